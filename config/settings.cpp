@@ -1,0 +1,38 @@
+#include "config/settings.h"
+
+#include <cstring>
+
+namespace orn {
+
+void set_text(char* field, size_t cap, const char* src) {
+  if (cap == 0) return;
+  size_t n = src ? std::strlen(src) : 0;
+  if (n > cap - 1) n = cap - 1;
+  if (n) std::memcpy(field, src, n);
+  field[n] = '\0';
+}
+
+void reset_settings(SessionSettings& s) {
+  std::memset(&s, 0, sizeof s);
+  s.dial_wait = 45;
+  s.dial_pulse = 0;
+  s.word_length_code = 3;
+  s.stop_bits_code = 0;
+  s.parity_code = 0;
+  s.baud_index = 4;
+  s.port_base = 0x3F8;
+  s.flow_cts = 0;
+  s.backspace_code = 0x7F;
+  s.enter_code = 0x0D;
+  s.bell_on = 1;
+  s.autowrap = 1;
+  s.cursor_start_line = 0;
+  s.terminal_level = 200;
+  s.status_line_on = 0;
+  s.fore_colour = 7;
+  s.back_colour = 0;
+  s.bold_colour = 0;
+  s.dec_charset = 1;
+}
+
+}  // namespace orn

@@ -1,0 +1,47 @@
+// The session's settings: line, terminal behaviour, colours, function-key
+// strings, system name, phone numbers, login script and modem string.
+// Text fields hold their stated number of characters plus the NUL.
+#pragma once
+
+#include <cstdint>
+
+namespace orn {
+
+struct SessionSettings {
+  char system_name[21];
+  char phone_numbers[10][41];
+  int16_t dial_wait;
+  uint16_t dial_pulse;
+  char login_file[64];
+  char modem_init[33];
+  uint16_t word_length_code;
+  uint16_t stop_bits_code;
+  uint16_t parity_code;
+  uint16_t baud_index;
+  uint16_t port_base;
+  uint16_t flow_cts;
+  uint8_t backspace_code;
+  uint8_t enter_code;
+  uint8_t bell_on;
+  uint8_t autowrap;
+  int16_t cursor_start_line;
+  uint8_t terminal_level;
+  uint8_t status_line_on;
+  uint16_t fore_colour;
+  uint16_t back_colour;
+  uint16_t bold_colour;
+  uint16_t dec_charset;
+  char function_keys[10][41];
+};
+
+// Every field to its start value.
+void reset_settings(SessionSettings& s);
+
+// Copies `src` into a fixed field of `cap` bytes, cutting it to fit.
+void set_text(char* field, size_t cap, const char* src);
+template <size_t N>
+void set_text(char (&field)[N], const char* src) {
+  set_text(field, N, src);
+}
+
+}  // namespace orn

@@ -1,0 +1,60 @@
+// The one object that owns every program-wide record.  Modules take it
+// explicitly; a test builds a fresh one over a TestMachine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/settings.h"
+#include "platform/platform.h"
+#include "serial/serial_state.h"
+#include "terminal/terminal_state.h"
+#include "ui/display_state.h"
+
+namespace orn {
+
+struct Context {
+  explicit Context(Platform& p);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  Platform& plat;
+
+  SessionSettings settings;
+  TerminalState term;
+  CharsetState charsets;
+  ParserState parser;
+  LevelState level;
+  KeyboardModes kbd;
+  PrinterState printer;
+  SerialState serial;
+  DisplayState display;
+
+  // Start-up, main loop and shutdown.
+  uint16_t com_count = 0;
+  uint16_t printer_count = 0;
+  uint8_t exit_requested = 0;
+  uint8_t drop_dtr_on_exit = 1;
+  uint8_t numlock_state = 0;
+  KeyCode key_code = 0;
+  uint8_t key_scan = 0;
+  uint8_t key_char = 0;
+  Vector saved_keyboard_vector;
+  char config_path[64]{};
+  std::string vtdir;
+
+  // Flags shared between subsystems.
+  uint8_t script_active = 0;
+  uint8_t capture_on = 0;
+  uint8_t online = 0;
+
+  // Replay runs the terminal without a line: replies are discarded.
+  bool replies_discarded = false;
+
+  // Buffers of start-up (RxRing storage and the protection map).
+  bool allocate_buffers();
+  void free_buffers();
+};
+
+}  // namespace orn

@@ -1,0 +1,88 @@
+#include "platform/pc_machine.h"
+
+namespace orn {
+
+PcMachine::PcMachine() {
+  set_vector(kVecKeyboard, Vector{&Platform::bios_keyboard, this});
+}
+
+void PcMachine::attach_line(int index, std::unique_ptr<LineEndpoint> line) {
+  com_[index & 1] = std::make_unique<Uart8250>(std::move(line));
+}
+
+static int port_index(uint16_t port, uint16_t& reg) {
+  if (port >= kCom1Base && port < kCom1Base + 8) {
+    reg = port - kCom1Base;
+    return 0;
+  }
+  if (port >= kCom2Base && port < kCom2Base + 8) {
+    reg = port - kCom2Base;
+    return 1;
+  }
+  return -1;
+}
+
+void PcMachine::io_out(uint16_t port, uint8_t value) {
+  uint16_t reg = 0;
+  int i = port_index(port, reg);
+  if (i >= 0) {
+    if (com_[i]) com_[i]->out(reg, value);
+    return;
+  }
+  if (port == kPicMask) pic_mask_ = value;
+  else if (port == kPicCommand && value == 0x20) ++eoi_count_;
+}
+
+uint8_t PcMachine::io_in(uint16_t port) {
+  uint16_t reg = 0;
+  int i = port_index(port, reg);
+  if (i >= 0) return com_[i] ? com_[i]->in(reg) : 0xFF;
+  if (port == kPicMask) return pic_mask_;
+  if (port == kKbdData) return kbd_scan_;
+  return 0xFF;
+}
+
+bool PcMachine::irq_open(int index) const {
+  const Uart8250* u = com_[index].get();
+  if (!u || !u->interrupts_wanted()) return false;
+  uint8_t bit = index == 0 ? 0x10 : 0x08;
+  return (pic_mask_ & bit) == 0;
+}
+
+size_t PcMachine::line_room(int index) const {
+  if (!irq_open(index) || !com_[index]->rx_interrupt_enabled()) return 0;
+  int room = rx_room();
+  size_t pending = com_[index]->rx_pending();
+  return room > static_cast<int>(pending) ? room - pending : 0;
+}
+
+size_t PcMachine::deliver_line_interrupts() {
+  size_t delivered = 0;
+  for (int i = 0; i < 2; ++i) {
+    Uart8250* u = com_[i].get();
+    if (!irq_open(i)) continue;
+    int vec = i == 0 ? kVecCom1 : kVecCom2;
+    if (u->ms_interrupt_enabled() && u->arm_modem_status()) raise(vec);
+    if (!u->rx_interrupt_enabled()) continue;
+    while (u->rx_has_data() && rx_room() > 0) {
+      u->arm_receive();
+      raise(vec);
+      ++delivered;
+    }
+  }
+  return delivered;
+}
+
+void PcMachine::flush_all_tx() {
+  for (auto& u : com_)
+    if (u) u->flush_tx();
+}
+
+void PcMachine::deliver_key(const KeyEvent& ev) {
+  kbd_scan_ = ev.scan;
+  kbd_pending_key_ = ev.key;
+  raise(kVecKeyboard);
+  kbd_pending_key_ = 0;
+}
+
+}  // namespace orn

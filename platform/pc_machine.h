@@ -1,0 +1,46 @@
+// What both machines share: two UART register files at 3F8h and 2F8h, the
+// 8259 mask, and the delivery of receive, modem-status and keyboard
+// interrupts through the installed vectors.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/uart8250.h"
+
+namespace orn {
+
+class PcMachine : public Platform {
+ public:
+  PcMachine();
+  void io_out(uint16_t port, uint8_t value) override;
+  uint8_t io_in(uint16_t port) override;
+  int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
+
+  // Wires COM1 (index 0) or COM2 (index 1) to a line.
+  void attach_line(int index, std::unique_ptr<LineEndpoint> line);
+  Uart8250* uart(int index) { return com_[index & 1].get(); }
+  uint8_t pic_mask() const { return pic_mask_; }
+  int eoi_count() const { return eoi_count_; }
+
+  // A key event: raises the keyboard interrupt (vector 09h).
+  void deliver_key(const KeyEvent& ev);
+
+ protected:
+  // Raises receive interrupts for bytes waiting in the UARTs while the ring
+  // has room, and modem-status interrupts.  Returns the bytes delivered.
+  size_t deliver_line_interrupts();
+  bool irq_open(int index) const;
+  // Bytes the UART of `index` may still take from its line before the
+  // program's ring is full.
+  size_t line_room(int index) const;
+  void flush_all_tx();
+
+  std::unique_ptr<Uart8250> com_[2];
+
+ private:
+  uint8_t pic_mask_ = 0xB8;  // IRQ3, 4, 5, 7 masked, as a PC boots
+  int eoi_count_ = 0;
+};
+
+}  // namespace orn

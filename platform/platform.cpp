@@ -1,0 +1,81 @@
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/bios_video.h"
+
+namespace orn {
+
+void Platform::bios_set_cursor(int row, int col) {
+  cur_row_ = row < 0 ? 0 : (row > kScreenRows - 1 ? kScreenRows - 1 : row);
+  cur_col_ = col < 0 ? 0 : (col > kScreenCols - 1 ? kScreenCols - 1 : col);
+}
+
+void Platform::bios_set_cursor_shape(uint8_t start, uint8_t end) {
+  cur_start_ = start;
+  cur_end_ = end;
+}
+
+void Platform::bios_set_mode(int mode) {
+  display_.current_mode = mode;
+  bios_scroll(video_, 0, 0, kScreenRows - 1, kScreenCols - 1, 0, 0x07, false);
+  bios_set_cursor(0, 0);
+}
+
+bool Platform::key_ready(KeyCode& key) const {
+  if (kb_head_ == kb_tail_) return false;
+  key = kb_buf_[kb_head_];
+  return true;
+}
+
+KeyCode Platform::take_key() {
+  if (kb_head_ == kb_tail_) return 0;
+  KeyCode k = kb_buf_[kb_head_];
+  kb_head_ = (kb_head_ + 1) % 16;
+  return k;
+}
+
+void Platform::push_key(KeyCode k) {
+  int next = (kb_tail_ + 1) % 16;
+  if (next == kb_head_) {  // buffer full: the BIOS beeps and drops it
+    beep();
+    return;
+  }
+  kb_buf_[kb_tail_] = k;
+  kb_tail_ = next;
+}
+
+// What the ROM does with a keyboard interrupt: lock keys toggle their shift
+// flags, other presses with a KeyCode enter the buffer.
+void Platform::bios_keyboard(void* self) {
+  auto* p = static_cast<Platform*>(self);
+  uint8_t scan = p->kbd_scan_;
+  bool release = (scan & 0x80) != 0;
+  uint8_t code = scan & 0x7F;
+  if (!release) {
+    if (code == 0x3A) p->shift_flags_ ^= kShiftCaps;
+    else if (code == 0x45) p->shift_flags_ ^= kShiftNum;
+    else if (code == 0x46) p->shift_flags_ ^= kShiftScroll;
+    else if (p->kbd_pending_key_) p->push_key(p->kbd_pending_key_);
+  }
+}
+
+static bool is_abs(const std::string& s) { return !s.empty() && s[0] == '/'; }
+
+std::string Platform::dos_path(const std::string& name) const {
+  std::string p = name;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  (void)is_abs;
+  return p;
+}
+
+std::string Platform::getenv(const std::string& name) const {
+  const char* v = std::getenv(name.c_str());
+  return v ? std::string(v) : std::string();
+}
+
+int Platform::run_command(const std::string& command) { return -1; }
+
+}  // namespace orn

@@ -1,0 +1,188 @@
+// The machine ORN runs on, as the rest of the program sees it: a PC text
+// page, a BIOS cursor and keyboard buffer, a tick clock, port I/O for the
+// 8250 UARTs and the 8259 mask, interrupt vectors, a speaker, a printer and
+// the DOS file and program services.
+//
+// Two implementations: LinuxHost (platform/linux/) drives the user's
+// terminal and real lines; TestMachine (platform/test_machine.h) is all in
+// memory with a virtual clock.  There are no real interrupts: the platform
+// calls the installed vector from inside wait() and poll(), which is the
+// only place line bytes and keys enter the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace orn {
+
+using KeyCode = uint16_t;
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+constexpr int kVideoBytes = kScreenRows * kScreenCols * 2;  // 4000
+constexpr uint32_t kForever = 0xFFFFFFFFu;
+
+// Interrupt numbers the program hooks.
+constexpr int kVecKeyboard = 0x09;
+constexpr int kVecCom2 = 0x0B;
+constexpr int kVecCom1 = 0x0C;
+
+// A far pointer stand-in: the handler and its argument.  The platform's own
+// "BIOS" handlers are vectors too, so a saved vector can be chained to.
+struct Vector {
+  void (*fn)(void*) = nullptr;
+  void* arg = nullptr;
+  bool operator==(const Vector&) const = default;
+};
+
+// I/O port numbers the program uses.
+constexpr uint16_t kCom1Base = 0x3F8;
+constexpr uint16_t kCom2Base = 0x2F8;
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint16_t kPicMask = 0x21;
+constexpr uint16_t kKbdData = 0x60;
+constexpr uint16_t kKbdControl = 0x61;
+
+// BIOS shift-flag bits (0040:0017).
+constexpr uint8_t kShiftRight = 0x01, kShiftLeft = 0x02, kShiftCtrl = 0x04,
+                  kShiftAlt = 0x08, kShiftScroll = 0x10, kShiftNum = 0x20,
+                  kShiftCaps = 0x40;
+
+// What the display-combination BIOS call reports (1 MDA, 8 VGA colour ...).
+struct DisplayInfo {
+  int combination_code = 8;
+  int current_mode = 3;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- video page (B800h or B000h: one page, the same bytes either way)
+  uint8_t* video() { return video_; }
+  const uint8_t* video() const { return video_; }
+  // BIOS cursor, 0-based row and column as in the BIOS data area.
+  void bios_set_cursor(int row, int col);
+  int cursor_row() const { return cur_row_; }
+  int cursor_col() const { return cur_col_; }
+  void bios_set_cursor_shape(uint8_t start, uint8_t end);
+  uint8_t cursor_start() const { return cur_start_; }
+  uint8_t cursor_end() const { return cur_end_; }
+  bool cursor_hidden() const { return (cur_start_ & 0x20) != 0; }
+
+  // --- adapter state the display set-up reads and programs
+  virtual DisplayInfo display_info() const { return display_; }
+  virtual void bios_set_mode(int mode);  // clears the page
+  int bios_mode() const { return display_.current_mode; }
+  void bios_set_blink(bool on) { blink_ = on; }
+  bool blink() const { return blink_; }
+  void bios_set_palette(int reg, uint8_t value) {
+    if (reg >= 0 && reg < 16) palette_[reg] = value;
+  }
+  uint8_t palette(int reg) const { return palette_[reg & 15]; }
+  void crtc_write(uint8_t index, uint8_t value) {
+    crtc_[index & 31] = value;
+  }
+  uint8_t crtc(uint8_t index) const { return crtc_[index & 31]; }
+  // Asks the display to be redrawn now (a frame); cheap when nothing changed.
+  virtual void present() {}
+
+  // --- clock: BIOS ticks, 18.2 per second
+  virtual uint32_t tick_count() = 0;
+
+  // Block until a line byte or key is delivered, or until the tick count
+  // reaches `deadline` (kForever: no limit).  Delivers interrupts.  Returns
+  // false when the machine wants the program to end (a signal, or a test
+  // script that has run out).
+  virtual bool wait(uint32_t deadline) = 0;
+  // Deliver whatever is ready without blocking.
+  virtual void poll() = 0;
+  virtual bool quit_requested() const = 0;
+
+  // --- keyboard (the BIOS buffer, filled by the keyboard vector's default
+  // handler)
+  bool key_ready(KeyCode& key) const;
+  KeyCode take_key();
+  bool kbd_buffer_empty() const { return kb_head_ == kb_tail_; }
+  uint8_t shift_flags() const { return shift_flags_; }
+  void set_shift_flags(uint8_t f) { shift_flags_ = f; }
+  uint8_t kbd_flags2() const { return kbd_flags2_; }  // 0040:0018
+  void set_kbd_flags2(uint8_t f) { kbd_flags2_ = f; }
+  bool enhanced_keyboard() const { return false; }
+
+  // --- port I/O and interrupt vectors
+  virtual void io_out(uint16_t port, uint8_t value) = 0;
+  virtual uint8_t io_in(uint16_t port) = 0;
+  Vector get_vector(int n) const { return vectors_[n & 0xFF]; }
+  void set_vector(int n, Vector v) { vectors_[n & 0xFF] = v; }
+  // The serial layer says how much room its ring has; the platform stops
+  // raising receive interrupts (and reading the line) while it is zero.
+  void set_rx_room(int (*room)(void*), void* arg) {
+    rx_room_ = room;
+    rx_room_arg_ = arg;
+  }
+
+  // --- equipment
+  virtual int com_count() const = 0;
+  virtual int printer_count() const = 0;
+  // Address of the second serial port as the BIOS data area holds it.
+  uint16_t bios_com2_base() const { return com_count() >= 2 ? kCom2Base : 0; }
+
+  // --- speaker, printer
+  virtual void beep() = 0;
+  virtual void printer_write(const uint8_t* data, size_t n) = 0;
+  virtual bool printer_ready() { return printer_count() > 0; }
+
+  // --- DOS services that the Parts need beyond <cstdio>
+  // Maps a DOS-style name to the host file that should be opened.
+  virtual std::string dos_path(const std::string& name) const;
+  virtual std::string getenv(const std::string& name) const;
+  // Runs a command through the command interpreter and waits; -1 if none.
+  virtual int run_command(const std::string& command);
+  // Called by the program at the very end of shutdown: give the display back.
+  virtual void shutdown_display() {}
+  // Suspend exit: keep DTR up when the line is closed.
+  virtual void keep_line_on_exit(bool keep) {}
+
+ protected:
+  // Receive room callback for implementations.
+  int rx_room() const { return rx_room_ ? rx_room_(rx_room_arg_) : 4000; }
+  void raise(int vector) {
+    Vector v = vectors_[vector & 0xFF];
+    if (v.fn) v.fn(v.arg);
+  }
+  // The default keyboard handler: what the BIOS does with a key.
+  static void bios_keyboard(void* self);
+  void push_key(KeyCode k);
+  // Pending scan code event for the keyboard vector.
+  uint8_t kbd_scan_ = 0;
+  KeyCode kbd_pending_key_ = 0;
+  DisplayInfo display_;
+
+  Vector vectors_[256]{};
+  uint8_t video_[kVideoBytes]{};
+
+ private:
+  int cur_row_ = 0, cur_col_ = 0;
+  uint8_t cur_start_ = 6, cur_end_ = 7;
+  bool blink_ = true;
+  uint8_t palette_[16] = {0, 1, 2, 3, 4, 5, 0x14, 7,
+                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  uint8_t crtc_[32]{};
+  KeyCode kb_buf_[16]{};
+  int kb_head_ = 0, kb_tail_ = 0;
+  uint8_t shift_flags_ = 0;
+  uint8_t kbd_flags2_ = 0;
+  int (*rx_room_)(void*) = nullptr;
+  void* rx_room_arg_ = nullptr;
+};
+
+// A key event as a keyboard delivers it: the scan code of the key (bit 7 set
+// on release) and the KeyCode the BIOS would put in its buffer (0: none).
+struct KeyEvent {
+  uint8_t scan = 0;
+  KeyCode key = 0;
+};
+
+}  // namespace orn

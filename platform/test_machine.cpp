@@ -1,0 +1,104 @@
+#include "platform/test_machine.h"
+
+#include <algorithm>
+
+namespace orn {
+
+TestMachine::TestMachine(int com_ports, int printers, bool mono) : printers_(printers) {
+  for (int i = 0; i < com_ports && i < 2; ++i) {
+    auto l = std::make_unique<ScriptedLine>();
+    lines_[i] = l.get();
+    attach_line(i, std::move(l));
+  }
+  if (mono) display_ = DisplayInfo{1, 7};
+}
+
+void TestMachine::line_in(const std::string& bytes, uint32_t at, int com) {
+  Event e{at < now_ ? now_ : at, com, bytes, {}};
+  auto pos = std::upper_bound(events_.begin(), events_.end(), e.at,
+                              [](uint32_t t, const Event& x) { return t < x.at; });
+  events_.insert(pos, e);
+}
+
+void TestMachine::key_event(KeyEvent ev, uint32_t at) {
+  Event e{at < now_ ? now_ : at, -1, {}, ev};
+  auto pos = std::upper_bound(events_.begin(), events_.end(), e.at,
+                              [](uint32_t t, const Event& x) { return t < x.at; });
+  events_.insert(pos, e);
+}
+
+void TestMachine::key(KeyCode k, uint32_t at) {
+  key_event(KeyEvent{static_cast<uint8_t>(k >> 8), k}, at);
+}
+
+void TestMachine::keys(const std::vector<KeyCode>& ks) {
+  for (KeyCode k : ks) key(k);
+}
+
+bool TestMachine::deliver_due() {
+  bool any = false;
+  while (!events_.empty() && events_.front().at <= now_) {
+    Event e = events_.front();
+    events_.pop_front();
+    if (e.com < 0) {
+      deliver_key(e.key);
+    } else if (com_[e.com & 1]) {
+      com_[e.com & 1]->rx_push(reinterpret_cast<const uint8_t*>(e.bytes.data()), e.bytes.size());
+    }
+    any = true;
+  }
+  size_t n = deliver_line_interrupts();
+  return any || n > 0;
+}
+
+void TestMachine::poll() {
+  flush_all_tx();
+  deliver_due();
+}
+
+bool TestMachine::wait(uint32_t deadline) {
+  ++waits;
+  flush_all_tx();
+  if (deliver_due()) return true;
+  // Bytes held back for want of ring room count as "nothing new".
+  if (events_.empty()) {
+    if (deadline == kForever) {
+      exhausted_ = true;
+      return false;
+    }
+    if (deadline > now_) now_ = deadline;
+    deliver_due();
+    return true;
+  }
+  uint32_t next = events_.front().at;
+  now_ = std::max(now_, std::min(next, deadline));
+  deliver_due();
+  return true;
+}
+
+std::string TestMachine::line_out(int com) {
+  flush_all_tx();
+  return line(com).out;
+}
+
+std::string TestMachine::row_text(int row) const {
+  std::string s;
+  for (int c = 1; c <= kScreenCols; ++c) s += char_at(row, c);
+  return s;
+}
+
+char TestMachine::char_at(int row, int col) const {
+  return static_cast<char>(video_[((row - 1) * kScreenCols + col - 1) * 2]);
+}
+
+uint8_t TestMachine::attr_at(int row, int col) const {
+  return video_[((row - 1) * kScreenCols + col - 1) * 2 + 1];
+}
+
+std::string TestMachine::getenv(const std::string& name) const {
+  for (auto& [k, v] : env)
+    if (k == name) return v;
+  return {};
+}
+
+}  // namespace orn

@@ -1,0 +1,107 @@
+// An in-memory PC for tests: scripted line input at chosen virtual times,
+// recorded output and register writes, injected keys, a virtual clock that
+// jumps forward while the program waits, and the video page to read.
+//
+//   TestMachine m;                  // COM1 wired to a ScriptedLine
+//   m.line_in("hello\r\n");          // arrives now
+//   m.line_in("\x1b[3", 0); m.line_in("A", 4 * 18);  // with a gap
+//   m.key(0x2D00);                   // Alt-X
+//   ... run the program ...
+//   m.line_out()                     // what the program sent
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/pc_machine.h"
+
+namespace orn {
+
+struct ModemChange {
+  bool dtr, rts;
+};
+
+// COM line of the test machine: records what the program does to it.
+class ScriptedLine : public LineEndpoint {
+ public:
+  long read_some(uint8_t*, size_t) override { return 0; }
+  bool write_all(const uint8_t* buf, size_t n) override {
+    out.append(reinterpret_cast<const char*>(buf), n);
+    return true;
+  }
+  void set_format(const LineFormat& f) override { formats.push_back(f); }
+  void set_modem(bool dtr, bool rts) override { modem.push_back({dtr, rts}); }
+  void set_break(bool on) override { breaks.push_back(on); }
+  bool cts() const override { return cts_line; }
+  bool dcd() const override { return dcd_line; }
+  void keep_dtr_on_close(bool keep) override { kept_dtr = keep; }
+
+  std::string out;
+  std::vector<LineFormat> formats;
+  std::vector<ModemChange> modem;
+  std::vector<bool> breaks;
+  bool cts_line = true;
+  bool dcd_line = true;
+  bool kept_dtr = false;
+};
+
+class TestMachine : public PcMachine {
+ public:
+  explicit TestMachine(int com_ports = 1, int printers = 0, bool mono = false);
+
+  // --- script
+  // Bytes that arrive on COM1 (or COM2) at virtual tick `at` (default: now).
+  void line_in(const std::string& bytes, uint32_t at = 0, int com = 0);
+  // A key press delivered at tick `at`; the scan code is the KeyCode's high
+  // byte unless given.
+  void key(KeyCode k, uint32_t at = 0);
+  void key_event(KeyEvent ev, uint32_t at = 0);
+  void keys(const std::vector<KeyCode>& ks);
+
+  // --- inspection
+  ScriptedLine& line(int com = 0) { return *lines_[com & 1]; }
+  std::string line_out(int com = 0);
+  void clear_out(int com = 0) { line(com).out.clear(); }
+  // Screen row 1..25 as text (character bytes, CP437 kept as bytes).
+  std::string row_text(int row) const;
+  uint8_t attr_at(int row, int col) const;
+  char char_at(int row, int col) const;
+  std::string printed;
+  int beeps = 0;
+
+  // --- Platform
+  uint32_t tick_count() override { return now_; }
+  bool wait(uint32_t deadline) override;
+  void poll() override;
+  bool quit_requested() const override { return exhausted_; }
+  int printer_count() const override { return printers_; }
+  void beep() override { ++beeps; }
+  void printer_write(const uint8_t* d, size_t n) override {
+    printed.append(reinterpret_cast<const char*>(d), n);
+  }
+  bool printer_ready() override { return printer_is_ready; }
+  std::string getenv(const std::string& name) const override;
+
+  void advance(uint32_t ticks) { now_ += ticks; }
+  std::vector<std::pair<std::string, std::string>> env;
+  bool printer_is_ready = true;
+  // How many times wait() was entered (the program never spins).
+  long waits = 0;
+
+ private:
+  struct Event {
+    uint32_t at;
+    int com;  // -1: key
+    std::string bytes;
+    KeyEvent key;
+  };
+  bool deliver_due();
+  uint32_t now_ = 1000;
+  int printers_;
+  bool exhausted_ = false;
+  std::deque<Event> events_;
+  ScriptedLine* lines_[2]{};
+};
+
+}  // namespace orn

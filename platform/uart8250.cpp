@@ -1,0 +1,120 @@
+#include "platform/uart8250.h"
+
+namespace orn {
+
+Uart8250::Uart8250(std::unique_ptr<LineEndpoint> line) : line_(std::move(line)) {
+  last_cts_ = line_->cts();
+}
+
+void Uart8250::apply_format() {
+  LineFormat f;
+  f.bits_per_second = divisor_ ? 115200L / divisor_ : 115200L;
+  f.data_bits = 5 + (lcr_ & 0x03);
+  f.stop_bits = (lcr_ & 0x04) ? 2 : 1;
+  static const char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
+  f.parity = kParity[(lcr_ >> 3) & 7];
+  if (!(f == fmt_)) {
+    fmt_ = f;
+    line_->set_format(fmt_);
+  }
+}
+
+void Uart8250::out(uint16_t reg, uint8_t v) {
+  reg &= 7;
+  if (record_writes) writes.push_back({reg, v});
+  bool dlab = (lcr_ & 0x80) != 0;
+  switch (reg) {
+    case 0:
+      if (dlab) {
+        divisor_ = (divisor_ & 0xFF00) | v;
+      } else {
+        tx_.push_back(v);
+        if (tx_.size() >= 4096) flush_tx();
+      }
+      break;
+    case 1:
+      if (dlab) divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (v << 8));
+      else ier_ = v & 0x0F;
+      break;
+    case 3: {
+      bool was_break = in_break();
+      lcr_ = v;
+      if (!(lcr_ & 0x80)) apply_format();
+      if (was_break != in_break()) {
+        flush_tx();
+        line_->set_break(in_break());
+      }
+      break;
+    }
+    case 4: {
+      uint8_t old = mcr_;
+      mcr_ = v & 0x1F;
+      if ((old & 3) != (mcr_ & 3)) {
+        flush_tx();
+        line_->set_modem(dtr(), rts());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+uint8_t Uart8250::in(uint16_t reg) {
+  reg &= 7;
+  bool dlab = (lcr_ & 0x80) != 0;
+  switch (reg) {
+    case 0:
+      if (dlab) return divisor_ & 0xFF;
+      iir_ = 0x01;
+      return rbr_;
+    case 1:
+      return dlab ? divisor_ >> 8 : ier_;
+    case 2: {
+      uint8_t r = iir_;
+      return r;
+    }
+    case 3:
+      return lcr_;
+    case 4:
+      return mcr_;
+    case 5:  // transmitter always ready: bytes are queued for the line
+      return 0x60 | (rx_pending_.empty() ? 0 : 0x01);
+    case 6: {
+      bool c = line_->cts();
+      uint8_t msr = (c ? 0x10 : 0) | (line_->dcd() ? 0x80 : 0) | (dtr() ? 0x20 : 0);
+      if (c != last_cts_ || msr_delta_cts_) msr |= 0x01;
+      last_cts_ = c;
+      msr_delta_cts_ = false;
+      iir_ = 0x01;
+      return msr;
+    }
+    default:
+      return 0xFF;
+  }
+}
+
+bool Uart8250::arm_receive() {
+  if (rx_pending_.empty()) return false;
+  rbr_ = rx_pending_.front();
+  rx_pending_.pop_front();
+  iir_ = 0x04;
+  return true;
+}
+
+bool Uart8250::arm_modem_status() {
+  bool c = line_->cts();
+  if (c == last_cts_) return false;
+  msr_delta_cts_ = true;
+  iir_ = 0x00;
+  return true;
+}
+
+bool Uart8250::flush_tx() {
+  if (tx_.empty()) return true;
+  bool ok = line_->write_all(tx_.data(), tx_.size());
+  tx_.clear();
+  return ok;
+}
+
+}  // namespace orn

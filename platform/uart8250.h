@@ -1,0 +1,71 @@
+// The 8250 register file of one COM port, wired to a line endpoint.
+// Register writes change the line (speed, format, DTR/RTS, break); a byte
+// written to the transmit register is queued for the line; received bytes
+// wait in `rx_pending` until the platform raises the receive interrupt.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/line.h"
+
+namespace orn {
+
+struct RegWrite {
+  uint16_t reg;  // offset 0..7
+  uint8_t value;
+};
+
+class Uart8250 {
+ public:
+  explicit Uart8250(std::unique_ptr<LineEndpoint> line);
+
+  void out(uint16_t reg, uint8_t v);
+  uint8_t in(uint16_t reg);
+
+  // Receive side, driven by the platform.
+  bool rx_has_data() const { return !rx_pending_.empty(); }
+  void rx_push(const uint8_t* p, size_t n) { rx_pending_.insert(rx_pending_.end(), p, p + n); }
+  size_t rx_pending() const { return rx_pending_.size(); }
+  // Prepares the register file for a receive interrupt: the identification
+  // register reads 04h and the receive register holds the next byte.
+  bool arm_receive();
+  // Modem-status change detection: true when CTS changed since last look.
+  bool arm_modem_status();
+  bool interrupts_wanted() const { return (mcr_ & 0x08) != 0; }
+  bool rx_interrupt_enabled() const { return (ier_ & 0x01) != 0; }
+  bool ms_interrupt_enabled() const { return (ier_ & 0x08) != 0; }
+
+  // Transmit side: bytes written to THR, flushed to the line by the platform.
+  std::vector<uint8_t>& tx_buffer() { return tx_; }
+  bool flush_tx();
+
+  LineEndpoint& line() { return *line_; }
+  const LineFormat& format() const { return fmt_; }
+  bool dtr() const { return (mcr_ & 0x01) != 0; }
+  bool rts() const { return (mcr_ & 0x02) != 0; }
+  bool in_break() const { return (lcr_ & 0x40) != 0; }
+  uint8_t lcr() const { return lcr_; }
+  uint8_t mcr() const { return mcr_; }
+  uint8_t ier() const { return ier_; }
+  uint16_t divisor() const { return divisor_; }
+
+  // Every register write, in order (tests read it).
+  std::vector<RegWrite> writes;
+  bool record_writes = false;
+
+ private:
+  void apply_format();
+  std::unique_ptr<LineEndpoint> line_;
+  std::deque<uint8_t> rx_pending_;
+  std::vector<uint8_t> tx_;
+  LineFormat fmt_;
+  uint16_t divisor_ = 96;
+  uint8_t ier_ = 0, lcr_ = 0x03, mcr_ = 0, iir_ = 0x01, rbr_ = 0;
+  bool last_cts_ = true;
+  bool msr_delta_cts_ = false;
+};
+
+}  // namespace orn

@@ -1,0 +1,41 @@
+// The line's program-wide records: the 4000-byte receive ring, the
+// 128-byte queue of bytes held back by the host's XOFF, the flow-control
+// flags and the per-port interrupt bookkeeping.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace orn {
+
+constexpr int kRingSize = 4000;
+constexpr int kRingStop = 3000;     // XOFF (or RTS off) at this many waiting
+constexpr int kRingRelease = 1000;  // XON (or RTS on) below this many
+
+struct RxRing {
+  uint8_t* storage = nullptr;  // allocated at start-up
+  uint16_t write_index = 0;
+  uint16_t read_index = 0;
+  uint16_t count = 0;
+};
+
+struct TxPending {
+  uint8_t bytes[128]{};
+  uint16_t count = 0;
+  uint16_t read_index = 0;
+};
+
+struct SerialState {
+  RxRing ring;
+  TxPending pending;
+  uint8_t rx_throttled = 0;
+  uint16_t cts_ready = 0;
+  uint8_t tx_held = 0;
+  uint8_t rx_raw = 0;
+  uint8_t irq_enabled[2]{};
+  Vector saved_vectors[2]{};
+  uint8_t line_ready = 0;  // the handler has been installed once
+};
+
+}  // namespace orn

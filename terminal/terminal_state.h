@@ -1,0 +1,83 @@
+// The terminal's program-wide records: the screen state, the character
+// sets, the parser's saved cursor and prefixes, the compatibility level,
+// the keyboard modes and the printer modes.  The screen itself is the video
+// page; nothing here copies it.
+#pragma once
+
+#include <cstdint>
+
+namespace orn {
+
+struct TerminalState {
+  uint16_t pending_wrap = 0;
+  uint16_t columns = 80;
+  uint16_t hidden_column = 0;
+  uint16_t top_margin = 1, bottom_margin = 24;
+  uint8_t origin_mode = 0;
+  uint8_t insert_mode = 0;
+  uint8_t newline_mode = 0;
+  uint8_t reverse_screen = 0;
+  uint8_t cursor_visible = 1;
+  uint8_t sgr_flags = 0;  // bit 0 reverse, 1 bold, 2 blink, 3 underline
+  uint16_t text_fg = 7, text_bg = 0;
+  uint8_t tab_stops[80]{};
+  uint8_t line_width[24]{};
+  uint8_t* protect_map = nullptr;  // 1920 bytes, allocated at start-up
+};
+
+enum CharsetId : uint8_t { kSetAscii = 0, kSetGraphics = 1, kSetSupplemental = 2, kSetNational = 3 };
+
+struct CharsetState {
+  uint8_t g_sets[4] = {kSetAscii, kSetGraphics, kSetSupplemental, kSetNational};
+  uint16_t gl_index = 0;
+  uint16_t gr_index = 2;
+  uint8_t active_table[256]{};
+};
+
+struct SavedCursor {
+  int line = 1, column = 1;
+  uint8_t sgr_flags = 0;
+  uint16_t gl_index = 0, gr_index = 2;
+  uint8_t g_sets[4] = {kSetAscii, kSetGraphics, kSetSupplemental, kSetNational};
+  uint8_t autowrap = 1;
+  uint8_t origin_mode = 0;
+  uint8_t saved = 0;
+};
+
+constexpr int kParamSlots = 30;
+constexpr int kParamDigits = 14;
+
+struct ParamStore {
+  char slot[kParamSlots][kParamDigits + 1]{};
+  int count = 1;
+};
+
+struct ParserState {
+  ParamStore params;
+  char seq_copy[80]{};
+  int seq_len = 0;
+  SavedCursor saved;
+  char csi_prefix[3] = {0x1B, '[', 0};
+  char ss3_prefix[3] = {0x1B, 'O', 0};
+};
+
+struct LevelState {
+  uint16_t saved_level = 0;
+  uint8_t vt200_mode = 2;
+  uint8_t seven_bit_controls = 1;
+};
+
+struct KeyboardModes {
+  uint8_t local_echo = 0;
+  uint8_t keypad_application = 0;
+  uint8_t cursor_keys_application = 0;
+};
+
+struct PrinterState {
+  uint8_t auto_print = 0;
+  uint8_t print_control = 0;
+  uint16_t print_form_feed = 0;
+  uint16_t print_region_only = 0;
+};
+
+}  // namespace orn
