@@ -3,6 +3,7 @@
 // Text fields hold their stated number of characters plus the NUL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orn {

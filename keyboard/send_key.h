@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 namespace orn {
@@ -8,5 +10,9 @@ struct Context;
 
 // Sends the bytes a DEC keyboard would for `key`.
 void send_key(Context& ctx, KeyCode key);
+// Sends a user string; "^X" stands for X AND 1Fh.
+void send_function_string(Context& ctx, const char* text);
+// Puts a byte into the receive ring as if the host had sent it.
+void echo_local(Context& ctx, uint8_t b);
 
 }  // namespace orn

@@ -58,6 +58,7 @@ void TestMachine::poll() {
 
 bool TestMachine::wait(uint32_t deadline) {
   ++waits;
+  if (on_wait) on_wait();
   flush_all_tx();
   if (deliver_due()) return true;
   // Bytes held back for want of ring room count as "nothing new".

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ class TestMachine : public PcMachine {
   bool printer_is_ready = true;
   // How many times wait() was entered (the program never spins).
   long waits = 0;
+  // Called at the start of every wait (to look at the screen mid-way).
+  std::function<void()> on_wait;
 
  private:
   struct Event {

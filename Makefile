@@ -1,0 +1,34 @@
+# make run   builds ORN and starts it on its default line (your shell)
+# make test  installs what the tests need, builds, runs every test
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build run test deps bench fuzz clean format
+
+all: build
+
+$(BUILD)/Makefile:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/Makefile
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	./$(BUILD)/orn $(ARGS)
+
+deps:
+	./scripts/install-deps.sh
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	./fuzz/run_fuzz.sh 60
+
+bench: deps build
+	./$(BUILD)/orn_bench
+	./bench/idle.sh ./$(BUILD)/orn
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD)

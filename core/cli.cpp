@@ -1,0 +1,118 @@
+#include "core/cli.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace orn {
+
+namespace {
+
+struct ValueOption {
+  const char* name;
+  std::string CommandLine::*field;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--com1", &CommandLine::com1},
+    {"--com2", &CommandLine::com2},
+    {"--printer", &CommandLine::printer},
+    {"--replay", &CommandLine::replay},
+};
+
+bool take_value(const std::string& arg, int& i, int argc, char** argv, CommandLine& cl,
+                std::string& error, bool& matched) {
+  for (const ValueOption& o : kValueOptions) {
+    std::string name = o.name;
+    std::string value;
+    if (arg == name) {
+      if (i + 1 >= argc) {
+        error = "orn: " + name + " needs a value";
+        matched = true;
+        return false;
+      }
+      value = argv[++i];
+    } else if (arg.rfind(name + "=", 0) == 0) {
+      value = arg.substr(name.size() + 1);
+    } else {
+      continue;
+    }
+    matched = true;
+    if (value.empty()) {
+      error = "orn: " + name + " needs a value";
+      return false;
+    }
+    cl.*o.field = value;
+    return true;
+  }
+  matched = false;
+  return true;
+}
+
+bool valid_port(const std::string& p) {
+  if (p.empty() || p.size() > 5) return false;
+  for (char c : p)
+    if (c < '0' || c > '9') return false;
+  long v = std::strtol(p.c_str(), nullptr, 10);
+  return v > 0 && v < 65536;
+}
+
+}  // namespace
+
+bool valid_line_spec(const std::string& spec) {
+  if (spec.rfind("exec:", 0) == 0) return spec.size() > 5;
+  if (spec.rfind("tcp:", 0) == 0) {
+    std::string rest = spec.substr(4);
+    size_t colon = rest.rfind(':');
+    return colon != std::string::npos && colon > 0 && valid_port(rest.substr(colon + 1));
+  }
+  return !spec.empty() && (spec[0] == '/' || spec[0] == '.');
+}
+
+const char* usage_text() {
+  return "usage: orn [--com1 SPEC] [--com2 SPEC] [--printer SPEC] [--mono] [CONFIG]\n"
+         "       orn --replay FILE [--dump-screen[=attrs]]\n"
+         "  SPEC for a line: a device path (/dev/ttyUSB0), tcp:HOST:PORT or exec:COMMAND\n"
+         "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
+         "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
+         "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC\n";
+}
+
+bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool matched = false;
+    if (!take_value(arg, i, argc, argv, cl, error, matched)) return false;
+    if (matched) continue;
+    if (arg == "--help" || arg == "-h") {
+      cl.help = true;
+    } else if (arg == "--version") {
+      cl.version = true;
+    } else if (arg == "--mono") {
+      cl.mono = true;
+    } else if (arg == "--dump-screen") {
+      cl.dump_screen = 1;
+    } else if (arg == "--dump-screen=attrs") {
+      cl.dump_screen = 2;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "orn: unknown option '" + arg + "' (try --help)";
+      return false;
+    } else if (cl.config.empty()) {
+      cl.config = arg;
+    } else {
+      error = "orn: more than one configuration named ('" + arg + "')";
+      return false;
+    }
+  }
+  for (const std::string* spec : {&cl.com1, &cl.com2}) {
+    if (!spec->empty() && !valid_line_spec(*spec)) {
+      error = "orn: bad line '" + *spec + "' (a device path, tcp:HOST:PORT or exec:COMMAND)";
+      return false;
+    }
+  }
+  if (cl.dump_screen && cl.replay.empty()) {
+    error = "orn: --dump-screen needs --replay FILE";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orn

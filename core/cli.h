@@ -1,0 +1,25 @@
+// The command line: orn [--com1 SPEC] [--com2 SPEC] [--printer SPEC]
+// [--mono] [--replay FILE [--dump-screen[=attrs]]] [CONFIG]
+#pragma once
+
+#include <string>
+
+namespace orn {
+
+struct CommandLine {
+  std::string com1, com2, printer;
+  bool mono = false;
+  std::string replay;
+  int dump_screen = 0;  // 1 text, 2 text and attributes
+  std::string config;
+  bool help = false, version = false;
+};
+
+// Environment fallbacks (ORN_COM1, ORN_COM2, ORN_PRINTER) are read by the
+// caller.  Returns false with a one-line `error` naming the bad argument.
+bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error);
+const char* usage_text();
+// A device path, tcp:HOST:PORT or exec:COMMAND.
+bool valid_line_spec(const std::string& spec);
+
+}  // namespace orn

@@ -1,0 +1,136 @@
+// The program's entry: the command line, the machine (the Linux host, or
+// an in-memory one for a replay dump), then start-up, main loop, shutdown.
+#include "core/orn_main.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/cli.h"
+#include "core/program.h"
+#include "platform/linux/linux_host.h"
+#include "platform/test_machine.h"
+#include "serial/comm.h"
+#include "terminal/replay.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+void env_default(std::string& field, const char* name) {
+  const char* v = std::getenv(name);
+  if (field.empty() && v && *v) field = v;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The terminal alone, as after start-up, with replies going nowhere.
+void prepare_replay(Context& ctx) {
+  ctx.replies_discarded = true;
+  detect_display(ctx);
+  reset_settings(ctx.settings);
+  term_init(ctx);
+  ctx.allocate_buffers();
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  clear_screen(ctx);
+  set_cursor(ctx, 1, 1);
+}
+
+int replay_dump(const CommandLine& cl, const std::string& bytes) {
+  TestMachine machine(1, 0, cl.mono);
+  Context ctx(machine);
+  prepare_replay(ctx);
+  replay_bytes(ctx, bytes);
+  std::string out = dump_screen(ctx, cl.dump_screen == 2);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int replay_show(const CommandLine& cl, const std::string& bytes) {
+  HostOptions opt;
+  opt.mono = cl.mono;
+  opt.no_lines = true;
+  std::string error;
+  auto host = make_linux_host(opt, error);
+  if (!host) {
+    std::printf("%s\n", error.c_str());
+    return 0;
+  }
+  Context ctx(*host);
+  prepare_replay(ctx);
+  replay_bytes(ctx, bytes);
+  cursor_show(ctx);
+  kbd_get_key(ctx);
+  host->shutdown_display();
+  return 0;
+}
+
+int run_session(const CommandLine& cl) {
+  HostOptions opt;
+  opt.com1 = cl.com1;
+  opt.com2 = cl.com2;
+  opt.printer = cl.printer;
+  opt.mono = cl.mono;
+  std::string error;
+  auto host = make_linux_host(opt, error);
+  if (!host) {  // a line that cannot be opened ends start-up, as other failures do
+    std::printf("%s\n", error.c_str());
+    return 0;
+  }
+  Context ctx(*host);
+  int status = 0;
+  if (startup(ctx, cl.config, status)) {
+    main_loop(ctx);
+    shutdown(ctx);
+  }
+  host->shutdown_display();
+  return status;
+}
+
+}  // namespace
+
+int orn_main(int argc, char** argv) {
+  CommandLine cl;
+  std::string error;
+  if (!parse_command_line(argc, argv, cl, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(usage_text(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("orn %s\n", ORN_VERSION);
+    return 0;
+  }
+  if (!cl.replay.empty()) {
+    std::string bytes;
+    if (!read_file(cl.replay, bytes)) {
+      std::fprintf(stderr, "orn: cannot read '%s'\n", cl.replay.c_str());
+      return 1;
+    }
+    return cl.dump_screen ? replay_dump(cl, bytes) : replay_show(cl, bytes);
+  }
+  env_default(cl.com1, "ORN_COM1");
+  env_default(cl.com2, "ORN_COM2");
+  env_default(cl.printer, "ORN_PRINTER");
+  for (const std::string* spec : {&cl.com1, &cl.com2}) {
+    if (!spec->empty() && !valid_line_spec(*spec)) {
+      std::fprintf(stderr, "orn: bad line '%s' in the environment\n", spec->c_str());
+      return 2;
+    }
+  }
+  return run_session(cl);
+}
+
+}  // namespace orn

@@ -1,0 +1,34 @@
+// The program's spine: start-up, the main loop with its dispatch table,
+// the keyboard hook and shutdown.  Each takes the one Context.
+#pragma once
+
+#include <string>
+
+#include "core/context.h"
+
+namespace orn {
+
+// Start-up up to the main loop.  `config_arg` is the command line's
+// configuration name ("" for none).  Returns false when start-up ended the
+// program (its message is already printed); `status` is then the exit code.
+bool startup(Context& ctx, const std::string& config_arg, int& status);
+void splash_screen(Context& ctx);
+// Runs until exit is requested or the machine asks to stop.
+void main_loop(Context& ctx);
+// Acts on one key as the main loop does (menus return the next key).
+void dispatch_key(Context& ctx, KeyCode key);
+void shutdown(Context& ctx);
+
+void keyboard_hook(void* arg);
+void install_keyboard_hook(Context& ctx);
+void remove_keyboard_hook(Context& ctx);
+
+// What start-up prints goes to the console at the BIOS cursor, as DOS
+// writes it (BEL beeps, CR and LF move the cursor).
+void console_print(Context& ctx, const char* text);
+
+// Resolves the command line's configuration name into ctx.config_path;
+// returns false (and clears it) when no such file exists.
+bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried);
+
+}  // namespace orn

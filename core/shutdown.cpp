@@ -1,0 +1,46 @@
+// Shutdown in its fixed order: ports masked and vectors given back, DTR
+// dropped unless suspended, printer flushed, buffers freed, the keyboard
+// vector restored, the display given back.
+#include "core/program.h"
+#include "serial/comm.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+void close_port(Context& ctx) {
+  uint16_t base = ctx.settings.port_base;
+  int idx = port_index(base);
+  ctx.plat.io_out(base + 1, 0);
+  uint8_t mask = ctx.plat.io_in(kPicMask);
+  ctx.plat.io_out(kPicMask, mask | (idx == 0 ? 0x10 : 0x08));
+  comm_restore_vector(ctx);
+  if (ctx.drop_dtr_on_exit) ctx.plat.io_out(base + 4, 0x08);
+}
+
+}  // namespace
+
+void shutdown(Context& ctx) {
+  ctx.plat.keep_line_on_exit(!ctx.drop_dtr_on_exit);
+  close_port(ctx);
+  if (ctx.com_count >= 2) {
+    ctx.settings.port_base = ctx.settings.port_base == kCom1Base ? kCom2Base : kCom1Base;
+    if (ctx.serial.irq_enabled[port_index(ctx.settings.port_base)]) close_port(ctx);
+  }
+  if (ctx.printer.auto_print || ctx.printer.print_control) print_flush(ctx);
+  ctx.free_buffers();
+  if (ctx.display.display_class != kMCGA) remove_keyboard_hook(ctx);
+  cursor_hide(ctx);
+  pause_quarters(ctx, 2);
+  set_colour(ctx, 7, 0);
+  clear_screen(ctx);
+  restore_display(ctx);
+  ctx.settings.cursor_start_line = ctx.display.video_mode == 7 ? 11 : 6;
+  set_screen_cursor(ctx, 24, 1);
+  cursor_show(ctx);
+  ctx.plat.present();
+}
+
+}  // namespace orn

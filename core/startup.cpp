@@ -1,0 +1,148 @@
+// Start-up in its fixed order: equipment, display, start values, serial
+// vectors, buffers, the configuration name, splash screen, keyboard hook,
+// then the session (line programmed, screen cleared).
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "core/program.h"
+#include "serial/comm.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+bool file_exists(Context& ctx, const std::string& name) {
+  struct stat st;
+  std::string p = ctx.plat.dos_path(name);
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string with_extension(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".VT" : name;
+}
+
+void save_serial_vectors(Context& ctx) {
+  ctx.settings.port_base = kCom1Base;
+  comm_save_vector(ctx);
+  if (ctx.com_count >= 2) {
+    ctx.settings.port_base = kCom2Base;
+    comm_save_vector(ctx);
+    ctx.settings.port_base = kCom1Base;
+  }
+  ctx.serial.irq_enabled[0] = ctx.serial.irq_enabled[1] = 0;
+}
+
+// The line of the session.  The configuration loader hands it over the
+// same way once configuration files are read.
+void hand_over_line(Context& ctx) { comm_switch_port(ctx, ctx.settings.port_base); }
+
+// A session without a saved screen starts on a cleared terminal area.
+void clear_terminal_area(Context& ctx) {
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  scroll_region(ctx, 2, 1, 25, 80, 0, 0);
+  pause_quarters(ctx, 2);
+  set_cursor(ctx, 1, 1);
+}
+
+void start_session(Context& ctx) {
+  hand_over_line(ctx);
+  clear_terminal_area(ctx);
+  cursor_show(ctx);
+}
+
+void show_lock_indicators(Context& ctx) {
+  if (ctx.settings.status_line_on != 1 || ctx.display.display_class == kMCGA) return;
+  cursor_hide(ctx);
+  int line, col;
+  get_cursor(ctx, line, col);
+  uint8_t attr = ctx.display.video_mode == 3 ? 0x30 : 0x70;
+  uint8_t* v = ctx.plat.video();
+  uint8_t flags = ctx.plat.shift_flags();
+  if (flags & kShiftCaps) v[63 * 2] = 'C', v[63 * 2 + 1] = attr;
+  if (flags & kShiftNum) v[64 * 2] = 'N', v[64 * 2 + 1] = attr;
+  set_cursor(ctx, line, col);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
+}
+
+}  // namespace
+
+void console_print(Context& ctx, const char* text) {
+  Platform& p = ctx.plat;
+  for (; *text; ++text) {
+    uint8_t c = static_cast<uint8_t>(*text);
+    int r = p.cursor_row(), col = p.cursor_col();
+    if (c == 7) {
+      p.beep();
+    } else if (c == '\r') {
+      p.bios_set_cursor(r, 0);
+    } else if (c == '\n') {
+      if (r == kScreenRows - 1) scroll_region(ctx, 1, 1, 25, 80, 1, 0);
+      else p.bios_set_cursor(r + 1, col);
+    } else {
+      p.video()[(r * kScreenCols + col) * 2] = c;
+      if (col < kScreenCols - 1) {
+        p.bios_set_cursor(r, col + 1);
+      } else {
+        p.bios_set_cursor(r, 0);
+        console_print(ctx, "\n");
+      }
+    }
+  }
+}
+
+bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried) {
+  std::string name = with_extension(arg);
+  set_text(ctx.config_path, name.c_str());
+  last_tried = ctx.config_path;
+  if (file_exists(ctx, ctx.config_path)) return true;
+  if (!ctx.vtdir.empty()) {
+    std::string alt = ctx.vtdir + "\\" + name;
+    last_tried = alt;
+    if (file_exists(ctx, alt)) {
+      set_text(ctx.config_path, alt.c_str());
+      return true;
+    }
+  }
+  std::memset(ctx.config_path, 0, sizeof ctx.config_path);
+  return false;
+}
+
+bool startup(Context& ctx, const std::string& config_arg, int& status) {
+  status = 0;
+  // This platform has no enhanced keyboard and reports an 8086-class
+  // processor, so there is no machine advice to print.
+  ctx.com_count = static_cast<uint16_t>(ctx.plat.com_count());
+  ctx.printer_count = static_cast<uint16_t>(ctx.plat.printer_count());
+  if (ctx.com_count == 0) {
+    console_print(ctx, "\r\nYour computer has no COM ports installed!\r\n\r\n");
+    return false;
+  }
+  detect_display(ctx);
+  ctx.vtdir = ctx.plat.getenv("VT_DIR");
+  reset_settings(ctx.settings);
+  term_init(ctx);
+  save_serial_vectors(ctx);
+  if (!ctx.allocate_buffers()) {
+    console_print(ctx, "Memory Allocation Error!\r\n");
+    return false;
+  }
+  if (!config_arg.empty()) {
+    std::string tried;
+    if (!resolve_config_name(ctx, config_arg, tried)) {
+      std::string msg = "\a'" + tried + "' Does Not Exist!\r\n";
+      console_print(ctx, msg.c_str());
+      pause_quarters(ctx, 8);
+    }
+  }
+  cursor_hide(ctx);
+  splash_screen(ctx);
+  if (ctx.display.display_class != kMCGA) install_keyboard_hook(ctx);
+  start_session(ctx);
+  show_lock_indicators(ctx);
+  return true;
+}
+
+}  // namespace orn

@@ -1,0 +1,250 @@
+// PC keys become DEC keyboard sequences: F1-F4 are PF1-PF4, the numeric
+// keypad is the DEC keypad, the gray keys are the cursor and editing
+// keys, F6-F10 and Shift-F1..F10 are F6-F20, Alt-F1..F10 send the user's
+// strings.  What a key sends depends on the level, the keypad and cursor
+// modes and the 7/8-bit prefixes; the tables below hold it.
+#include "keyboard/send_key.h"
+
+#include <cstring>
+
+#include "core/context.h"
+#include "serial/comm.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+enum class Prefix : uint8_t { kCsi, kSs3, kEsc };
+
+struct Seq {
+  Prefix prefix;
+  const char* tail;
+};
+
+void send_formatted(Context& ctx, Seq s);
+
+// --- cursor keys and the F7..F10 arrows below level 200
+struct Arrow {
+  KeyCode key;
+  char final;
+};
+constexpr Arrow kArrows[] = {{0x4800, 'A'}, {0x5000, 'B'}, {0x4D00, 'C'}, {0x4B00, 'D'}};
+constexpr Arrow kArrowFkeys[] = {{0x4100, 'D'}, {0x4200, 'C'}, {0x4300, 'A'}, {0x4400, 'B'}};
+
+// --- PF keys
+constexpr Arrow kPfKeys[] = {{0x3B00, 'P'}, {0x3C00, 'Q'}, {0x3D00, 'R'}, {0x3E00, 'S'}};
+
+// --- numeric keypad: application final, numeric-mode byte (0: enter_code)
+struct Keypad {
+  KeyCode key;
+  char app;
+  char numeric;
+};
+constexpr Keypad kKeypad[] = {
+    {0x5230, 'p', '0'}, {0x4F31, 'q', '1'}, {0x5032, 'r', '2'}, {0x5133, 's', '3'},
+    {0x4B34, 't', '4'}, {0x4C35, 'u', '5'}, {0x4D36, 'v', '6'}, {0x4737, 'w', '7'},
+    {0x4838, 'x', '8'}, {0x4939, 'y', '9'}, {0x532E, 'n', '.'}, {0x4A2D, 'm', '-'},
+    {0x372A, 'l', ','}, {0x4E2B, 'M', 0},
+};
+
+// --- VT200 editing keys and function keys: CSI n ~ at level 200
+struct Tilde {
+  KeyCode key;
+  const char* code;
+};
+constexpr Tilde kLevel200[] = {
+    {0x4700, "1"},  {0x5200, "2"},  {0x5300, "3"},  {0x4F00, "4"},  {0x4900, "5"},
+    {0x5100, "6"},  {0x4000, "17"}, {0x4100, "18"}, {0x4200, "19"}, {0x4300, "20"},
+    {0x4400, "21"}, {0x5400, "23"}, {0x5500, "24"}, {0x5600, "25"}, {0x5700, "26"},
+    {0x5800, "28"}, {0x5900, "29"}, {0x5A00, "31"}, {0x5B00, "32"}, {0x5C00, "33"},
+    {0x5D00, "34"},
+};
+// Keys that exist only at level 200 and send nothing below it.
+constexpr KeyCode kOnly200[] = {0x4700, 0x5200, 0x5300, 0x4F00, 0x4900, 0x5100,
+                                0x4000, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00,
+                                0x5C00, 0x5D00};
+// Shift-F1..F3 below level 200: single bytes, not echoed.
+constexpr Keypad kLowShiftF[] = {{0x5400, 0, 0x1B}, {0x5500, 0, 0x08}, {0x5600, 0, 0x0A}};
+
+constexpr KeyCode kF5 = 0x3F00, kCtrlF1 = 0x5E00, kAltF1 = 0x6800, kAltF10 = 0x7100;
+constexpr KeyCode kBackspace = 0x0E08, kEnter = 0x1C0D;
+
+template <typename T, size_t N>
+const T* find(const T (&table)[N], KeyCode k) {
+  for (const T& e : table)
+    if (e.key == k) return &e;
+  return nullptr;
+}
+
+bool contains(KeyCode k) {
+  for (KeyCode c : kOnly200)
+    if (c == k) return true;
+  return false;
+}
+
+int level(const Context& ctx) {
+  uint8_t l = ctx.settings.terminal_level;
+  return l == 52 || l == 200 ? l : 100;
+}
+
+void send_one(Context& ctx, uint8_t b, bool echo) {
+  comm_send_byte(ctx, b);
+  if (echo && ctx.kbd.local_echo) echo_local(ctx, b);
+}
+
+void send_formatted(Context& ctx, Seq s) {
+  char buf[10];
+  const char* p = s.prefix == Prefix::kCsi   ? ctx.parser.csi_prefix
+                  : s.prefix == Prefix::kSs3 ? ctx.parser.ss3_prefix
+                                             : "\x1b";
+  size_t n = std::strlen(p);
+  std::memcpy(buf, p, n);
+  size_t t = std::strlen(s.tail);
+  if (n + t > sizeof buf - 1) t = sizeof buf - 1 - n;
+  std::memcpy(buf + n, s.tail, t);
+  buf[n + t] = 0;
+  comm_send_string(ctx, buf);
+  if (ctx.kbd.local_echo)
+    for (size_t i = 0; buf[i]; ++i) echo_local(ctx, static_cast<uint8_t>(buf[i]));
+}
+
+void send_arrow(Context& ctx, char final) {
+  char tail[2] = {final, 0};
+  if (level(ctx) == 52) send_formatted(ctx, {Prefix::kEsc, tail});
+  else send_formatted(ctx, {ctx.kbd.cursor_keys_application ? Prefix::kSs3 : Prefix::kCsi, tail});
+}
+
+void send_keypad(Context& ctx, const Keypad& k) {
+  if (ctx.kbd.keypad_application) {
+    char tail[3] = {'?', k.app, 0};
+    if (level(ctx) == 52) send_formatted(ctx, {Prefix::kEsc, tail});
+    else send_formatted(ctx, {Prefix::kSs3, tail + 1});
+    return;
+  }
+  send_one(ctx, k.numeric ? static_cast<uint8_t>(k.numeric) : ctx.settings.enter_code, true);
+}
+
+void hold(Context& ctx) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  cursor_hide(ctx);
+  int fg = 7, bg = 0;
+  if (ctx.settings.status_line_on) {
+    fg = 0;
+    bg = ctx.display.video_mode == 3 ? 3 : 7;
+  }
+  set_screen_cursor(ctx, 1, 40);
+  put_string(ctx, "(Hold)", fg, bg);
+  set_cursor(ctx, line, col);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
+  kbd_get_key(ctx);
+  cursor_hide(ctx);
+  set_screen_cursor(ctx, 1, 40);
+  put_string(ctx, "      ", fg, bg);
+  set_cursor(ctx, line, col);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
+}
+
+void send_backspace(Context& ctx) {
+  uint8_t b = ctx.settings.backspace_code;
+  if (ctx.plat.shift_flags() & kShiftCtrl) b = b == 0x7F ? 0x08 : 0x7F;
+  comm_send_byte(ctx, b);
+  if (ctx.kbd.local_echo) echo_local(ctx, 0x08);
+}
+
+void send_enter(Context& ctx) {
+  send_one(ctx, 0x0D, true);
+  if (ctx.term.newline_mode) send_one(ctx, 0x0A, true);
+}
+
+// Keys whose meaning is fixed whatever the level; true when handled.
+bool send_special(Context& ctx, KeyCode key) {
+  if (key == kF5) {
+    comm_send_break(ctx);
+  } else if (key == kCtrlF1) {
+    hold(ctx);
+  } else if (key >= kAltF1 && key <= kAltF10) {
+    send_function_string(ctx, ctx.settings.function_keys[(key - kAltF1) >> 8]);
+  } else if (key == kBackspace) {
+    send_backspace(ctx);
+  } else if (key == kEnter) {
+    send_enter(ctx);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Function, editing and PF keys by level; true when handled.
+bool send_function_key(Context& ctx, KeyCode key) {
+  int lv = level(ctx);
+  if (const Arrow* a = find(kPfKeys, key)) {
+    char tail[2] = {a->final, 0};
+    send_formatted(ctx, {lv == 52 ? Prefix::kEsc : Prefix::kSs3, tail});
+    return true;
+  }
+  if (lv == 200) {
+    if (const Tilde* t = find(kLevel200, key)) {
+      char tail[4];
+      std::strcpy(tail, t->code);
+      std::strcat(tail, "~");
+      send_formatted(ctx, {Prefix::kCsi, tail});
+      return true;
+    }
+    return false;
+  }
+  if (const Arrow* a = find(kArrowFkeys, key)) {
+    send_arrow(ctx, a->final);
+    return true;
+  }
+  if (const Keypad* k = find(kLowShiftF, key)) {
+    comm_send_byte(ctx, static_cast<uint8_t>(k->numeric));
+    return true;
+  }
+  return contains(key);  // exists only at level 200: nothing to send
+}
+
+}  // namespace
+
+void echo_local(Context& ctx, uint8_t b) {
+  RxRing& r = ctx.serial.ring;
+  if (!r.storage || r.count >= kRingSize) return;
+  r.storage[r.write_index] = b;
+  r.write_index = r.write_index + 1 == kRingSize ? 0 : r.write_index + 1;
+  ++r.count;
+}
+
+void send_function_string(Context& ctx, const char* text) {
+  for (const char* p = text; *p; ++p) {
+    uint8_t c = static_cast<uint8_t>(*p);
+    if (c != '^') {
+      comm_send_byte(ctx, c);
+      continue;
+    }
+    uint8_t x = static_cast<uint8_t>(*++p);
+    if (x == 0) {  // a caret at the end sends NUL and ends the text
+      comm_send_byte(ctx, 0);
+      return;
+    }
+    if (x >= 'a' && x <= 'z') x -= 0x20;
+    comm_send_byte(ctx, x & 0x1F);
+  }
+}
+
+void send_key(Context& ctx, KeyCode key) {
+  if (send_special(ctx, key)) return;
+  if (const Arrow* a = find(kArrows, key)) {
+    send_arrow(ctx, a->final);
+    return;
+  }
+  if (const Keypad* k = find(kKeypad, key)) {
+    send_keypad(ctx, *k);
+    return;
+  }
+  if (send_function_key(ctx, key)) return;
+  send_one(ctx, static_cast<uint8_t>(key & 0xFF), true);
+}
+
+}  // namespace orn

@@ -1,0 +1,237 @@
+// Reception is interrupt driven: the platform raises the port's vector for
+// each byte and comm_interrupt moves it into the 4000-byte ring, stopping
+// the host at 3000 waiting bytes.  Transmission goes straight to the
+// transmit register, held back while the host has sent XOFF.  Waits are
+// bounded in polls of the status register, as on the hardware.
+#include "serial/comm.h"
+
+#include "core/context.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+constexpr int kTxPolls = 64000;
+constexpr int kXoffPolls = 65000;
+constexpr uint32_t kCtsTicks = 2;
+
+struct Speed {
+  long bps;
+  uint16_t divisor;
+};
+// Indices 9..11 reach beyond the old 19200 top for today's lines.
+constexpr Speed kSpeeds[] = {{110, 1047}, {150, 768}, {300, 384},  {600, 192},
+                             {1200, 96},  {2400, 48}, {4800, 24},  {9600, 12},
+                             {19200, 6},  {38400, 3}, {57600, 2}, {115200, 1}};
+constexpr int kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
+
+// Register offsets.
+constexpr uint16_t kRbr = 0, kThr = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5,
+                   kMsr = 6;
+
+uint16_t base(const Context& ctx) { return ctx.settings.port_base; }
+void out(Context& ctx, uint16_t reg, uint8_t v) { ctx.plat.io_out(base(ctx) + reg, v); }
+uint8_t in(Context& ctx, uint16_t reg) { return ctx.plat.io_in(base(ctx) + reg); }
+
+bool wait_transmitter(Context& ctx, int polls) {
+  for (int i = 0; i < polls; ++i)
+    if (in(ctx, kLsr) & 0x20) return true;
+  return false;
+}
+
+int ring_room(void* arg) {
+  auto* ctx = static_cast<Context*>(arg);
+  return kRingSize - ctx->serial.ring.count;
+}
+
+void throttle_host(Context& ctx) {
+  SerialState& s = ctx.serial;
+  if (s.ring.count < kRingStop || s.rx_throttled) return;
+  if (ctx.settings.flow_cts) {
+    out(ctx, kMcr, 0x09);
+    s.rx_throttled = 1;
+  } else if (wait_transmitter(ctx, kXoffPolls)) {
+    out(ctx, kThr, 0x13);
+    s.rx_throttled = 1;
+  }
+}
+
+void store_byte(Context& ctx, uint8_t b) {
+  RxRing& r = ctx.serial.ring;
+  if (!ctx.serial.rx_raw) {
+    if (b == 0) return;
+    if (ctx.settings.terminal_level <= 100) b &= 0x7F;
+  }
+  if (r.count >= kRingSize || !r.storage) return;
+  r.storage[r.write_index] = b;
+  r.write_index = r.write_index + 1 == kRingSize ? 0 : r.write_index + 1;
+  ++r.count;
+}
+
+// The common tail of the two reading operations.
+int take_byte(Context& ctx) {
+  SerialState& s = ctx.serial;
+  RxRing& r = s.ring;
+  uint8_t b = r.storage[r.read_index];
+  r.read_index = r.read_index + 1 == kRingSize ? 0 : r.read_index + 1;
+  if (r.count > 0) --r.count;
+  // Capture of received data hooks in here once the capture tool exists.
+  if (s.rx_throttled && r.count < kRingRelease) {
+    if (ctx.settings.flow_cts) out(ctx, kMcr, 0x0B);
+    else comm_send_byte(ctx, 0x11);
+    s.rx_throttled = 0;
+  }
+  return b;
+}
+
+}  // namespace
+
+int port_index(uint16_t b) { return b == kCom2Base ? 1 : 0; }
+
+uint16_t baud_divisor(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].divisor : 96; }
+
+long baud_rate(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].bps : 1200; }
+
+void comm_interrupt(void* arg) {
+  Context& ctx = *static_cast<Context*>(arg);
+  uint8_t id = in(ctx, kIir);
+  if (id == 0x04) {
+    uint8_t b = in(ctx, kRbr);
+    ctx.plat.io_out(kPicCommand, 0x20);
+    store_byte(ctx, b);
+    throttle_host(ctx);
+  } else if (id == 0x00) {
+    uint8_t msr = in(ctx, kMsr);
+    if (msr & 0x01) ctx.serial.cts_ready = (msr & 0x10) ? 1 : 0;
+    ctx.plat.io_out(kPicCommand, 0x20);
+  } else {
+    ctx.plat.io_out(kPicCommand, 0x20);
+  }
+}
+
+void comm_send_byte(Context& ctx, uint16_t value) {
+  SerialState& s = ctx.serial;
+  TxPending& q = s.pending;
+  if (ctx.replies_discarded) return;
+  if (s.tx_held) {
+    if (value < 256 && q.count < sizeof q.bytes) q.bytes[q.count++] = static_cast<uint8_t>(value);
+    return;
+  }
+  if (ctx.settings.flow_cts) {
+    // 64000 status polls of the old bus are about two ticks.
+    uint32_t end = ctx.plat.tick_count() + kCtsTicks;
+    while (!s.cts_ready && ctx.plat.tick_count() < end)
+      if (!ctx.plat.wait(end)) break;
+    if (!s.cts_ready) return;
+  }
+  while (q.read_index < q.count) {
+    if (!wait_transmitter(ctx, kTxPolls)) return;
+    out(ctx, kThr, q.bytes[q.read_index++]);
+  }
+  q.count = q.read_index = 0;
+  if (value >= 256) return;
+  if (wait_transmitter(ctx, kTxPolls)) out(ctx, kThr, static_cast<uint8_t>(value));
+}
+
+int comm_send_string(Context& ctx, const char* str) {
+  int n = 0;
+  for (; str[n]; ++n) comm_send_byte(ctx, static_cast<uint8_t>(str[n]));
+  return n;
+}
+
+int comm_read_byte(Context& ctx) { return take_byte(ctx); }
+
+int comm_wait_byte(Context& ctx) {
+  RxRing& r = ctx.serial.ring;
+  if (r.count == 0) {
+    uint16_t start = static_cast<uint16_t>(tick_count(ctx));
+    while (r.count == 0) {
+      int16_t gone = static_cast<int16_t>(static_cast<uint16_t>(tick_count(ctx)) - start);
+      if (gone >= 54) return kNoByte;
+      if (!ctx.plat.wait(ctx.plat.tick_count() + (54 - gone))) return kNoByte;
+    }
+  }
+  return take_byte(ctx);
+}
+
+void comm_setup_line(Context& ctx) {
+  SessionSettings& st = ctx.settings;
+  SerialState& s = ctx.serial;
+  uint16_t div = baud_divisor(st.baud_index);
+  int idx = port_index(st.port_base);
+  if (!s.irq_enabled[idx]) {
+    uint8_t mask = ctx.plat.io_in(kPicMask);
+    mask &= static_cast<uint8_t>(~(idx == 0 ? 0x10 : 0x08));
+    ctx.plat.io_out(kPicMask, mask);
+    s.irq_enabled[idx] = 1;
+  }
+  ctx.plat.set_rx_room(&ring_room, &ctx);
+  out(ctx, kIer, st.flow_cts ? 0x09 : 0x01);
+  for (uint16_t reg = 0; reg <= 5; ++reg) in(ctx, reg);
+  out(ctx, kLcr, 0x80);
+  out(ctx, 0, div & 0xFF);
+  out(ctx, 1, div >> 8);
+  out(ctx, kLcr, static_cast<uint8_t>(st.stop_bits_code * 4 + st.parity_code * 8 +
+                                      st.word_length_code));
+  if (st.flow_cts) {
+    out(ctx, kMcr, 0x0B);
+    s.cts_ready = (in(ctx, kMsr) & 0x10) ? 1 : 0;
+  } else {
+    out(ctx, kMcr, 0x09);
+  }
+  s.tx_held = 0;
+}
+
+void comm_hangup(Context& ctx) {
+  out(ctx, kMcr, ctx.settings.flow_cts ? 0x0A : 0x08);
+  pause_quarters(ctx, 1);
+  comm_setup_line(ctx);
+  ctx.online = 0;
+  if (!ctx.script_active) comm_flush_input(ctx);
+}
+
+void comm_flush_input(Context& ctx) {
+  while (ctx.serial.ring.count > 0) comm_read_byte(ctx);
+}
+
+void comm_send_break(Context& ctx) {
+  out(ctx, kLcr, 0x40);
+  pause_quarters(ctx, 2);
+  comm_setup_line(ctx);
+}
+
+void comm_install_handler(Context& ctx) {
+  int vec = ctx.settings.port_base == ctx.plat.bios_com2_base() ? kVecCom2 : kVecCom1;
+  ctx.plat.set_vector(vec, Vector{&comm_interrupt, &ctx});
+}
+
+void comm_save_vector(Context& ctx) {
+  int idx = port_index(ctx.settings.port_base);
+  int vec = ctx.settings.port_base == kCom1Base ? kVecCom1 : kVecCom2;
+  ctx.serial.saved_vectors[idx] = ctx.plat.get_vector(vec);
+}
+
+void comm_restore_vector(Context& ctx) {
+  int idx = port_index(ctx.settings.port_base);
+  int vec = ctx.settings.port_base == kCom1Base ? kVecCom1 : kVecCom2;
+  ctx.plat.set_vector(vec, ctx.serial.saved_vectors[idx]);
+}
+
+void comm_switch_port(Context& ctx, uint16_t new_base) {
+  SerialState& s = ctx.serial;
+  if (s.line_ready && new_base != ctx.settings.port_base) {
+    out(ctx, kIer, 0);
+    ctx.settings.port_base = new_base;
+    if (!s.irq_enabled[port_index(new_base)]) comm_install_handler(ctx);
+  } else if (!s.line_ready) {
+    ctx.settings.port_base = new_base;
+  }
+  if (!s.line_ready) {
+    comm_install_handler(ctx);
+    s.line_ready = 1;
+  }
+  comm_setup_line(ctx);
+}
+
+}  // namespace orn

@@ -1,0 +1,148 @@
+// Start-up and shutdown on the test machine: their order, what they hook
+// and give back, and the configuration name rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/program.h"
+#include "platform/test_machine.h"
+
+namespace orn {
+namespace {
+
+std::string page_text(TestMachine& m) {
+  std::string s;
+  for (int r = 1; r <= 25; ++r) s += m.row_text(r) + "\n";
+  return s;
+}
+
+TEST(Startup, SplashThenClearedTerminalWithLineAndHooks) {
+  TestMachine m;
+  Context ctx(m);
+  Vector bios_kbd = m.get_vector(kVecKeyboard);
+  Vector bios_com1 = m.get_vector(kVecCom1);
+  m.uart(0)->record_writes = true;
+  int status = -1;
+  // The splash screen waits 16 quarters unless a key comes; look at it
+  // half-way through by scripting a key after 20 ticks.
+  m.key(0x1E61, m.tick_count() + 20);
+  std::string during;
+  ASSERT_TRUE(startup(ctx, "", status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(m.get_vector(kVecKeyboard).fn, &keyboard_hook);
+  EXPECT_EQ(ctx.saved_keyboard_vector, bios_kbd);
+  EXPECT_EQ(m.get_vector(kVecCom1).fn, &comm_interrupt);
+  EXPECT_EQ(ctx.serial.saved_vectors[0], bios_com1);
+  EXPECT_EQ(m.uart(0)->ier(), 0x01);
+  EXPECT_EQ(m.uart(0)->mcr(), 0x09) << "DTR up, RTS off without CTS flow control";
+  EXPECT_FALSE(m.cursor_hidden());
+  EXPECT_EQ(m.cursor_row(), 1) << "terminal line 1 is screen row 2";
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.row_text(r), std::string(80, ' ')) << r;
+  KeyCode k;
+  EXPECT_FALSE(m.key_ready(k)) << "the key that ended the splash screen is consumed";
+}
+
+TEST(Startup, SplashShowsFrameLogoTextAndVersion) {
+  for (bool mono : {false, true}) {
+    TestMachine m(1, 0, mono);
+    Context ctx(m);
+    detect_display(ctx);
+    reset_settings(ctx.settings);
+    std::string shown;
+    uint8_t frame_attr = 0, text_attr = 0, logo_attr = 0;
+    uint32_t t0 = m.tick_count();
+    m.on_wait = [&] {
+      if (shown.empty() && m.tick_count() > t0 + 20) {
+        shown = page_text(m);
+        frame_attr = m.attr_at(1, 1);
+        logo_attr = m.attr_at(6, 30);
+        text_attr = m.attr_at(19, 20);
+      }
+    };
+    splash_screen(ctx);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(static_cast<uint8_t>(shown[0]), 201) << "double frame";
+    EXPECT_NE(shown.find("ORN version " ORN_VERSION), std::string::npos);
+    EXPECT_EQ(m.row_text(23).substr(16, 14 + 11), std::string(25, ' ')) << "cleared after";
+    EXPECT_NE(shown.find('\xDB'), std::string::npos) << "logo in full blocks";
+    EXPECT_NE(shown.find('\xB0'), std::string::npos) << "with a light-shade shadow";
+    EXPECT_EQ(frame_attr, mono ? 0x07 : 0x04);
+    EXPECT_EQ(logo_attr, mono ? 0x07 : 0x0B);
+    EXPECT_EQ(text_attr, mono ? 0x07 : 0x0A);
+    EXPECT_GE(m.tick_count() - t0, 16u * 4) << "16 quarters without a key";
+  }
+}
+
+TEST(Startup, MissingConfigurationIsReportedAndCleared) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "orn_cfg_test";
+  fs::create_directories(dir);
+  std::ofstream(dir / "HOST1.VT") << "BAUD=9600\n";
+  TestMachine m;
+  Context ctx(m);
+  std::string tried;
+  ctx.vtdir = dir.string();
+  EXPECT_TRUE(resolve_config_name(ctx, "HOST1", tried)) << tried;
+  EXPECT_EQ(std::string(ctx.config_path), dir.string() + "\\HOST1.VT");
+  EXPECT_FALSE(resolve_config_name(ctx, "nothere", tried));
+  EXPECT_EQ(tried, dir.string() + "\\nothere.VT");
+  EXPECT_EQ(ctx.config_path[0], 0);
+  EXPECT_FALSE(resolve_config_name(ctx, "odd.cfg", tried));
+  EXPECT_EQ(tried, dir.string() + "\\odd.cfg") << "a name with a '.' is used unchanged";
+  fs::remove_all(dir);
+}
+
+TEST(Startup, MissingConfigurationMessageBeepsAndPauses) {
+  TestMachine m;
+  Context ctx(m);
+  int status;
+  uint32_t t0 = m.tick_count();
+  ASSERT_TRUE(startup(ctx, "nosuchhost", status));
+  EXPECT_GE(m.beeps, 1);
+  EXPECT_GE(m.tick_count() - t0, 36u) << "eight quarters of pause at least";
+  EXPECT_EQ(ctx.config_path[0], 0);
+}
+
+TEST(Shutdown, GivesBackPortsVectorsAndDisplay) {
+  for (int suspend : {0, 1}) {
+    TestMachine m(2);
+    Context ctx(m);
+    Vector bios_kbd = m.get_vector(kVecKeyboard);
+    Vector bios1 = m.get_vector(kVecCom1), bios2 = m.get_vector(kVecCom2);
+    int status;
+    ASSERT_TRUE(startup(ctx, "", status));
+    comm_switch_port(ctx, kCom2Base);
+    ctx.drop_dtr_on_exit = suspend ? 0 : 1;
+    m.uart(0)->record_writes = m.uart(1)->record_writes = true;
+    shutdown(ctx);
+    EXPECT_EQ(m.get_vector(kVecKeyboard), bios_kbd);
+    EXPECT_EQ(m.get_vector(kVecCom1), bios1);
+    EXPECT_EQ(m.get_vector(kVecCom2), bios2);
+    EXPECT_EQ(m.pic_mask() & 0x18, 0x18) << "both IRQs masked again";
+    for (int i = 0; i < 2; ++i) {
+      Uart8250& u = *m.uart(i);
+      EXPECT_EQ(u.ier(), 0);
+      EXPECT_EQ(u.dtr(), suspend == 1) << "port " << i << " suspend " << suspend;
+    }
+    EXPECT_EQ(m.line(0).kept_dtr, suspend == 1);
+    EXPECT_EQ(ctx.serial.ring.storage, nullptr);
+    EXPECT_TRUE(m.blink()) << "blink given back";
+    EXPECT_EQ(m.cursor_row(), 23);
+    EXPECT_EQ(m.cursor_col(), 0);
+  }
+}
+
+TEST(Shutdown, SecondPortUntouchedWhenItsIrqWasNeverEnabled) {
+  TestMachine m(2);
+  Context ctx(m);
+  int status;
+  ASSERT_TRUE(startup(ctx, "", status));
+  m.uart(1)->record_writes = true;
+  shutdown(ctx);
+  EXPECT_TRUE(m.uart(1)->writes.empty());
+}
+
+}  // namespace
+}  // namespace orn

@@ -1,0 +1,114 @@
+// What line set-up, hang-up, break and the port switch write to the UART
+// and the interrupt controller.
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture.h"
+
+namespace orn {
+namespace {
+
+using test::Session;
+
+std::vector<std::pair<int, int>> writes(Uart8250& u) {
+  std::vector<std::pair<int, int>> w;
+  for (auto& r : u.writes) w.emplace_back(r.reg, r.value);
+  return w;
+}
+
+struct SetupCase {
+  const char* name;
+  uint16_t baud, word, parity, stop, cts;
+  int lcr, divisor, ier, mcr;
+};
+
+TEST(SetupLine, RegisterValuesFromSettings) {
+  const SetupCase cases[] = {
+      {"1200 8N1", 4, 3, 0, 0, 0, 0x03, 96, 0x01, 0x09},
+      {"9600 7E1", 7, 2, 3, 0, 0, 0x1A, 12, 0x01, 0x09},
+      {"300 7O2", 2, 2, 1, 1, 0, 0x0E, 384, 0x01, 0x09},
+      {"19200 8N1 cts", 8, 3, 0, 0, 1, 0x03, 6, 0x09, 0x0B},
+      {"index 99 is 1200", 99, 3, 0, 0, 0, 0x03, 96, 0x01, 0x09},
+      {"115200", 11, 3, 0, 0, 0, 0x03, 1, 0x01, 0x09},
+  };
+  for (const SetupCase& c : cases) {
+    Session s;
+    SessionSettings& st = s.ctx.settings;
+    st.baud_index = c.baud;
+    st.word_length_code = c.word;
+    st.parity_code = c.parity;
+    st.stop_bits_code = c.stop;
+    st.flow_cts = c.cts;
+    Uart8250& u = *s.machine.uart(0);
+    u.record_writes = true;
+    s.open_line();
+    std::vector<std::pair<int, int>> want = {
+        {1, c.ier}, {3, 0x80}, {0, c.divisor & 0xFF}, {1, c.divisor >> 8}, {3, c.lcr}, {4, c.mcr}};
+    EXPECT_EQ(writes(u), want) << c.name;
+    EXPECT_EQ(s.machine.pic_mask() & 0x10, 0) << c.name << ": IRQ4 unmasked";
+    EXPECT_EQ(u.format().bits_per_second, 115200 / c.divisor) << c.name;
+  }
+}
+
+TEST(SetupLine, ClearsAnOldXoff) {
+  Session s;
+  s.open_line();
+  s.ctx.serial.tx_held = 1;
+  comm_setup_line(s.ctx);
+  EXPECT_EQ(s.ctx.serial.tx_held, 0);
+}
+
+TEST(Hangup, DropsDtrThenRaisesIt) {
+  for (int cts : {0, 1}) {
+    Session s;
+    s.ctx.settings.flow_cts = static_cast<uint16_t>(cts);
+    s.open_line();
+    Uart8250& u = *s.machine.uart(0);
+    u.record_writes = true;
+    uint32_t t0 = s.machine.tick_count();
+    comm_hangup(s.ctx);
+    ASSERT_FALSE(u.writes.empty());
+    EXPECT_EQ(u.writes[0].reg, 4);
+    EXPECT_EQ(u.writes[0].value, cts ? 0x0A : 0x08);
+    EXPECT_EQ(s.machine.tick_count() - t0, 4u) << "a quarter second";
+    EXPECT_TRUE(u.dtr());
+    auto& m = s.machine.line().modem;
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_FALSE(m[m.size() - 2].dtr);
+  }
+}
+
+TEST(Break, HalfASecondThenTheLineAgain) {
+  Session s;
+  s.open_line();
+  Uart8250& u = *s.machine.uart(0);
+  u.record_writes = true;
+  uint32_t t0 = s.machine.tick_count();
+  comm_send_break(s.ctx);
+  EXPECT_EQ(u.writes[0].reg, 3);
+  EXPECT_EQ(u.writes[0].value, 0x40);
+  EXPECT_EQ(s.machine.tick_count() - t0, 9u);
+  EXPECT_FALSE(u.in_break());
+  EXPECT_EQ(s.machine.line().breaks, (std::vector<bool>{true, false}));
+}
+
+TEST(PortSwitch, BothPortsStayHookedAndUnmasked) {
+  Session s(2);
+  Vector bios1 = s.machine.get_vector(kVecCom1), bios2 = s.machine.get_vector(kVecCom2);
+  s.open_line();
+  EXPECT_EQ(s.machine.get_vector(kVecCom1).fn, &comm_interrupt);
+  comm_switch_port(s.ctx, kCom2Base);
+  EXPECT_EQ(s.machine.uart(0)->ier(), 0) << "old port's interrupts off";
+  EXPECT_EQ(s.machine.get_vector(kVecCom2).fn, &comm_interrupt);
+  comm_switch_port(s.ctx, kCom1Base);
+  EXPECT_EQ(s.machine.pic_mask() & 0x18, 0) << "IRQ3 and IRQ4 both unmasked";
+  EXPECT_EQ(s.ctx.serial.irq_enabled[0] + s.ctx.serial.irq_enabled[1], 2);
+  EXPECT_EQ(s.ctx.serial.saved_vectors[0], bios1);
+  EXPECT_EQ(s.ctx.serial.saved_vectors[1], bios2);
+  // COM2 data goes nowhere while COM1 is current: its interrupts are off.
+  s.machine.line_in("2", 0, 1);
+  s.machine.poll();
+  EXPECT_EQ(s.ctx.serial.ring.count, 0);
+}
+
+}  // namespace
+}  // namespace orn

@@ -1,0 +1,168 @@
+// The receive ring, its thresholds and the flow control in both directions.
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture.h"
+
+namespace orn {
+namespace {
+
+using test::Session;
+
+std::string drain(Context& ctx) {
+  std::string s;
+  while (ctx.serial.ring.count > 0) s += static_cast<char>(comm_read_byte(ctx));
+  return s;
+}
+
+struct FilterCase {
+  uint8_t level;
+  bool raw;
+  std::string in, out;
+};
+
+TEST(ReceiveFilter, NulAndBit7ByLevel) {
+  const FilterCase cases[] = {
+      {200, false, std::string("a\0b\xE9", 4), "ab\xE9"},
+      {100, false, std::string("a\0b\xE9", 4), "abi"},
+      {52, false, std::string("\xC1\0", 2), "A"},
+      {100, true, std::string("a\0\xE9", 3), std::string("a\0\xE9", 3)},
+  };
+  for (const FilterCase& c : cases) {
+    Session s;
+    s.ctx.settings.terminal_level = c.level;
+    s.ctx.serial.rx_raw = c.raw;
+    s.open_line();
+    s.receive(c.in);
+    EXPECT_EQ(drain(s.ctx), c.out) << "level " << int(c.level) << " raw " << c.raw;
+  }
+}
+
+TEST(ReceiveFlow, XoffAtThresholdOnceAndXonOnceBelowRelease) {
+  Session s;
+  s.open_line();
+  s.receive(std::string(2999, 'x'));
+  EXPECT_EQ(s.sent(), "");
+  s.receive("y");
+  EXPECT_EQ(s.sent(), "\x13");
+  EXPECT_TRUE(s.ctx.serial.rx_throttled);
+  s.receive(std::string(500, 'z'));
+  EXPECT_EQ(s.sent(), "\x13") << "no second XOFF before the release";
+  while (s.ctx.serial.ring.count > 1000) comm_read_byte(s.ctx);
+  EXPECT_EQ(s.sent(), "\x13");
+  comm_read_byte(s.ctx);  // 999 left
+  EXPECT_EQ(s.sent(), "\x13\x11");
+  drain(s.ctx);
+  EXPECT_EQ(s.sent(), "\x13\x11") << "exactly one XON";
+}
+
+TEST(ReceiveFlow, CtsModeDropsAndRaisesRts) {
+  Session s;
+  s.ctx.settings.flow_cts = 1;
+  s.open_line();
+  Uart8250& u = *s.machine.uart(0);
+  EXPECT_EQ(u.mcr(), 0x0B);
+  s.receive(std::string(3000, 'x'));
+  EXPECT_EQ(u.mcr(), 0x09) << "RTS off at the threshold";
+  EXPECT_EQ(s.sent(), "") << "no XOFF byte with hardware flow control";
+  while (s.ctx.serial.ring.count >= 1000) comm_read_byte(s.ctx);
+  EXPECT_EQ(u.mcr(), 0x0B);
+}
+
+// The ring never drops a byte: what does not fit waits on the line.
+TEST(ReceiveFlow, FullRingLosesNothing) {
+  Session s;
+  s.open_line();
+  std::string in;
+  for (int i = 0; i < 9000; ++i) in += static_cast<char>('A' + i % 26);
+  s.machine.line_in(in);
+  s.machine.poll();
+  EXPECT_EQ(s.ctx.serial.ring.count, kRingSize);
+  std::string got;
+  while (got.size() < in.size()) {
+    got += drain(s.ctx);
+    s.machine.poll();
+  }
+  EXPECT_EQ(got, in);
+}
+
+TEST(Transmit, HeldOutputQueuesAndReleases) {
+  Session s;
+  s.open_line();
+  comm_send_byte(s.ctx, 256);
+  EXPECT_EQ(s.sent(), "") << "256 with an empty queue sends nothing";
+  s.ctx.serial.tx_held = 1;
+  comm_send_string(s.ctx, "abc");
+  EXPECT_EQ(s.sent(), "");
+  // A release that happens while held (the ring's XON) is queued too.
+  s.receive(std::string(3000, 'x'));
+  drain(s.ctx);
+  EXPECT_EQ(s.sent(), "\x13") << "the interrupt's XOFF bypasses the hold";
+  s.ctx.serial.tx_held = 0;
+  comm_send_byte(s.ctx, 256);
+  EXPECT_EQ(s.sent(), "\x13" "abc\x11");
+}
+
+TEST(Transmit, QueueHoldsAtMost128) {
+  Session s;
+  s.open_line();
+  s.ctx.serial.tx_held = 1;
+  for (int i = 0; i < 200; ++i) comm_send_byte(s.ctx, 'a');
+  s.ctx.serial.tx_held = 0;
+  comm_send_byte(s.ctx, 'b');
+  EXPECT_EQ(s.sent(), std::string(128, 'a') + "b");
+}
+
+TEST(Transmit, CtsAbsentDropsTheByte) {
+  Session s;
+  s.ctx.settings.flow_cts = 1;
+  s.machine.line().cts_line = false;
+  s.open_line();
+  EXPECT_EQ(s.ctx.serial.cts_ready, 0);
+  comm_send_byte(s.ctx, 'q');
+  EXPECT_EQ(s.sent(), "");
+  // CTS comes back: the modem-status interrupt sets cts_ready.
+  s.machine.line().cts_line = true;
+  s.machine.poll();
+  EXPECT_EQ(s.ctx.serial.cts_ready, 1);
+  comm_send_byte(s.ctx, 'r');
+  EXPECT_EQ(s.sent(), "r");
+}
+
+TEST(WaitByte, ReturnsAtOnceOrTimesOutAfter54Ticks) {
+  Session s;
+  s.open_line();
+  s.receive("k");
+  long waits = s.machine.waits;
+  EXPECT_EQ(comm_wait_byte(s.ctx), 'k');
+  EXPECT_EQ(s.machine.waits, waits) << "data waiting: no wait at all";
+  uint32_t t0 = s.machine.tick_count();
+  s.machine.line_in("z", t0 + 200);  // keeps the script alive past the limit
+  EXPECT_EQ(comm_wait_byte(s.ctx), kNoByte);
+  EXPECT_EQ(s.machine.tick_count() - t0, 54u);
+  s.machine.line_in("late", t0 + 60);
+  EXPECT_EQ(comm_wait_byte(s.ctx), 'l');
+}
+
+TEST(WaitByte, ByteArrivingJustInTime) {
+  Session s;
+  s.open_line();
+  uint32_t t0 = s.machine.tick_count();
+  s.machine.line_in("q", t0 + 53);
+  EXPECT_EQ(comm_wait_byte(s.ctx), 'q');
+}
+
+TEST(Hangup, FlushesUnlessAScriptRuns) {
+  for (int script : {0, 1}) {
+    Session s;
+    s.open_line();
+    s.ctx.online = 1;
+    s.ctx.script_active = static_cast<uint8_t>(script);
+    s.receive("CONNECT");
+    comm_hangup(s.ctx);
+    EXPECT_EQ(s.ctx.online, 0);
+    EXPECT_EQ(s.ctx.serial.ring.count, script ? 7 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace orn
