@@ -25,7 +25,12 @@ struct TerminalState {
   uint8_t* protect_map = nullptr;  // 1920 bytes, allocated at start-up
 };
 
-enum CharsetId : uint8_t { kSetAscii = 0, kSetGraphics = 1, kSetSupplemental = 2, kSetNational = 3 };
+enum CharsetId : uint8_t {
+  kSetAscii = 0,
+  kSetGraphics = 1,
+  kSetSupplemental = 2,
+  kSetNational = 3
+};
 
 struct CharsetState {
   uint8_t g_sets[4] = {kSetAscii, kSetGraphics, kSetSupplemental, kSetNational};
@@ -56,6 +61,9 @@ struct ParserState {
   ParamStore params;
   char seq_copy[80]{};
   int seq_len = 0;
+  // Set by the handlers that switch AutoPrint or printer controller mode:
+  // such a sequence is never copied to the printer.
+  uint8_t printer_switched = 0;
   SavedCursor saved;
   char csi_prefix[3] = {0x1B, '[', 0};
   char ss3_prefix[3] = {0x1B, 'O', 0};
@@ -78,6 +86,9 @@ struct PrinterState {
   uint8_t print_control = 0;
   uint16_t print_form_feed = 0;
   uint16_t print_region_only = 0;
+  // The printer stream's buffer; written out when full or flushed.
+  uint8_t buffer[512]{};
+  uint16_t buffered = 0;
 };
 
 }  // namespace orn

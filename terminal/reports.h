@@ -1,0 +1,15 @@
+// Replies to the host's questions, introduced by the current CSI prefix.
+#pragma once
+
+namespace orn {
+
+struct Context;
+
+void report_primary_da(Context& ctx);
+void report_secondary_da(Context& ctx);
+// CSI Pn n.
+void report_status(Context& ctx, int pn);
+// CSI ? Pn n, one parameter.
+void report_private_status(Context& ctx, int pn);
+
+}  // namespace orn

@@ -1,0 +1,175 @@
+// Cell addressing, the cursor, and the scroll, erase, insert and delete
+// primitives.  Every blank gets the fill attribute (paper and ink, or the
+// inverse on a reversed screen), never SGR attributes.  The line-width
+// entries travel with their lines when a window scrolls.
+#include "terminal/screen.h"
+
+#include <cstring>
+
+#include "core/context.h"
+#include "platform/bios_video.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+void blank(uint8_t* p, int cells, uint8_t attr) {
+  for (int i = 0; i < cells; ++i) {
+    p[i * 2] = ' ';
+    p[i * 2 + 1] = attr;
+  }
+}
+
+// Moves the line-width entries of screen rows top..bottom with a scroll.
+void scroll_widths(Context& ctx, int top, int bottom, int n, bool down) {
+  uint8_t* w = ctx.term.line_width;
+  int first = top - 2, last = bottom - 2;
+  if (down) {
+    for (int i = last; i >= first + n; --i) w[i] = w[i - n];
+    for (int i = first; i < first + n; ++i) w[i] = 0;
+  } else {
+    for (int i = first; i <= last - n; ++i) w[i] = w[i + n];
+    for (int i = last - n + 1; i <= last; ++i) w[i] = 0;
+  }
+}
+
+}  // namespace
+
+uint8_t* cell_at(Context& ctx, int line, int column) {
+  return ctx.plat.video() + (line * kColumns + column - 1) * 2;
+}
+
+uint8_t fill_attr(const Context& ctx) {
+  return static_cast<uint8_t>(ctx.settings.back_colour * 16 + ctx.settings.fore_colour);
+}
+
+bool double_width(const Context& ctx, int line) { return ctx.term.line_width[line - 1] != 0; }
+
+void get_cursor(Context& ctx, int& line, int& column) {
+  line = ctx.plat.cursor_row();
+  column = ctx.plat.cursor_col() + 1;
+}
+
+// Kept inside the terminal area whatever the caller computed.
+void set_cursor(Context& ctx, int line, int column) {
+  ctx.plat.bios_set_cursor(clamp(line, 1, kLines), clamp(column, 1, kColumns) - 1);
+}
+
+void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  uint8_t* p = cell_at(ctx, line, col);
+  p[0] = c;
+  p[1] = static_cast<uint8_t>(bg * 16 + fg);
+  if (col < kColumns) set_cursor(ctx, line, col + 1);
+}
+
+void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n, int down) {
+  top = clamp(top, 2, 25);
+  bottom = clamp(bottom, 2, 25);
+  if (top > bottom) bottom = top;
+  left = clamp(left, 1, kColumns);
+  right = clamp(right, 1, kColumns);
+  if (left > right) right = left;
+  unsigned count = static_cast<unsigned>(bottom - top + 1);
+  if (static_cast<unsigned>(n) > count) n = static_cast<int>(count);
+  bool dn = down == 1;
+  if (n == 0 && left == 1 && right == kColumns) {
+    for (int r = top; r <= bottom; ++r) ctx.term.line_width[r - 2] = 0;
+  } else if (n > 0) {
+    scroll_widths(ctx, top, bottom, n, dn);
+  }
+  bios_scroll(ctx.plat.video(), top - 1, left - 1, bottom - 1, right - 1, n, fill_attr(ctx), dn);
+}
+
+void scroll_lines(Context& ctx, int top, int bottom, bool down) {
+  scroll_window(ctx, top + 1, 1, bottom + 1, kColumns, 1, down ? 1 : 0);
+}
+
+void erase_to_eol(Context& ctx) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  clear_cells(ctx, line, col, kColumns);
+}
+
+void clear_cells(Context& ctx, int line, int from, int to) {
+  if (from > to) return;
+  blank(cell_at(ctx, line, from), to - from + 1, fill_attr(ctx));
+}
+
+void insert_blank(Context& ctx, int n) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  int room = kColumns - col + 1;
+  if (n > room) n = room;
+  if (n <= 0) return;
+  uint8_t* p = cell_at(ctx, line, col);
+  std::memmove(p + n * 2, p, static_cast<size_t>(room - n) * 2);
+  blank(p, n, fill_attr(ctx));
+}
+
+void delete_char(Context& ctx, int n) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  int room = kColumns - col + 1;
+  if (n > room) n = room;
+  if (n <= 0) return;
+  uint8_t* p = cell_at(ctx, line, col);
+  std::memmove(p, p + n * 2, static_cast<size_t>(room - n) * 2);
+  blank(p + (room - n) * 2, n, fill_attr(ctx));
+}
+
+// Converts the cursor line's characters (not attributes) between one and
+// two cells per character; the cursor column follows.
+void set_line_width(Context& ctx, uint8_t width) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  uint8_t& w = ctx.term.line_width[line - 1];
+  bool was_double = w != 0;
+  uint8_t* p = cell_at(ctx, line, 1);
+  if (width != 0 && !was_double) {
+    for (int i = 39; i >= 0; --i) {
+      p[(2 * i) * 2] = p[i * 2];
+      p[(2 * i + 1) * 2] = ' ';
+    }
+    col = col * 2 - 1 > kColumns ? kColumns : col * 2 - 1;
+  } else if (width == 0 && was_double) {
+    for (int i = 0; i < 40; ++i) p[i * 2] = p[(2 * i) * 2];
+    cursor_hide(ctx);
+    clear_cells(ctx, line, 41, kColumns);
+    if (ctx.term.cursor_visible) cursor_show(ctx);
+    col = (col - 1) / 2 + 1;
+  }
+  w = width;
+  set_cursor(ctx, line, col);
+}
+
+// The page has no snow to avoid; these exist for the readers of video
+// memory that work by offset.
+uint8_t read_video_byte(const Context& ctx, int offset) {
+  return offset >= 0 && offset < kVideoBytes ? ctx.plat.video()[offset] : 0;
+}
+
+void write_video_byte(Context& ctx, int offset, uint8_t b) {
+  if (offset >= 0 && offset < kVideoBytes) ctx.plat.video()[offset] = b;
+}
+
+void put_string(Context& ctx, const char* text, int fg, int bg) {
+  int off = (ctx.plat.cursor_row() * kColumns + ctx.plat.cursor_col()) * 2;
+  uint8_t attr = static_cast<uint8_t>(bg * 16 + fg);
+  uint8_t* v = ctx.plat.video();
+  for (; *text && off + 1 < kVideoBytes; ++text, off += 2) {
+    v[off] = static_cast<uint8_t>(*text);
+    v[off + 1] = attr;
+  }
+}
+
+void beep(Context& ctx) {
+  if (ctx.settings.bell_on) ctx.plat.beep();
+}
+
+}  // namespace orn

@@ -1,0 +1,46 @@
+// The screen model's operations on the video page.  Terminal line L
+// (1..24) is BIOS row L; column C is 1..80.  There is no copy of the
+// screen: cells are written into and read back from the page, and the
+// terminal cursor is the BIOS cursor.
+#pragma once
+
+#include <cstdint>
+
+namespace orn {
+
+struct Context;
+
+constexpr int kLines = 24;
+constexpr int kColumns = 80;
+
+// Cell (character byte, attribute byte follows) of terminal line, column.
+uint8_t* cell_at(Context& ctx, int line, int column);
+// Attribute of every scroll, erase and inserted blank.
+uint8_t fill_attr(const Context& ctx);
+bool double_width(const Context& ctx, int line);
+
+void put_char(Context& ctx, uint8_t c);
+void fast_text_run(Context& ctx, uint8_t c, int fg, int bg);
+void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg);
+
+// Screen rows and columns, 1-based; n = 0 clears the window.
+void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n, int down);
+// Scrolls terminal lines top..bottom by one line.
+void scroll_lines(Context& ctx, int top, int bottom, bool down);
+void erase_to_eol(Context& ctx);
+// Blanks columns from..to of a line; line widths stay.
+void clear_cells(Context& ctx, int line, int from, int to);
+// n cells at the cursor, whole 80-column line; the cursor does not move.
+void insert_blank(Context& ctx, int n = 1);
+void delete_char(Context& ctx, int n = 1);
+
+// 0 single width, 1 double width, 3 double width asked for as double height.
+void set_line_width(Context& ctx, uint8_t width);
+
+uint8_t flip_cell_colours(const Context& ctx, uint8_t a);
+void set_reverse_screen(Context& ctx, bool on);
+
+uint8_t read_video_byte(const Context& ctx, int offset);
+void write_video_byte(Context& ctx, int offset, uint8_t b);
+
+}  // namespace orn

@@ -1,0 +1,28 @@
+// Start values of the terminal's records.  The protection map is allocated
+// with the other start-up buffers and only cleared here.
+#include "terminal/terminal.h"
+
+#include <cstring>
+
+#include "core/context.h"
+#include "terminal/charsets.h"
+#include "terminal/control_functions.h"
+#include "terminal/screen.h"
+
+namespace orn {
+
+void term_init(Context& ctx) {
+  uint8_t* prot = ctx.term.protect_map;
+  ctx.term = TerminalState{};
+  ctx.term.protect_map = prot;
+  if (prot) std::memset(prot, 0, kLines * kColumns);
+  default_tab_stops(ctx);
+  charsets_init(ctx);
+  ctx.parser = ParserState{};
+  ctx.level = LevelState{};
+  ctx.kbd = KeyboardModes{};
+  ctx.printer = PrinterState{};
+  compute_text_colours(ctx);
+}
+
+}  // namespace orn
