@@ -1,0 +1,285 @@
+#include "config/config_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace orn {
+
+namespace {
+
+bool same(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+char first_upper(const std::string& v) {
+  return v.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+}
+
+// A value chosen from a word list; -1 when none matches.
+struct Word {
+  const char* word;
+  int value;
+};
+template <size_t N>
+int pick(const std::string& v, const Word (&words)[N]) {
+  for (const Word& w : words)
+    if (same(v, w.word)) return w.value;
+  return -1;
+}
+
+constexpr Word kBaud[] = {{"300", 2},   {"1200", 4},  {"2400", 5},  {"4800", 6},
+                          {"9600", 7},  {"19200", 8}, {"38400", 9}, {"57600", 10},
+                          {"115200", 11}};
+constexpr Word kParity[] = {{"none", 0}, {"odd", 1}, {"even", 3}};
+constexpr Word kBackspace[] = {{"BS", 0x08}, {"DEL", 0x7F}};
+constexpr Word kEnter[] = {{"linefeed", 0x0A}, {"return", 0x0D}};
+constexpr Word kOnOff[] = {{"on", 1}, {"off", 0}};
+constexpr Word kCursor[] = {{"block", 0}, {"line", 1}};
+constexpr Word kColours[] = {{"GREEN", 2}, {"BLUE", 3}, {"BROWN", 6}, {"WHITE", 7}};
+constexpr Word kCharset[] = {{"IBM", 0}, {"DEC", 1}};
+constexpr Word kDialMethod[] = {{"PULSE", 1}, {"TONE", 0}};
+
+// Leading blanks, an optional sign, digits; no digits is 0.
+long leading_number(const std::string& v) {
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+  bool neg = false;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) neg = v[i++] == '-';
+  long n = 0;
+  while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])) && n < 100000)
+    n = n * 10 + (v[i++] - '0');
+  return neg ? -n : n;
+}
+
+using Handler = void (*)(const std::string& v, SessionSettings& s, PendingConfig& p,
+                         const ReaderOptions& o);
+
+void set_if(int v, uint8_t& field) {
+  if (v >= 0) field = static_cast<uint8_t>(v);
+}
+void set_if(int v, uint16_t& field) {
+  if (v >= 0) field = static_cast<uint16_t>(v);
+}
+
+void on_phone(const std::string& v, SessionSettings& s, PendingConfig&, const ReaderOptions&) {
+  for (auto& n : s.phone_numbers)
+    if (!n[0]) {
+      set_text(n, v.c_str());
+      return;
+    }
+}
+
+void on_baud(const std::string& v, SessionSettings& s, PendingConfig&, const ReaderOptions& o) {
+  int i = pick(v, kBaud);
+  if (i > 8 && !o.fast_speeds) return;
+  set_if(i, s.baud_index);
+}
+
+void on_colour(const std::string& v, SessionSettings&, PendingConfig& p, const ReaderOptions& o) {
+  if (!o.colour_adapter) return;
+  p.normal_colour = v.empty() ? 7 : pick(v, kColours);
+}
+
+void on_bold(const std::string& v, SessionSettings&, PendingConfig& p, const ReaderOptions& o) {
+  if (!o.colour_adapter) return;
+  p.bold_colour = v.empty() ? 0 : pick(v, kColours);
+}
+
+struct Keyword {
+  const char* key;
+  Handler handler;
+};
+
+// In the order the reader tests them.
+const Keyword kKeywords[] = {
+    {"NAME", [](auto& v, auto& s, auto&, auto&) { set_text(s.system_name, v.c_str()); }},
+    {"PHONE", &on_phone},
+    {"DIALWAIT",
+     [](auto& v, auto& s, auto&, auto&) {
+       if (!v.empty()) s.dial_wait = static_cast<int16_t>(leading_number(v));
+     }},
+    {"DIALMETHOD", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kDialMethod), s.dial_pulse); }},
+    {"LOGIN", [](auto& v, auto& s, auto&, auto&) { set_text(s.login_file, v.c_str()); }},
+    {"INIT", [](auto& v, auto& s, auto&, auto&) { set_text(s.modem_init, v.c_str()); }},
+    {"BITS",
+     [](auto& v, auto& s, auto&, auto&) {
+       if (!v.empty() && v[0] >= '5' && v[0] <= '8') s.word_length_code = v[0] - '5';
+     }},
+    {"STOP",
+     [](auto& v, auto& s, auto&, auto&) {
+       if (!v.empty() && (v[0] == '1' || v[0] == '2')) s.stop_bits_code = v[0] - '1';
+     }},
+    {"PARITY", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kParity), s.parity_code); }},
+    {"BAUD", &on_baud},
+    {"PORT",
+     [](auto& v, auto& s, auto&, auto&) {
+       if (!v.empty() && v[0] == '2') s.port_base = 0x2F8;
+       if (!v.empty() && v[0] == '1') s.port_base = 0x3F8;
+     }},
+    {"FLOW",
+     [](auto& v, auto& s, auto&, auto&) {
+       if (first_upper(v) == 'C') s.flow_cts = 1;
+       if (first_upper(v) == 'X') s.flow_cts = 0;
+     }},
+    {"BACKSP", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kBackspace), s.backspace_code); }},
+    {"ENTER", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kEnter), s.enter_code); }},
+    {"BELL", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.bell_on); }},
+    {"WRAP", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.autowrap); }},
+    {"CURSOR",
+     [](auto& v, auto& s, auto&, auto& o) {
+       int c = pick(v, kCursor);
+       if (c >= 0) s.cursor_start_line = static_cast<int16_t>(c == 0 ? 0 : (o.colour_adapter ? 6 : 11));
+     }},
+    {"TERMINAL",
+     [](auto& v, auto& s, auto&, auto&) {
+       if (v.empty()) return;
+       long n = leading_number(v);
+       if (n == 52 || n == 100 || n == 200) s.terminal_level = static_cast<uint8_t>(n);
+     }},
+    {"COLOR", &on_colour},
+    {"BOLD", &on_bold},
+    {"STATUS",
+     [](auto& v, auto&, auto& p, auto&) {
+       int on = pick(v, kOnOff);
+       if (on >= 0) p.status_line_on = on;
+     }},
+    {"CHARSET", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kCharset), s.dec_charset); }},
+    {"LINE", [](auto& v, auto&, auto& p, auto&) { p.line_spec = v; }},
+};
+
+bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
+  if (key.size() < 2 || key.size() > 3 || (key[0] != 'F' && key[0] != 'f')) return false;
+  long n = 0;
+  for (size_t i = 1; i < key.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(key[i]))) return false;
+    n = n * 10 + (key[i] - '0');
+  }
+  if (key[1] == '0' || n < 1 || n > 10) return false;
+  set_text(s.function_keys[n - 1], v.c_str());
+  return true;
+}
+
+}  // namespace
+
+void apply_config_line(const std::string& line, SessionSettings& s, PendingConfig& p,
+                       const ReaderOptions& opt) {
+  if (line.compare(0, 2, "/*") == 0) return;
+  size_t eq = line.find('=');
+  if (eq == std::string::npos) return;
+  std::string key = line.substr(0, eq);
+  size_t end = eq + 1;
+  while (end < line.size() && static_cast<unsigned char>(line[end]) >= 0x20) ++end;
+  std::string value = line.substr(eq + 1, end - eq - 1);
+  for (const Keyword& k : kKeywords) {
+    if (same(key, k.key)) {
+      k.handler(value, s, p, opt);
+      return;
+    }
+  }
+  function_key(key, value, s);
+}
+
+void apply_config_text(const std::string& text, SessionSettings& s, PendingConfig& p,
+                       const ReaderOptions& opt) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    size_t stop = nl == std::string::npos ? text.size() : nl;
+    // A line is read as at most 80 characters; the rest is the next line.
+    size_t len = stop - pos > 80 ? 80 : stop - pos;
+    apply_config_line(text.substr(pos, len), s, p, opt);
+    pos += len;
+    if (pos == stop) pos = stop + 1;
+  }
+}
+
+void reset_for_load(SessionSettings& s) {
+  s.system_name[0] = 0;
+  s.modem_init[0] = 0;
+  s.login_file[0] = 0;
+  for (auto& n : s.phone_numbers) n[0] = 0;
+  for (auto& f : s.function_keys) f[0] = 0;
+  s.enter_code = 0x0D;
+  s.backspace_code = 0x7F;
+  s.flow_cts = 0;
+  s.dec_charset = 1;
+}
+
+namespace {
+
+const char* colour_word(int c, const char* other) {
+  switch (c) {
+    case 2: return "green";
+    case 3: return "blue";
+    case 6: return "brown";
+    default: return other;
+  }
+}
+
+const char* baud_word(int i) {
+  static const char* const kWords[] = {"1200", "1200", "300",   "1200",  "1200",  "2400",
+                                       "4800", "9600", "19200", "38400", "57600", "115200"};
+  return i >= 0 && i <= 11 ? kWords[i] : "1200";
+}
+
+}  // namespace
+
+std::string format_configuration(const SessionSettings& s, uint16_t port_base,
+                                 int normal_colour, const std::string& line_spec) {
+  std::string out;
+  auto line = [&out](const std::string& l) { out += l + "\n"; };
+  auto on_off = [](int v) { return v ? std::string("on") : std::string("off"); };
+  line(std::string("name=") + s.system_name);
+  for (const auto& n : s.phone_numbers) {
+    if (!n[0]) break;
+    line(std::string("phone=") + n);
+  }
+  line("dialwait=" + std::to_string(s.dial_wait));
+  line(s.dial_pulse == 1 ? "dialmethod=pulse" : "dialmethod=tone");
+  line(std::string("login=") + s.login_file);
+  line(std::string("init=") + s.modem_init);
+  line(port_base == 0x2F8 ? "port=2" : "port=1");
+  line(std::string("baud=") + baud_word(s.baud_index));
+  line(s.parity_code == 1 ? "parity=odd" : s.parity_code == 3 ? "parity=even" : "parity=none");
+  line(std::string("bits=") + static_cast<char>('5' + (s.word_length_code & 3)));
+  line(std::string("stop=") + static_cast<char>('1' + (s.stop_bits_code & 1)));
+  line(s.flow_cts == 1 ? "flow=cts" : "flow=xoff");
+  line(s.backspace_code == 0x08 ? "backsp=BS" : "backsp=DEL");
+  line(s.enter_code == 0x0A ? "enter=linefeed" : "enter=return");
+  line("bell=" + on_off(s.bell_on));
+  line("wrap=" + on_off(s.autowrap));
+  line(s.cursor_start_line == 0 ? "cursor=block" : "cursor=line");
+  line("terminal=" + std::to_string(s.terminal_level));
+  line(s.status_line_on == 1 ? "status=on" : "status=off");
+  line(std::string("color=") + colour_word(normal_colour, "white"));
+  line(std::string("bold=") + (s.bold_colour == 7 ? "WHITE" : colour_word(s.bold_colour, "")));
+  line(s.dec_charset == 0 ? "charset=IBM" : "charset=DEC");
+  for (int i = 0; i < 10; ++i) line("F" + std::to_string(i + 1) + "=" + s.function_keys[i]);
+  if (!line_spec.empty()) line("line=" + line_spec);
+  return out;
+}
+
+std::string session_label(const SessionSettings& s, const char* config_path) {
+  std::string label;
+  if (s.system_name[0]) {
+    label = s.system_name;
+  } else {
+    const char* base = config_path;
+    for (const char* p = config_path; *p; ++p)
+      if (*p == '\\' || *p == ':' || *p == '/') base = p + 1;
+    for (const char* p = base; *p && *p != '.' && label.size() < 8; ++p)
+      label += static_cast<char>(label.empty() ? std::toupper(static_cast<unsigned char>(*p))
+                                               : std::tolower(static_cast<unsigned char>(*p)));
+  }
+  label.resize(8, ' ');
+  return label;
+}
+
+}  // namespace orn

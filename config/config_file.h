@@ -1,0 +1,46 @@
+// Configuration files: text lines of KEY=value.  The reader applies each
+// line to the settings as it comes (colours and the status line wait until
+// the whole file is read); the writer writes every setting back in a fixed
+// order, so what it writes reads back to the same settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/settings.h"
+
+namespace orn {
+
+// What a file asks for that is applied only after the last line.
+struct PendingConfig {
+  int normal_colour = -1;  // -1: no COLOR line; else 2, 3, 6 or 7
+  int bold_colour = -1;    // -1: no BOLD line; 0: no bold colour
+  int status_line_on = -1;
+  std::string line_spec;  // LINE=SPEC: this configuration's line
+};
+
+struct ReaderOptions {
+  bool colour_adapter = true;
+  // Speeds beyond 19200 (indices 9 to 11) are accepted and written.
+  bool fast_speeds = true;
+};
+
+// Applies one line (without its line end) to the settings.
+void apply_config_line(const std::string& line, SessionSettings& s, PendingConfig& p,
+                       const ReaderOptions& opt);
+// Reads a whole text (LF or CR LF lines, at most 80 characters each; a
+// longer line continues as the next line).
+void apply_config_text(const std::string& text, SessionSettings& s, PendingConfig& p,
+                       const ReaderOptions& opt);
+// The fields a load resets before it reads the file.
+void reset_for_load(SessionSettings& s);
+
+// The file's lines for these settings; `port_base` is the port to write,
+// `normal_colour` the colour of normal text (the screen may be reversed).
+std::string format_configuration(const SessionSettings& s, uint16_t port_base,
+                                 int normal_colour, const std::string& line_spec);
+
+// The 8-character status-line label of a session.
+std::string session_label(const SessionSettings& s, const char* config_path);
+
+}  // namespace orn

@@ -1,0 +1,172 @@
+// The configuration reader's key and value rules, and the writer's round
+// trip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "config/config_file.h"
+
+namespace orn {
+namespace {
+
+struct ReadCase {
+  const char* text;
+  std::function<bool(const SessionSettings&, const PendingConfig&)> check;
+  bool colour = true;
+};
+
+SessionSettings read(const char* text, PendingConfig& p, bool colour = true) {
+  SessionSettings s;
+  reset_settings(s);
+  ReaderOptions o;
+  o.colour_adapter = colour;
+  apply_config_text(text, s, p, o);
+  return s;
+}
+
+TEST(ConfigReader, KeysAndValues) {
+  using S = const SessionSettings&;
+  using P = const PendingConfig&;
+  const ReadCase cases[] = {
+      {"BITS=8N1\n", [](S s, P) { return s.word_length_code == 3; }},
+      {"bits=7\n", [](S s, P) { return s.word_length_code == 2; }},
+      {"PORT=COM2\n", [](S s, P) { return s.port_base == 0x3F8; }},
+      {"port=2\n", [](S s, P) { return s.port_base == 0x2F8; }},
+      {"FLOW=xon\n", [](S s, P) { return s.flow_cts == 0; }},
+      {"flow=CTS\n", [](S s, P) { return s.flow_cts == 1; }},
+      {"name=Host A\n", [](S s, P) { return std::strcmp(s.system_name, "Host A") == 0; }},
+      {"NAME = Host\n", [](S s, P) { return s.system_name[0] == 0; }},
+      {"name= padded \n", [](S s, P) { return std::strcmp(s.system_name, " padded ") == 0; }},
+      {"baud=110\n", [](S s, P) { return s.baud_index == 4; }},
+      {"BAUD=19200\n", [](S s, P) { return s.baud_index == 8; }},
+      {"baud=115200\n", [](S s, P) { return s.baud_index == 11; }},
+      {"baud=57600\n", [](S s, P) { return s.baud_index == 10; }},
+      {"parity=EVEN\n", [](S s, P) { return s.parity_code == 3; }},
+      {"parity=mark\n", [](S s, P) { return s.parity_code == 0; }},
+      {"stop=2\n", [](S s, P) { return s.stop_bits_code == 1; }},
+      {"terminal=100\n", [](S s, P) { return s.terminal_level == 100; }},
+      {"terminal=101\n", [](S s, P) { return s.terminal_level == 200; }},
+      {"terminal=\n", [](S s, P) { return s.terminal_level == 200; }},
+      {"dialwait=  -12x\n", [](S s, P) { return s.dial_wait == -12; }},
+      {"dialwait=\n", [](S s, P) { return s.dial_wait == 45; }},
+      {"dialmethod=Pulse\n", [](S s, P) { return s.dial_pulse == 1; }},
+      {"backsp=bs\n", [](S s, P) { return s.backspace_code == 0x08; }},
+      {"enter=LINEFEED\n", [](S s, P) { return s.enter_code == 0x0A; }},
+      {"bell=off\nwrap=off\n", [](S s, P) { return !s.bell_on && !s.autowrap; }},
+      {"cursor=line\n", [](S s, P) { return s.cursor_start_line == 6; }},
+      {"charset=ibm\n", [](S s, P) { return s.dec_charset == 0; }},
+      {"F10=^[OP\n", [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
+      {"F11=x\nF0=y\nF01=z\n", [](S s, P) {
+         for (auto& f : s.function_keys)
+           if (f[0]) return false;
+         return true;
+       }},
+      {"login=a\tb\n", [](S s, P) { return std::strcmp(s.login_file, "a") == 0; }},
+      {"/* name=comment\n", [](S s, P) { return s.system_name[0] == 0; }},
+      {" /* name=x\n", [](S s, P) { return s.system_name[0] == 0; }},  // key " /* name"
+      {"no equals sign\n", [](S s, P) { return s.system_name[0] == 0; }},
+      {"name=a\r\nname=b\r\n", [](S s, P) { return std::strcmp(s.system_name, "b") == 0; }},
+      {"color=\n", [](S, P p) { return p.normal_colour == 7; }},
+      {"color=blue\ncolor=pink\n", [](S, P p) { return p.normal_colour == -1; }},
+      {"bold=\n", [](S, P p) { return p.bold_colour == 0; }},
+      {"status=ON\n", [](S, P p) { return p.status_line_on == 1; }},
+      {"line=tcp:host:23\n", [](S, P p) { return p.line_spec == "tcp:host:23"; }},
+      {"color=green\nbold=brown\n",
+       [](S, P p) { return p.normal_colour == -1 && p.bold_colour == -1; }, false},
+  };
+  for (const ReadCase& c : cases) {
+    PendingConfig p;
+    SessionSettings s = read(c.text, p, c.colour);
+    EXPECT_TRUE(c.check(s, p)) << c.text;
+  }
+}
+
+TEST(ConfigReader, PhoneAppendsUpToTen) {
+  std::string text;
+  for (int i = 0; i < 11; ++i) text += "phone=" + std::to_string(100 + i) + "\n";
+  PendingConfig p;
+  SessionSettings s = read(text.c_str(), p);
+  EXPECT_STREQ(s.phone_numbers[0], "100");
+  EXPECT_STREQ(s.phone_numbers[9], "109");
+}
+
+TEST(ConfigReader, LongValuesAreCutToTheirFields) {
+  std::string phone(60, '7'), name(70, 'n');
+  PendingConfig p;
+  SessionSettings s = read(("phone=" + phone + "\nNAME=" + name + "\n").c_str(), p);
+  EXPECT_EQ(std::strlen(s.phone_numbers[0]), 40u);
+  // The 80-character line limit cuts "NAME=" + 70 at 80 characters first.
+  EXPECT_EQ(std::strlen(s.system_name), 20u);
+}
+
+TEST(ConfigReader, LineOver80CharactersContinuesAsTheNextLine) {
+  std::string text = "login=" + std::string(74, 'x') + "name=tail\n";
+  PendingConfig p;
+  SessionSettings s = read(text.c_str(), p);
+  EXPECT_EQ(std::strlen(s.login_file), 63u);
+  EXPECT_STREQ(s.system_name, "tail");
+}
+
+TEST(ConfigWriter, WhatIsWrittenReadsBack) {
+  SessionSettings s;
+  reset_settings(s);
+  set_text(s.system_name, "Lab router");
+  set_text(s.phone_numbers[0], "555-0100");
+  set_text(s.phone_numbers[1], "555-0101");
+  s.dial_wait = 30;
+  s.dial_pulse = 1;
+  set_text(s.login_file, "router.scr");
+  set_text(s.modem_init, "AT&F^M");
+  s.baud_index = 11;
+  s.parity_code = 1;
+  s.word_length_code = 2;
+  s.stop_bits_code = 1;
+  s.flow_cts = 1;
+  s.backspace_code = 0x08;
+  s.enter_code = 0x0A;
+  s.bell_on = 0;
+  s.autowrap = 0;
+  s.cursor_start_line = 6;
+  s.terminal_level = 52;
+  s.status_line_on = 1;
+  s.bold_colour = 7;
+  s.dec_charset = 0;
+  set_text(s.function_keys[4], "ls -l^M");
+  std::string text = format_configuration(s, 0x2F8, 3, "/dev/ttyUSB0");
+  SessionSettings r;
+  reset_settings(r);
+  PendingConfig p;
+  apply_config_text(text, r, p, ReaderOptions{});
+  s.port_base = 0x2F8;
+  r.status_line_on = static_cast<uint8_t>(p.status_line_on);
+  r.bold_colour = static_cast<uint16_t>(p.bold_colour);
+  EXPECT_EQ(std::memcmp(&s, &r, sizeof s), 0) << text;
+  EXPECT_EQ(p.normal_colour, 3);
+  EXPECT_EQ(p.line_spec, "/dev/ttyUSB0");
+  EXPECT_EQ(text.find("line="), text.rfind("line="));
+}
+
+TEST(ConfigWriter, OddValues) {
+  SessionSettings s;
+  reset_settings(s);
+  s.baud_index = 0;
+  std::string text = format_configuration(s, 0x3F8, 7, "");
+  EXPECT_NE(text.find("baud=1200\n"), std::string::npos);
+  EXPECT_NE(text.find("bold=\n"), std::string::npos);
+  EXPECT_NE(text.find("color=white\n"), std::string::npos);
+  EXPECT_EQ(text.find("line="), std::string::npos) << "only written when set";
+  EXPECT_EQ(text.find("phone="), std::string::npos);
+}
+
+TEST(SessionLabel, NameOrFileBase) {
+  SessionSettings s;
+  reset_settings(s);
+  EXPECT_EQ(session_label(s, "C:\\COMM\\HOST1.VT"), "Host1   ");
+  EXPECT_EQ(session_label(s, "verylongname.vt"), "Verylong");
+  set_text(s.system_name, "Gateway to the north");
+  EXPECT_EQ(session_label(s, "x.vt"), "Gateway ");
+}
+
+}  // namespace
+}  // namespace orn
