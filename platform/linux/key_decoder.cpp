@@ -12,31 +12,27 @@ constexpr uint8_t kEsc = 0x1B, kEnter = 0x0D, kTab = 0x09, kBack = 0x7F;
 
 // US keyboard: scan code of the key that types an unshifted character.
 uint8_t scan_of(uint8_t base) {
-  static const char kRow1[] = "1234567890-="; // 02..0D
-  static const char kRow2[] = "qwertyuiop[]"; // 10..1B
-  static const char kRow3[] = "asdfghjkl;'`"; // 1E..29
-  static const char kRow4[] = "\\zxcvbnm,./"; // 2B..35
-  if (const char *p = std::strchr(kRow1, base); p && base)
-    return 0x02 + (p - kRow1);
-  if (const char *p = std::strchr(kRow2, base); p && base)
-    return 0x10 + (p - kRow2);
-  if (const char *p = std::strchr(kRow3, base); p && base)
-    return 0x1E + (p - kRow3);
-  if (const char *p = std::strchr(kRow4, base); p && base)
-    return 0x2B + (p - kRow4);
+  static const char kRow1[] = "1234567890-=";  // 02..0D
+  static const char kRow2[] = "qwertyuiop[]";  // 10..1B
+  static const char kRow3[] = "asdfghjkl;'`";  // 1E..29
+  static const char kRow4[] = "\\zxcvbnm,./";  // 2B..35
+  if (const char *p = std::strchr(kRow1, base); p && base) return 0x02 + (p - kRow1);
+  if (const char *p = std::strchr(kRow2, base); p && base) return 0x10 + (p - kRow2);
+  if (const char *p = std::strchr(kRow3, base); p && base) return 0x1E + (p - kRow3);
+  if (const char *p = std::strchr(kRow4, base); p && base) return 0x2B + (p - kRow4);
   switch (base) {
-  case ' ':
-    return 0x39;
-  case kEsc:
-    return 0x01;
-  case kEnter:
-    return 0x1C;
-  case kTab:
-    return 0x0F;
-  case kBack:
-    return 0x0E;
-  default:
-    return 0;
+    case ' ':
+      return 0x39;
+    case kEsc:
+      return 0x01;
+    case kEnter:
+      return 0x1C;
+    case kTab:
+      return 0x0F;
+    case kBack:
+      return 0x0E;
+    default:
+      return 0;
   }
 }
 
@@ -44,10 +40,8 @@ constexpr char kUnshifted[] = "`1234567890-=[]\\;',./";
 constexpr char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
 
 uint8_t shifted(uint8_t base) {
-  if (base >= 'a' && base <= 'z')
-    return base - 32;
-  if (const char *p = std::strchr(kUnshifted, base); p && base)
-    return kShifted[p - kUnshifted];
+  if (base >= 'a' && base <= 'z') return base - 32;
+  if (const char *p = std::strchr(kUnshifted, base); p && base) return kShifted[p - kUnshifted];
   return base;
 }
 
@@ -73,118 +67,91 @@ KeyCode main_key(uint8_t base, uint8_t mods, bool caps) {
   uint8_t scan = scan_of(base);
   KeyCode hi = static_cast<KeyCode>(scan << 8);
   if (mods & kModAlt) {
-    if (is_letter(base))
-      return hi;
-    if (base >= '1' && base <= '9')
-      return static_cast<KeyCode>((0x77 + base - '0') << 8);
-    if (base == '0')
-      return 0x8100;
-    if (base == '-')
-      return 0x8200;
-    if (base == '=')
-      return 0x8300;
-    if (base == ' ')
-      return 0x3920;
+    if (is_letter(base)) return hi;
+    if (base >= '1' && base <= '9') return static_cast<KeyCode>((0x77 + base - '0') << 8);
+    if (base == '0') return 0x8100;
+    if (base == '-') return 0x8200;
+    if (base == '=') return 0x8300;
+    if (base == ' ') return 0x3920;
     return 0;
   }
   if (mods & kModCtrl) {
-    if (is_letter(base))
-      return hi | (base - 'a' + 1);
+    if (is_letter(base)) return hi | (base - 'a' + 1);
     switch (base) {
-    case '2':
-      return 0x0300;
-    case '6':
-      return 0x071E;
-    case '-':
-      return 0x0C1F;
-    case '[':
-      return 0x1A1B;
-    case ']':
-      return 0x1B1D;
-    case '\\':
-      return 0x2B1C;
-    case ' ':
-      return 0x3920;
-    case kEnter:
-      return 0x1C0A;
-    case kBack:
-      return 0x0E08;
-    case kEsc:
-      return 0x011B;
-    default:
-      return 0;
+      case '2':
+        return 0x0300;
+      case '6':
+        return 0x071E;
+      case '-':
+        return 0x0C1F;
+      case '[':
+        return 0x1A1B;
+      case ']':
+        return 0x1B1D;
+      case '\\':
+        return 0x2B1C;
+      case ' ':
+        return 0x3920;
+      case kEnter:
+        return 0x1C0A;
+      case kBack:
+        return 0x0E08;
+      case kEsc:
+        return 0x011B;
+      default:
+        return 0;
     }
   }
   switch (base) {
-  case kEsc:
-    return 0x011B;
-  case kEnter:
-    return 0x1C0D;
-  case kBack:
-    return 0x0E08;
-  case kTab:
-    return (mods & kModShift) ? 0x0F00 : 0x0F09;
-  default:
-    break;
+    case kEsc:
+      return 0x011B;
+    case kEnter:
+      return 0x1C0D;
+    case kBack:
+      return 0x0E08;
+    case kTab:
+      return (mods & kModShift) ? 0x0F00 : 0x0F09;
+    default:
+      break;
   }
   uint8_t ch = (mods & kModShift) ? shifted(base) : base;
-  if (caps && is_letter(base))
-    ch ^= 0x20;
+  if (caps && is_letter(base)) ch ^= 0x20;
   return hi | ch;
 }
 
-DecodedKey make(uint8_t scan, KeyCode key, uint8_t mods, uint8_t after,
-                bool release) {
+DecodedKey make(uint8_t scan, KeyCode key, uint8_t mods, uint8_t after, bool release) {
   DecodedKey k;
-  k.ev = release ? KeyEvent{static_cast<uint8_t>(scan | 0x80), 0}
-                 : KeyEvent{scan, key};
+  k.ev = release ? KeyEvent{static_cast<uint8_t>(scan | 0x80), 0} : KeyEvent{scan, key};
   k.mods_during = mods;
   k.mods_after = after;
   return k;
 }
 
 // Gray keys and function keys.
-enum Fn {
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kPgUp,
-  kPgDn,
-  kIns,
-  kDel,
-  kF1
-};
+enum Fn { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
 struct GrayKey {
   uint8_t scan;
   KeyCode plain, ctrl;
 };
-constexpr GrayKey kGray[] = {{0x48, 0x4800, 0x4800}, {0x50, 0x5000, 0x5000},
-                             {0x4B, 0x4B00, 0x7300}, {0x4D, 0x4D00, 0x7400},
-                             {0x47, 0x4700, 0x7700}, {0x4F, 0x4F00, 0x7500},
-                             {0x49, 0x4900, 0x8400}, {0x51, 0x5100, 0x7600},
-                             {0x52, 0x5200, 0x5200}, {0x53, 0x5300, 0x5300}};
+constexpr GrayKey kGray[] = {{0x48, 0x4800, 0x4800}, {0x50, 0x5000, 0x5000}, {0x4B, 0x4B00, 0x7300},
+                             {0x4D, 0x4D00, 0x7400}, {0x47, 0x4700, 0x7700}, {0x4F, 0x4F00, 0x7500},
+                             {0x49, 0x4900, 0x8400}, {0x51, 0x5100, 0x7600}, {0x52, 0x5200, 0x5200},
+                             {0x53, 0x5300, 0x5300}};
 
 // Keypad keys whose code does not depend on Num Lock.
 struct KeypadOp {
   uint8_t ch, scan;
   KeyCode key;
 };
-constexpr KeypadOp kKeypadOps[] = {{'-', 0x4A, 0x4A2D},   {'+', 0x4E, 0x4E2B},
-                                   {'*', 0x37, 0x372A},   {'/', 0x35, 0x352F},
-                                   {'=', 0x0D, 0x0D3D},   {',', 0x33, 0x332C},
+constexpr KeypadOp kKeypadOps[] = {{'-', 0x4A, 0x4A2D},   {'+', 0x4E, 0x4E2B}, {'*', 0x37, 0x372A},
+                                   {'/', 0x35, 0x352F},   {'=', 0x0D, 0x0D3D}, {',', 0x33, 0x332C},
                                    {kEnter, 0x1C, 0x1C0D}};
 
 uint8_t bios_mods(long kitty_mods) {
   uint8_t m = 0;
-  if (kitty_mods & 1)
-    m |= kModShift;
-  if (kitty_mods & 2)
-    m |= kModAlt;
-  if (kitty_mods & 4)
-    m |= kModCtrl;
+  if (kitty_mods & 1) m |= kModShift;
+  if (kitty_mods & 2) m |= kModAlt;
+  if (kitty_mods & 4) m |= kModCtrl;
   return m;
 }
 
@@ -193,9 +160,7 @@ struct Params {
   long v[4][3] = {};
   bool given[4][3] = {};
   char prefix = 0;
-  long get(int f, int s, long dflt) const {
-    return given[f][s] ? v[f][s] : dflt;
-  }
+  long get(int f, int s, long dflt) const { return given[f][s] ? v[f][s] : dflt; }
 };
 
 Params parse_params(const uint8_t *p, size_t n) {
@@ -220,7 +185,7 @@ Params parse_params(const uint8_t *p, size_t n) {
   return r;
 }
 
-} // namespace
+}  // namespace
 
 KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release) {
   static constexpr GrayKey kPad[] = {
@@ -228,15 +193,11 @@ KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release) {
       {0x51, 0x5100, 0x7600}, {0x4B, 0x4B00, 0x7300}, {0x4C, 0x0000, 0x0000},
       {0x4D, 0x4D00, 0x7400}, {0x47, 0x4700, 0x7700}, {0x48, 0x4800, 0x4800},
       {0x49, 0x4900, 0x8400}, {0x53, 0x5300, 0x5300}};
-  if (keypad < 0 || keypad > kKpDot)
-    return {};
+  if (keypad < 0 || keypad > kKpDot) return {};
   const GrayKey &g = kPad[keypad];
-  if (release)
-    return KeyEvent{static_cast<uint8_t>(g.scan | 0x80), 0};
-  if (mods & kModAlt)
-    return KeyEvent{g.scan, 0}; // the BIOS composes Alt+digits
-  if (mods & kModCtrl)
-    return KeyEvent{g.scan, g.ctrl};
+  if (release) return KeyEvent{static_cast<uint8_t>(g.scan | 0x80), 0};
+  if (mods & kModAlt) return KeyEvent{g.scan, 0};  // the BIOS composes Alt+digits
+  if (mods & kModCtrl) return KeyEvent{g.scan, g.ctrl};
   bool digits = num_lock != ((mods & kModShift) != 0);
   if (digits) {
     uint8_t ch = keypad == kKpDot ? '.' : static_cast<uint8_t>('0' + keypad);
@@ -245,10 +206,8 @@ KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release) {
   return KeyEvent{g.scan, g.plain};
 }
 
-void KeyDecoder::feed(const uint8_t *p, size_t n,
-                      std::vector<DecodedKey> &out) {
-  for (size_t i = 0; i < n; ++i)
-    byte(p[i], out);
+void KeyDecoder::feed(const uint8_t *p, size_t n, std::vector<DecodedKey> &out) {
+  for (size_t i = 0; i < n; ++i) byte(p[i], out);
 }
 
 void KeyDecoder::timeout(std::vector<DecodedKey> &out) {
@@ -259,19 +218,16 @@ void KeyDecoder::timeout(std::vector<DecodedKey> &out) {
     plain(buf_[1], kModAlt, out);
   } else if (len_ > 2) {
     plain(kEsc, 0, out);
-    for (size_t i = 1; i < len_; ++i)
-      plain(buf_[i], 0, out);
+    for (size_t i = 1; i < len_; ++i) plain(buf_[i], 0, out);
   }
   len_ = 0;
 }
 
 void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey> &out) {
-  if (discarding_) { // the rest of an overlong sequence
-    if (b >= 0x20 && b < 0x40)
-      return;
+  if (discarding_) {  // the rest of an overlong sequence
+    if (b >= 0x20 && b < 0x40) return;
     discarding_ = false;
-    if (b < 0x7F && b >= 0x40)
-      return;
+    if (b < 0x7F && b >= 0x40) return;
   }
   if (len_ == 0) {
     if (b >= 0x80 || u8_len_ > 0) {
@@ -293,31 +249,27 @@ void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey> &out) {
     if (b == '[' || b == 'O') {
       buf_[len_++] = b;
     } else if (b == kEsc) {
-      plain(kEsc, 0, out); // Esc Esc: the first one was a key
+      plain(kEsc, 0, out);  // Esc Esc: the first one was a key
     } else {
       len_ = 0;
-      if (b < 0x80)
-        plain(b, kModAlt, out);
+      if (b < 0x80) plain(b, kModAlt, out);
     }
     return;
   }
   bool is_csi = buf_[1] == '[';
-  bool console_fn =
-      is_csi && len_ >= 3 && buf_[2] == '['; // Linux console ESC [ [ A
+  bool console_fn = is_csi && len_ >= 3 && buf_[2] == '[';  // Linux console ESC [ [ A
   if (is_csi && len_ == 2 && b == '[') {
     buf_[len_++] = b;
     return;
   }
   // rxvt ends Shift-modified editing keys with '$' (CSI 3 $).
-  bool rxvt_shift =
-      is_csi && b == '$' && buf_[len_ - 1] >= '0' && buf_[len_ - 1] <= '9';
+  bool rxvt_shift = is_csi && b == '$' && buf_[len_ - 1] >= '0' && buf_[len_ - 1] <= '9';
   if ((b >= 0x40 && b <= 0x7E) || rxvt_shift) {
     buf_[len_++] = b;
     if (console_fn) {
       if (b >= 'A' && b <= 'E') {
         uint8_t f = b - 'A';
-        out.push_back(
-            make(0x3B + f, static_cast<KeyCode>((0x3B + f) << 8), 0, 0, false));
+        out.push_back(make(0x3B + f, static_cast<KeyCode>((0x3B + f) << 8), 0, 0, false));
       }
     } else if (is_csi) {
       csi(out);
@@ -337,61 +289,58 @@ void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey> &out) {
   }
   // Not a sequence after all (or far too long): drop it, keep the byte.
   len_ = 0;
-  if (b != 0x18 && b != 0x1A)
-    byte(b, out);
+  if (b != 0x18 && b != 0x1A) byte(b, out);
 }
 
 void KeyDecoder::plain(uint8_t b, uint8_t mods, std::vector<DecodedKey> &out) {
   uint8_t base = b;
   switch (b) {
-  case 0x00:
-    base = '2';
-    mods |= kModCtrl;
-    break;
-  case 0x08:
-    base = kBack;
-    mods |= kModCtrl;
-    break;
-  case 0x0A:
-    base = 'j';
-    mods |= kModCtrl;
-    break;
-  case 0x1C:
-    base = '\\';
-    mods |= kModCtrl;
-    break;
-  case 0x1D:
-    base = ']';
-    mods |= kModCtrl;
-    break;
-  case 0x1E:
-    base = '6';
-    mods |= kModCtrl;
-    break;
-  case 0x1F:
-    base = '-';
-    mods |= kModCtrl;
-    break;
-  case kEsc:
-  case kEnter:
-  case kTab:
-  case kBack:
-    break;
-  default:
-    if (b >= 0x01 && b <= 0x1A) {
-      base = 'a' + b - 1;
+    case 0x00:
+      base = '2';
       mods |= kModCtrl;
-    } else if (b >= 0x20 && b < 0x7F) {
-      unshift(b, base, mods);
-    } else {
-      return;
-    }
+      break;
+    case 0x08:
+      base = kBack;
+      mods |= kModCtrl;
+      break;
+    case 0x0A:
+      base = 'j';
+      mods |= kModCtrl;
+      break;
+    case 0x1C:
+      base = '\\';
+      mods |= kModCtrl;
+      break;
+    case 0x1D:
+      base = ']';
+      mods |= kModCtrl;
+      break;
+    case 0x1E:
+      base = '6';
+      mods |= kModCtrl;
+      break;
+    case 0x1F:
+      base = '-';
+      mods |= kModCtrl;
+      break;
+    case kEsc:
+    case kEnter:
+    case kTab:
+    case kBack:
+      break;
+    default:
+      if (b >= 0x01 && b <= 0x1A) {
+        base = 'a' + b - 1;
+        mods |= kModCtrl;
+      } else if (b >= 0x20 && b < 0x7F) {
+        unshift(b, base, mods);
+      } else {
+        return;
+      }
   }
   // Alt with a control byte is Ctrl-Alt: the BIOS gives the Alt code.
-  if (mods & kModAlt)
-    mods &= ~kModCtrl;
-  out.push_back(
-      make(scan_of(base), main_key(base, mods, false), mods, 0, false));
+  if (mods & kModAlt) mods &= ~kModCtrl;
+  out.push_back(make(scan_of(base), main_key(base, mods, false), mods, 0, false));
 }
 
 void KeyDecoder::unicode_byte(uint8_t b, std::vector<DecodedKey> &out) {
@@ -399,8 +348,7 @@ void KeyDecoder::unicode_byte(uint8_t b, std::vector<DecodedKey> &out) {
     u8_[u8_len_++] = b;
     if (u8_len_ == u8_need_) {
       uint32_t cp = u8_[0] & (0x7F >> u8_need_);
-      for (int i = 1; i < u8_len_; ++i)
-        cp = (cp << 6) | (u8_[i] & 0x3F);
+      for (int i = 1; i < u8_len_; ++i) cp = (cp << 6) | (u8_[i] & 0x3F);
       u8_len_ = 0;
       unicode(cp, out);
     }
@@ -412,7 +360,7 @@ void KeyDecoder::unicode_byte(uint8_t b, std::vector<DecodedKey> &out) {
              : b >= 0xF0 && b <= 0xF4 ? 4
                                       : 0;
   if (need == 0) {
-    plain(b & 0x7F, kModAlt, out); // a meta-bit terminal's Alt
+    plain(b & 0x7F, kModAlt, out);  // a meta-bit terminal's Alt
     return;
   }
   u8_[0] = b;
@@ -422,8 +370,7 @@ void KeyDecoder::unicode_byte(uint8_t b, std::vector<DecodedKey> &out) {
 
 // A broken UTF-8 lead: with a meta-bit terminal it was Alt and a letter.
 void KeyDecoder::utf8_flush(std::vector<DecodedKey> &out) {
-  if (u8_len_ == 0)
-    return;
+  if (u8_len_ == 0) return;
   uint8_t lead = u8_[0];
   u8_len_ = 0;
   plain(lead & 0x7F, kModAlt, out);
@@ -431,8 +378,7 @@ void KeyDecoder::utf8_flush(std::vector<DecodedKey> &out) {
 
 void KeyDecoder::unicode(uint32_t cp, std::vector<DecodedKey> &out) {
   int c = cp < 0x80 ? static_cast<int>(cp) : unicode_to_cp437_high(cp);
-  if (c < 0)
-    return;
+  if (c < 0) return;
   if (c < 0x80) {
     plain(static_cast<uint8_t>(c), 0, out);
     return;
@@ -441,15 +387,13 @@ void KeyDecoder::unicode(uint32_t cp, std::vector<DecodedKey> &out) {
 }
 
 // A gray or function key with modifiers; `event` 3 is a release.
-static void functional(int fn, uint8_t mods, int event, bool kitty,
-                       std::vector<DecodedKey> &out) {
+static void functional(int fn, uint8_t mods, int event, bool kitty, std::vector<DecodedKey> &out) {
   bool release = event == 3;
   uint8_t after = kitty ? mods : 0;
   if (fn >= kF1) {
     int i = fn - kF1;
-    if (i >= 10) { // F11, F12: no code on the BIOS of this keyboard
-      out.push_back(
-          make(static_cast<uint8_t>(0x57 + i - 10), 0, mods, after, release));
+    if (i >= 10) {  // F11, F12: no code on the BIOS of this keyboard
+      out.push_back(make(static_cast<uint8_t>(0x57 + i - 10), 0, mods, after, release));
       return;
     }
     uint8_t code = 0x3B + i;
@@ -459,33 +403,28 @@ static void functional(int fn, uint8_t mods, int event, bool kitty,
       code = 0x5E + i;
     else if (mods & kModShift)
       code = 0x54 + i;
-    out.push_back(
-        make(0x3B + i, static_cast<KeyCode>(code << 8), mods, after, release));
+    out.push_back(make(0x3B + i, static_cast<KeyCode>(code << 8), mods, after, release));
     return;
   }
   const GrayKey &g = kGray[fn];
-  out.push_back(
-      make(g.scan, (mods & kModCtrl) ? g.ctrl : g.plain, mods, after, release));
+  out.push_back(make(g.scan, (mods & kModCtrl) ? g.ctrl : g.plain, mods, after, release));
 }
 
-static void keypad_key(int kp, uint8_t mods, int event, bool kitty,
-                       std::vector<DecodedKey> &out) {
+static void keypad_key(int kp, uint8_t mods, int event, bool kitty, std::vector<DecodedKey> &out) {
   DecodedKey k;
   bool release = event == 3;
   k.ev = keypad_event(kp, mods, true, release);
   k.keypad = static_cast<int8_t>(kp);
   k.mods_during = mods;
   k.mods_after = kitty ? mods : 0;
-  if (release)
-    k.ev.key = 0;
+  if (release) k.ev.key = 0;
   out.push_back(k);
 }
 
 static void keypad_op(uint8_t ch, uint8_t mods, int event, bool kitty,
                       std::vector<DecodedKey> &out) {
   for (const KeypadOp &op : kKeypadOps) {
-    if (op.ch != ch)
-      continue;
+    if (op.ch != ch) continue;
     KeyCode key = op.key;
     if (ch == kEnter && (mods & kModCtrl))
       key = 0x1C0A;
@@ -500,105 +439,99 @@ void KeyDecoder::csi(std::vector<DecodedKey> &out) {
   uint8_t final = buf_[len_ - 1];
   Params pr = parse_params(buf_ + 2, len_ - 3);
   if (pr.prefix == '?') {
-    if (final == 'u')
-      kitty_reported_ = true;
-    if (final == 'c')
-      da_reported_ = true;
+    if (final == 'u') kitty_reported_ = true;
+    if (final == 'c') da_reported_ = true;
     return;
   }
-  if (pr.prefix)
-    return;
+  if (pr.prefix) return;
   long kmods = pr.get(1, 0, 1) - 1;
   int event = static_cast<int>(pr.get(1, 1, 1));
   uint8_t mods = bios_mods(kmods);
   bool kitty = kitty_reported_;
   if (final == 'u') {
-    kitty_key(pr.get(0, 0, 0), kmods < 0 ? 0 : static_cast<uint8_t>(kmods),
-              event, pr.get(0, 1, 0), out);
+    kitty_key(pr.get(0, 0, 0), kmods < 0 ? 0 : static_cast<uint8_t>(kmods), event, pr.get(0, 1, 0),
+              out);
     return;
   }
-  if (kitty)
-    held_ = mods;
+  if (kitty) held_ = mods;
   long n = pr.get(0, 0, 1);
   switch (final) {
-  case 'A':
-    functional(kUp, mods, event, kitty, out);
-    return;
-  case 'B':
-    functional(kDown, mods, event, kitty, out);
-    return;
-  case 'C':
-    functional(kRight, mods, event, kitty, out);
-    return;
-  case 'D':
-    functional(kLeft, mods, event, kitty, out);
-    return;
-  case 'H':
-    functional(kHome, mods, event, kitty, out);
-    return;
-  case 'F':
-    functional(kEnd, mods, event, kitty, out);
-    return;
-  case 'E':
-    keypad_key(kKp5, mods, event, kitty, out);
-    return;
-  case 'P':
-    functional(kF1, mods, event, kitty, out);
-    return;
-  case 'Q':
-    functional(kF1 + 1, mods, event, kitty, out);
-    return;
-  case 'R':
-    functional(kF1 + 2, mods, event, kitty, out);
-    return;
-  case 'S':
-    functional(kF1 + 3, mods, event, kitty, out);
-    return;
-  case 'Z':
-    out.push_back(make(0x0F, 0x0F00, kModShift, 0, event == 3));
-    return;
-  case 'a':
-    functional(kUp, kModShift, 1, false, out);
-    return; // rxvt Shift-arrows
-  case 'b':
-    functional(kDown, kModShift, 1, false, out);
-    return;
-  case 'c':
-    functional(kRight, kModShift, 1, false, out);
-    return;
-  case 'd':
-    functional(kLeft, kModShift, 1, false, out);
-    return;
-  case '$':
-    mods = kModShift;
-    break; // rxvt: CSI n $ / ^ / @
-  case '^':
-    mods = kModCtrl;
-    break;
-  case '@':
-    mods = kModCtrl | kModShift;
-    break;
-  case '~':
-    break;
-  default:
-    return; // focus reports and the like
+    case 'A':
+      functional(kUp, mods, event, kitty, out);
+      return;
+    case 'B':
+      functional(kDown, mods, event, kitty, out);
+      return;
+    case 'C':
+      functional(kRight, mods, event, kitty, out);
+      return;
+    case 'D':
+      functional(kLeft, mods, event, kitty, out);
+      return;
+    case 'H':
+      functional(kHome, mods, event, kitty, out);
+      return;
+    case 'F':
+      functional(kEnd, mods, event, kitty, out);
+      return;
+    case 'E':
+      keypad_key(kKp5, mods, event, kitty, out);
+      return;
+    case 'P':
+      functional(kF1, mods, event, kitty, out);
+      return;
+    case 'Q':
+      functional(kF1 + 1, mods, event, kitty, out);
+      return;
+    case 'R':
+      functional(kF1 + 2, mods, event, kitty, out);
+      return;
+    case 'S':
+      functional(kF1 + 3, mods, event, kitty, out);
+      return;
+    case 'Z':
+      out.push_back(make(0x0F, 0x0F00, kModShift, 0, event == 3));
+      return;
+    case 'a':
+      functional(kUp, kModShift, 1, false, out);
+      return;  // rxvt Shift-arrows
+    case 'b':
+      functional(kDown, kModShift, 1, false, out);
+      return;
+    case 'c':
+      functional(kRight, kModShift, 1, false, out);
+      return;
+    case 'd':
+      functional(kLeft, kModShift, 1, false, out);
+      return;
+    case '$':
+      mods = kModShift;
+      break;  // rxvt: CSI n $ / ^ / @
+    case '^':
+      mods = kModCtrl;
+      break;
+    case '@':
+      mods = kModCtrl | kModShift;
+      break;
+    case '~':
+      break;
+    default:
+      return;  // focus reports and the like
   }
-  if (n == 27 && final == '~') { // xterm modifyOtherKeys: CSI 27 ; m ; code ~
-    kitty_key(pr.get(2, 0, 0), static_cast<uint8_t>(kmods < 0 ? 0 : kmods), 1,
-              0, out);
+  if (n == 27 && final == '~') {  // xterm modifyOtherKeys: CSI 27 ; m ; code ~
+    kitty_key(pr.get(2, 0, 0), static_cast<uint8_t>(kmods < 0 ? 0 : kmods), 1, 0, out);
     return;
   }
-  if (n >= 57399 && n <= 57427) { // kitty: keypad keys with a ~ form
+  if (n >= 57399 && n <= 57427) {  // kitty: keypad keys with a ~ form
     kitty_key(n, static_cast<uint8_t>(kmods < 0 ? 0 : kmods), event, 0, out);
     return;
   }
   static const struct {
     int n, fn;
-  } kTilde[] = {{1, kHome},    {2, kIns},     {3, kDel},      {4, kEnd},
-                {5, kPgUp},    {6, kPgDn},    {7, kHome},     {8, kEnd},
-                {11, kF1},     {12, kF1 + 1}, {13, kF1 + 2},  {14, kF1 + 3},
-                {15, kF1 + 4}, {17, kF1 + 5}, {18, kF1 + 6},  {19, kF1 + 7},
-                {20, kF1 + 8}, {21, kF1 + 9}, {23, kF1 + 10}, {24, kF1 + 11}};
+  } kTilde[] = {{1, kHome},    {2, kIns},     {3, kDel},     {4, kEnd},      {5, kPgUp},
+                {6, kPgDn},    {7, kHome},    {8, kEnd},     {11, kF1},      {12, kF1 + 1},
+                {13, kF1 + 2}, {14, kF1 + 3}, {15, kF1 + 4}, {17, kF1 + 5},  {18, kF1 + 6},
+                {19, kF1 + 7}, {20, kF1 + 8}, {21, kF1 + 9}, {23, kF1 + 10}, {24, kF1 + 11}};
   for (const auto &t : kTilde)
     if (t.n == n) {
       functional(t.fn, mods, event, kitty, out);
@@ -617,121 +550,120 @@ void KeyDecoder::ss3(std::vector<DecodedKey> &out) {
     return;
   }
   switch (final) {
-  case 'A':
-    functional(kUp, mods, 1, false, out);
-    return;
-  case 'B':
-    functional(kDown, mods, 1, false, out);
-    return;
-  case 'C':
-    functional(kRight, mods, 1, false, out);
-    return;
-  case 'D':
-    functional(kLeft, mods, 1, false, out);
-    return;
-  case 'H':
-    functional(kHome, mods, 1, false, out);
-    return;
-  case 'F':
-    functional(kEnd, mods, 1, false, out);
-    return;
-  case 'E':
-    keypad_key(kKp5, mods, 1, false, out);
-    return;
-  case 'P':
-  case 'Q':
-  case 'R':
-  case 'S':
-    functional(kF1 + final - 'P', mods, 1, false, out);
-    return;
-  case 'a':
-    functional(kUp, kModCtrl, 1, false, out);
-    return; // rxvt Ctrl-arrows
-  case 'b':
-    functional(kDown, kModCtrl, 1, false, out);
-    return;
-  case 'c':
-    functional(kRight, kModCtrl, 1, false, out);
-    return;
-  case 'd':
-    functional(kLeft, kModCtrl, 1, false, out);
-    return;
-  case 'n':
-    keypad_key(kKpDot, mods, 1, false, out);
-    return;
-  case 'M':
-    keypad_op(kEnter, mods, 1, false, out);
-    return;
-  case 'j':
-    keypad_op('*', mods, 1, false, out);
-    return;
-  case 'k':
-    keypad_op('+', mods, 1, false, out);
-    return;
-  case 'l':
-    keypad_op(',', mods, 1, false, out);
-    return;
-  case 'm':
-    keypad_op('-', mods, 1, false, out);
-    return;
-  case 'o':
-    keypad_op('/', mods, 1, false, out);
-    return;
-  case 'X':
-    keypad_op('=', mods, 1, false, out);
-    return;
-  default:
-    return;
+    case 'A':
+      functional(kUp, mods, 1, false, out);
+      return;
+    case 'B':
+      functional(kDown, mods, 1, false, out);
+      return;
+    case 'C':
+      functional(kRight, mods, 1, false, out);
+      return;
+    case 'D':
+      functional(kLeft, mods, 1, false, out);
+      return;
+    case 'H':
+      functional(kHome, mods, 1, false, out);
+      return;
+    case 'F':
+      functional(kEnd, mods, 1, false, out);
+      return;
+    case 'E':
+      keypad_key(kKp5, mods, 1, false, out);
+      return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      functional(kF1 + final - 'P', mods, 1, false, out);
+      return;
+    case 'a':
+      functional(kUp, kModCtrl, 1, false, out);
+      return;  // rxvt Ctrl-arrows
+    case 'b':
+      functional(kDown, kModCtrl, 1, false, out);
+      return;
+    case 'c':
+      functional(kRight, kModCtrl, 1, false, out);
+      return;
+    case 'd':
+      functional(kLeft, kModCtrl, 1, false, out);
+      return;
+    case 'n':
+      keypad_key(kKpDot, mods, 1, false, out);
+      return;
+    case 'M':
+      keypad_op(kEnter, mods, 1, false, out);
+      return;
+    case 'j':
+      keypad_op('*', mods, 1, false, out);
+      return;
+    case 'k':
+      keypad_op('+', mods, 1, false, out);
+      return;
+    case 'l':
+      keypad_op(',', mods, 1, false, out);
+      return;
+    case 'm':
+      keypad_op('-', mods, 1, false, out);
+      return;
+    case 'o':
+      keypad_op('/', mods, 1, false, out);
+      return;
+    case 'X':
+      keypad_op('=', mods, 1, false, out);
+      return;
+    default:
+      return;
   }
 }
 
 // kitty's key numbers beyond Unicode's private use start.
 namespace kk {
 constexpr long kCapsLock = 57358, kScrollLock = 57359, kNumLock = 57360;
-constexpr long kKp0 = 57399, kKpDecimal = 57409, kKpDivide = 57410,
-               kKpMultiply = 57411, kKpSubtract = 57412, kKpAdd = 57413,
-               kKpEnter = 57414, kKpEqual = 57415, kKpSeparator = 57416,
-               kKpLeft = 57417, kKpBegin = 57427;
-constexpr long kLeftShift = 57441, kLeftCtrl = 57442, kLeftAlt = 57443,
-               kRightShift = 57447, kRightCtrl = 57448, kRightAlt = 57449;
-} // namespace kk
+constexpr long kKp0 = 57399, kKpDecimal = 57409, kKpDivide = 57410, kKpMultiply = 57411,
+               kKpSubtract = 57412, kKpAdd = 57413, kKpEnter = 57414, kKpEqual = 57415,
+               kKpSeparator = 57416, kKpLeft = 57417, kKpBegin = 57427;
+constexpr long kLeftShift = 57441, kLeftCtrl = 57442, kLeftAlt = 57443, kRightShift = 57447,
+               kRightCtrl = 57448, kRightAlt = 57449;
+}  // namespace kk
 
-void KeyDecoder::kitty_key(long code, uint8_t kmods, int event,
-                           long shifted_key, std::vector<DecodedKey> &out) {
+void KeyDecoder::kitty_key(long code, uint8_t kmods, int event, long shifted_key,
+                           std::vector<DecodedKey> &out) {
   bool release = event == 3;
   uint8_t mods = bios_mods(kmods);
   int8_t caps = (kmods & 64) ? 1 : 0;
   switch (code) {
-  case kk::kCapsLock:
-    out.push_back(make(0x3A, 0, held_, held_, release));
-    return;
-  case kk::kNumLock:
-    out.push_back(make(0x45, 0, held_, held_, release));
-    return;
-  case kk::kScrollLock:
-    out.push_back(make(0x46, 0, held_, held_, release));
-    return;
-  case kk::kLeftShift:
-  case kk::kRightShift:
-  case kk::kLeftCtrl:
-  case kk::kRightCtrl:
-  case kk::kLeftAlt:
-  case kk::kRightAlt: {
-    uint8_t bit = 0, scan = 0;
-    if (code == kk::kLeftShift)
-      bit = kShiftLeft, scan = 0x2A;
-    else if (code == kk::kRightShift)
-      bit = kShiftRight, scan = 0x36;
-    else if (code == kk::kLeftCtrl || code == kk::kRightCtrl)
-      bit = kModCtrl, scan = 0x1D;
-    else
-      bit = kModAlt, scan = 0x38;
-    held_ = release ? (held_ & ~bit) : (held_ | bit);
-    out.push_back(make(scan, 0, held_, held_, release));
-    return;
-  }
-  default:
-    break;
+    case kk::kCapsLock:
+      out.push_back(make(0x3A, 0, held_, held_, release));
+      return;
+    case kk::kNumLock:
+      out.push_back(make(0x45, 0, held_, held_, release));
+      return;
+    case kk::kScrollLock:
+      out.push_back(make(0x46, 0, held_, held_, release));
+      return;
+    case kk::kLeftShift:
+    case kk::kRightShift:
+    case kk::kLeftCtrl:
+    case kk::kRightCtrl:
+    case kk::kLeftAlt:
+    case kk::kRightAlt: {
+      uint8_t bit = 0, scan = 0;
+      if (code == kk::kLeftShift)
+        bit = kShiftLeft, scan = 0x2A;
+      else if (code == kk::kRightShift)
+        bit = kShiftRight, scan = 0x36;
+      else if (code == kk::kLeftCtrl || code == kk::kRightCtrl)
+        bit = kModCtrl, scan = 0x1D;
+      else
+        bit = kModAlt, scan = 0x38;
+      held_ = release ? (held_ & ~bit) : (held_ | bit);
+      out.push_back(make(scan, 0, held_, held_, release));
+      return;
+    }
+    default:
+      break;
   }
   held_ = mods;
   bool kitty = true;
@@ -751,9 +683,8 @@ void KeyDecoder::kitty_key(long code, uint8_t kmods, int event,
   static const struct {
     long code;
     uint8_t ch;
-  } kOps[] = {{kk::kKpDivide, '/'},   {kk::kKpMultiply, '*'},
-              {kk::kKpSubtract, '-'}, {kk::kKpAdd, '+'},
-              {kk::kKpEnter, kEnter}, {kk::kKpEqual, '='},
+  } kOps[] = {{kk::kKpDivide, '/'},   {kk::kKpMultiply, '*'}, {kk::kKpSubtract, '-'},
+              {kk::kKpAdd, '+'},      {kk::kKpEnter, kEnter}, {kk::kKpEqual, '='},
               {kk::kKpSeparator, ','}};
   for (const auto &op : kOps)
     if (op.code == code) {
@@ -764,21 +695,17 @@ void KeyDecoder::kitty_key(long code, uint8_t kmods, int event,
   if (code >= 0x80 || code <= 0) {
     if (!release && code >= 0xA0 && !(mods & (kModAlt | kModCtrl))) {
       int c = unicode_to_cp437_high(static_cast<uint32_t>(code));
-      if (c >= 0)
-        out.push_back(make(0, static_cast<KeyCode>(c), mods, mods, false));
+      if (c >= 0) out.push_back(make(0, static_cast<KeyCode>(c), mods, mods, false));
     }
     return;
   }
   uint8_t base = static_cast<uint8_t>(code);
-  if (base >= 'A' && base <= 'Z')
-    base += 32;
-  if (scan_of(base) == 0)
-    return;
+  if (base >= 'A' && base <= 'Z') base += 32;
+  if (scan_of(base) == 0) return;
   (void)shifted_key;
-  DecodedKey k =
-      make(scan_of(base), main_key(base, mods, caps == 1), mods, mods, release);
+  DecodedKey k = make(scan_of(base), main_key(base, mods, caps == 1), mods, mods, release);
   k.caps = caps;
   out.push_back(k);
 }
 
-} // namespace orn::linuxhost
+}  // namespace orn::linuxhost

@@ -24,8 +24,7 @@
 namespace orn::linuxhost {
 
 // Modifier bits, as in the BIOS shift-flag byte.
-constexpr uint8_t kModShift = kShiftLeft, kModCtrl = kShiftCtrl,
-                  kModAlt = kShiftAlt;
+constexpr uint8_t kModShift = kShiftLeft, kModCtrl = kShiftCtrl, kModAlt = kShiftAlt;
 constexpr uint8_t kModMask = kShiftRight | kShiftLeft | kShiftCtrl | kShiftAlt;
 
 // Keypad keys by position, for keypad_event().
@@ -46,10 +45,10 @@ enum KeypadKey : int8_t {
 
 struct DecodedKey {
   KeyEvent ev;
-  uint8_t mods_during = 0; // modifier bits held while the key is delivered
-  uint8_t mods_after = 0;  // and afterwards (kitty reports releases)
-  int8_t keypad = kKpNone; // a keypad digit or '.': resolve at delivery
-  int8_t caps = -1;        // kitty: the host's Caps Lock state (0/1), else -1
+  uint8_t mods_during = 0;  // modifier bits held while the key is delivered
+  uint8_t mods_after = 0;   // and afterwards (kitty reports releases)
+  int8_t keypad = kKpNone;  // a keypad digit or '.': resolve at delivery
+  int8_t caps = -1;         // kitty: the host's Caps Lock state (0/1), else -1
 };
 
 // The BIOS translation of a keypad digit or '.': digits when Num Lock
@@ -57,7 +56,7 @@ struct DecodedKey {
 KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release);
 
 class KeyDecoder {
-public:
+ public:
   // Appends the keys the bytes complete to `out`.
   void feed(const uint8_t *p, size_t n, std::vector<DecodedKey> &out);
   // An incomplete sequence (or a lone Esc) is waiting for more bytes.
@@ -70,13 +69,12 @@ public:
   // The terminal answered the primary device attributes query.
   bool attributes_reported() const { return da_reported_; }
 
-private:
+ private:
   void byte(uint8_t b, std::vector<DecodedKey> &out);
   void plain(uint8_t b, uint8_t mods, std::vector<DecodedKey> &out);
   void csi(std::vector<DecodedKey> &out);
   void ss3(std::vector<DecodedKey> &out);
-  void kitty_key(long code, uint8_t mods, int event, long shifted,
-                 std::vector<DecodedKey> &out);
+  void kitty_key(long code, uint8_t mods, int event, long shifted, std::vector<DecodedKey> &out);
   void unicode(uint32_t cp, std::vector<DecodedKey> &out);
   void unicode_byte(uint8_t b, std::vector<DecodedKey> &out);
   void utf8_flush(std::vector<DecodedKey> &out);
@@ -88,9 +86,9 @@ private:
   uint8_t u8_[4];
   int u8_len_ = 0, u8_need_ = 0;
   bool discarding_ = false;
-  uint8_t held_ = 0; // kitty: modifiers held down
+  uint8_t held_ = 0;  // kitty: modifiers held down
   bool kitty_reported_ = false;
   bool da_reported_ = false;
 };
 
-} // namespace orn::linuxhost
+}  // namespace orn::linuxhost

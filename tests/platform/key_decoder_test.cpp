@@ -11,16 +11,14 @@ namespace {
 
 // Feeds bytes (then the Esc time-out when asked) and resolves keypad keys
 // with the given Num Lock state, as the host does at delivery.
-std::vector<DecodedKey> decode(KeyDecoder &d, const std::string &bytes,
-                               bool expire = true, bool num_lock = true) {
+std::vector<DecodedKey> decode(KeyDecoder &d, const std::string &bytes, bool expire = true,
+                               bool num_lock = true) {
   std::vector<DecodedKey> out;
   d.feed(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), out);
-  if (expire && d.pending())
-    d.timeout(out);
+  if (expire && d.pending()) d.timeout(out);
   for (auto &k : out)
     if (k.keypad != kKpNone)
-      k.ev = keypad_event(k.keypad, k.mods_during, num_lock,
-                          (k.ev.scan & 0x80) != 0);
+      k.ev = keypad_event(k.keypad, k.mods_during, num_lock, (k.ev.scan & 0x80) != 0);
   return out;
 }
 
@@ -28,7 +26,7 @@ struct Case {
   const char *what;
   std::string bytes;
   KeyCode key;
-  uint8_t mods; // modifier bits held during delivery
+  uint8_t mods;  // modifier bits held during delivery
 };
 
 std::string hex(KeyCode k) {
@@ -40,8 +38,7 @@ std::string hex(KeyCode k) {
 void check_table(const std::vector<Case> &cases, bool kitty = false) {
   for (const Case &c : cases) {
     KeyDecoder d;
-    if (kitty)
-      decode(d, "\x1b[?0u");
+    if (kitty) decode(d, "\x1b[?0u");
     auto out = decode(d, c.bytes);
     ASSERT_EQ(out.size(), 1u) << c.what;
     EXPECT_EQ(hex(out[0].ev.key), hex(c.key)) << c.what;
@@ -159,8 +156,7 @@ TEST(KeyDecoder, FunctionAndCursorKeys) {
       {"Shift-Up", "\x1b[1;2A", 0x4800, kModShift},
       {"rxvt Ctrl-Left", "\x1bOd", 0x7300, kModCtrl},
       {"rxvt Shift-Del", "\x1b[3$", 0x5300, kModShift},
-      {"xterm modifyOtherKeys Ctrl-Alt-a", "\x1b[27;7;97~", 0x1E00,
-       kModAlt | kModCtrl},
+      {"xterm modifyOtherKeys Ctrl-Alt-a", "\x1b[27;7;97~", 0x1E00, kModAlt | kModCtrl},
   });
 }
 
@@ -281,7 +277,7 @@ TEST(KeyDecoder, KittyModifierKeysAreHeldUntilReleased) {
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].ev.scan, 0x1D);
   EXPECT_EQ(out[0].mods_after, kModCtrl);
-  EXPECT_EQ(hex(out[1].ev.key), "2E03"); // Ctrl-C
+  EXPECT_EQ(hex(out[1].ev.key), "2E03");  // Ctrl-C
   EXPECT_EQ(out[1].mods_after, kModCtrl);
   EXPECT_EQ(out[2].ev.scan, 0x9D);
   EXPECT_EQ(out[2].mods_after, 0);
@@ -325,7 +321,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsAndRuns) {
   EXPECT_EQ(out[0].ev.key, 0x7300);
   EXPECT_EQ(out[1].ev.key, 0x1E61);
   EXPECT_EQ(out[2].ev.key, 0x3062);
-  EXPECT_EQ(out[3].ev.key, 0x011B); // Esc Esc: the first was a key
+  EXPECT_EQ(out[3].ev.key, 0x011B);  // Esc Esc: the first was a key
   EXPECT_EQ(out[4].ev.key, 0x4800);
 }
 
@@ -345,12 +341,12 @@ TEST(KeyDecoder, OverlongOrBrokenSequencesAreDropped) {
   std::string junk = "\x1b[" + std::string(200, '1') + "~x";
   auto out = decode(d, junk);
   ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.back().ev.key, 0x2D78); // the decoder recovers
+  EXPECT_EQ(out.back().ev.key, 0x2D78);  // the decoder recovers
   out = decode(d, "\x1b[1\ry");
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].ev.key, 0x1C0D);
   EXPECT_EQ(out[1].ev.key, 0x1579);
 }
 
-} // namespace
-} // namespace orn::linuxhost
+}  // namespace
+}  // namespace orn::linuxhost
