@@ -16,6 +16,10 @@ class PcMachine : public Platform {
   void io_out(uint16_t port, uint8_t value) override;
   uint8_t io_in(uint16_t port) override;
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
+  void keep_line_on_exit(bool keep) override {
+    for (auto& u : com_)
+      if (u) u->line().keep_dtr_on_close(keep);
+  }
 
   // Wires COM1 (index 0) or COM2 (index 1) to a line.
   void attach_line(int index, std::unique_ptr<LineEndpoint> line);

@@ -96,7 +96,6 @@ TEST(ConfigReader, LongValuesAreCutToTheirFields) {
   PendingConfig p;
   SessionSettings s = read(("phone=" + phone + "\nNAME=" + name + "\n").c_str(), p);
   EXPECT_EQ(std::strlen(s.phone_numbers[0]), 40u);
-  // The 80-character line limit cuts "NAME=" + 70 at 80 characters first.
   EXPECT_EQ(std::strlen(s.system_name), 20u);
 }
 

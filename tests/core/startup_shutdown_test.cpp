@@ -8,6 +8,8 @@
 
 #include "core/program.h"
 #include "platform/test_machine.h"
+#include "serial/comm.h"
+#include "ui/screen.h"
 
 namespace orn {
 namespace {

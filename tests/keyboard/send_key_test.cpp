@@ -86,7 +86,8 @@ TEST(SendKey, BackspaceWithCtrlSendsTheOtherCode) {
     send_key(s.ctx, 0x0E08);
     s.machine.set_shift_flags(kShiftCtrl);
     send_key(s.ctx, 0x0E08);
-    EXPECT_EQ(s.sent(), std::string{char(code), char(code == 0x7F ? 0x08 : 0x7F)});
+    std::string want = {char(code), char(code == 0x7F ? 0x08 : 0x7F)};
+    EXPECT_EQ(s.sent(), want);
   }
 }
 

@@ -26,6 +26,7 @@ struct Session {
       comm_save_vector(ctx);
       ctx.settings.port_base = kCom1Base;
     }
+    set_cursor(ctx, 1, 1);
   }
   // Installs the handler and programs COM1, as the first configuration does.
   void open_line() { comm_switch_port(ctx, kCom1Base); }
