@@ -22,14 +22,32 @@ TEST(Sequences, ControlsInsideAreActedOnAndDoNotBreakThem) {
       {"CR inside CUP", "abc" + kCsi + "1\r;2H" + "x", "axc", {1, 3}},
       {"BS inside CUF", "abc" + kCsi + "\b5C" + "x", "abc    x", {1, 9}},
       {"BEL inside", kCsi + "3\aCx", "   x", {1, 5}},
-      {"CAN abandons", kCsi + "3\x18" "Cx", "Cx", {1, 3}},
-      {"SUB abandons and draws", kCsi + "3\x1a" "Cx", "\xA8" "Cx", {1, 4}},
+      {"CAN abandons",
+       kCsi + "3\x18"
+              "Cx",
+       "Cx",
+       {1, 3}},
+      {"SUB abandons and draws",
+       kCsi + "3\x1a"
+              "Cx",
+       "\xA8"
+       "Cx",
+       {1, 4}},
       {"ESC restarts", kCsi + "3" + kCsi + "2Cx", "  x", {1, 4}},
       {"ESC after a control restarts", kCsi + "3\r" + kCsi + "2Cx", "  x", {1, 4}},
       {"unknown final ignored", kCsi + "5yx", "x", {1, 2}},
       {"intermediate ends params, rest is text", kCsi + "1$px", "px", {1, 3}},
-      {"DEL is drawn", "a\x7f" "b", "a\x7f" "b", {1, 4}},
-      {"ENQ ignored", "a\x05" "b", "ab", {1, 3}},
+      {"DEL is drawn",
+       "a\x7f"
+       "b",
+       "a\x7f"
+       "b",
+       {1, 4}},
+      {"ENQ ignored",
+       "a\x05"
+       "b",
+       "ab",
+       {1, 3}},
   };
   for (const SeqCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,11 +129,16 @@ TEST(EscTable, IndexReverseIndexNextLineWithARegion) {
   const Case cases[] = {
       {"IND on bottom margin", kCsi + "10;5H" + kEsc + "D", "ABCDFGHIJ KLMNOPQRSTUVWX", {10, 5}},
       {"IND below region moves", kCsi + "20;5H" + kEsc + "D", "ABCDEFGHIJKLMNOPQRSTUVWX", {21, 5}},
-      {"IND on line 24 scrolls 5..24", kCsi + "24;5H" + kEsc + "D",
-       "ABCDFGHIJKLMNOPQRSTUVWX ", {24, 5}},
+      {"IND on line 24 scrolls 5..24",
+       kCsi + "24;5H" + kEsc + "D",
+       "ABCDFGHIJKLMNOPQRSTUVWX ",
+       {24, 5}},
       {"RI on top margin", kCsi + "5;5H" + kEsc + "M", "ABCD EFGHIKLMNOPQRSTUVWX", {5, 5}},
       {"RI above region moves", kCsi + "3;5H" + kEsc + "M", "ABCDEFGHIJKLMNOPQRSTUVWX", {2, 5}},
-      {"RI on line 1 scrolls 1..10", kCsi + "1;5H" + kEsc + "M", " ABCDEFGHIKLMNOPQRSTUVWX", {1, 5}},
+      {"RI on line 1 scrolls 1..10",
+       kCsi + "1;5H" + kEsc + "M",
+       " ABCDEFGHIKLMNOPQRSTUVWX",
+       {1, 5}},
       {"NEL on bottom margin", kCsi + "10;5H" + kEsc + "E", "ABCDFGHIJ KLMNOPQRSTUVWX", {10, 1}},
       {"C1 IND", kCsi + "10;5H\x84", "ABCDFGHIJ KLMNOPQRSTUVWX", {10, 5}},
       {"LF below region scrolls region", kCsi + "20;5H\n", "ABCDFGHIJ KLMNOPQRSTUVWX", {20, 5}},
@@ -141,8 +164,8 @@ TEST(EscTable, DecalnFillsWithEAndLeavesTheCursor) {
 
 TEST(EscTable, SaveAndRestoreCursor) {
   Term t;
-  t.feed(kCsi + "5;6H" + kCsi + "1m" + kEsc + "7" + kEsc + "(0" + kCsi + "0m" + kCsi + "H" +
-         kEsc + "8q");
+  t.feed(kCsi + "5;6H" + kCsi + "1m" + kEsc + "7" + kEsc + "(0" + kCsi + "0m" + kCsi + "H" + kEsc +
+         "8q");
   EXPECT_EQ(t.at(5, 6), 'q');  // ASCII back in GL
   EXPECT_EQ(t.attr(5, 6), 0x0F);
   EXPECT_EQ(t.cursor(), std::make_pair(5, 7));
@@ -171,12 +194,18 @@ TEST(EscTable, RisKeepsMarginsAndClearsAWrap) {
 
 TEST(C1, CsiByteActsAtLevel200WithDecSetsAndIsACharacterWithIbm) {
   Term t;
-  t.feed("\x9b" "5Cx");
+  t.feed(
+      "\x9b"
+      "5Cx");
   EXPECT_EQ(t.line(1), "     x");
   Term u;
   u.ctx.settings.dec_charset = 0;
-  u.feed("\x9b" "5Cx");
-  EXPECT_EQ(u.line(1), "\x9b" "5Cx");
+  u.feed(
+      "\x9b"
+      "5Cx");
+  EXPECT_EQ(u.line(1),
+            "\x9b"
+            "5Cx");
 }
 
 TEST(C1, Level100ClearsBit7) {
@@ -230,7 +259,9 @@ TEST(Reports, RepliesToTheHost) {
        kCsi + "10;20R"},
       {"no printer", kCsi + "?15n", kCsi + "?13n"},
       {"private per parameter", kCsi + "?15;26n", kCsi + "?13n" + kCsi + "?27;1n"},
-      {"8-bit after S8C1T", kEsc + " G" + kCsi + "5n", "\x9b" "0n"},
+      {"8-bit after S8C1T", kEsc + " G" + kCsi + "5n",
+       "\x9b"
+       "0n"},
       {"DECSCL 62;1 back to 7-bit", kEsc + " G" + kCsi + "62;1\"p" + kCsi + "5n", kCsi + "0n"},
   };
   for (const Case& c : cases) {
