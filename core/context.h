@@ -10,6 +10,7 @@
 #include "serial/serial_state.h"
 #include "terminal/terminal_state.h"
 #include "ui/display_state.h"
+#include "ui/window_state.h"
 
 namespace orn {
 
@@ -30,6 +31,7 @@ struct Context {
   PrinterState printer;
   SerialState serial;
   DisplayState display;
+  WindowState windows;
 
   // Start-up, main loop and shutdown.
   uint16_t com_count = 0;

@@ -2,6 +2,7 @@
 // dropped unless suspended, printer flushed, buffers freed, the keyboard
 // vector restored, the display given back.
 #include "core/program.h"
+#include "core/session_screen.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -30,6 +31,7 @@ void shutdown(Context& ctx) {
     if (ctx.serial.irq_enabled[port_index(ctx.settings.port_base)]) close_port(ctx);
   }
   if (ctx.printer.auto_print || ctx.printer.print_control) print_flush(ctx);
+  if (ctx.config_path[0]) save_session_screen(ctx, ctx.config_path);
   ctx.free_buffers();
   if (ctx.display.display_class != kMCGA) remove_keyboard_hook(ctx);
   cursor_hide(ctx);

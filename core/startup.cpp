@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/program.h"
+#include "core/session_screen.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -39,17 +40,12 @@ void save_serial_vectors(Context& ctx) {
 // same way once configuration files are read.
 void hand_over_line(Context& ctx) { comm_switch_port(ctx, ctx.settings.port_base); }
 
-// A session without a saved screen starts on a cleared terminal area.
-void clear_terminal_area(Context& ctx) {
-  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
-  scroll_region(ctx, 2, 1, 25, 80, 0, 0);
-  pause_quarters(ctx, 2);
-  set_cursor(ctx, 1, 1);
-}
-
+// A suspended session comes back with its screen; any other starts on a
+// cleared terminal area.
 void start_session(Context& ctx) {
+  if (!ctx.config_path[0]) set_text(ctx.config_path, "DEFAULT.VT");
   hand_over_line(ctx);
-  clear_terminal_area(ctx);
+  restore_session_screen(ctx);
   cursor_show(ctx);
 }
 

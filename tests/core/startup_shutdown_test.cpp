@@ -101,10 +101,15 @@ TEST(Startup, MissingConfigurationMessageBeepsAndPauses) {
   Context ctx(m);
   int status;
   uint32_t t0 = m.tick_count();
+  std::string shown;
+  m.on_wait = [&] {
+    if (shown.empty()) shown = m.row_text(1) + m.row_text(2);
+  };
   ASSERT_TRUE(startup(ctx, "nosuchhost", status));
+  EXPECT_NE(shown.find("'nosuchhost.VT' Does Not Exist!"), std::string::npos) << shown;
   EXPECT_GE(m.beeps, 1);
   EXPECT_GE(m.tick_count() - t0, 36u) << "eight quarters of pause at least";
-  EXPECT_EQ(ctx.config_path[0], 0);
+  EXPECT_STREQ(ctx.config_path, "DEFAULT.VT") << "the session falls back to the default";
 }
 
 TEST(Shutdown, GivesBackPortsVectorsAndDisplay) {

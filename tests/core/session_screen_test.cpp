@@ -1,0 +1,111 @@
+// The session screen file: its name, its layout, and save / restore.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/session_screen.h"
+#include "core/program.h"
+#include "tests/support/fixture.h"
+
+#include <unistd.h>
+#include <cstring>
+
+namespace orn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a scratch directory: the file lives in the current one.
+struct InScratchDir : ::testing::Test {
+  void SetUp() override {
+    old = fs::current_path();
+    dir = fs::temp_directory_path() / ("orn_scr_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  fs::path old, dir;
+};
+
+TEST(SessionScreenName, FromTheConfigurationPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\COMM\\host1.vt", "HOST1.SCR"}, {"x.vt", "X.SCR"},
+      {"a:b.c.d", "B.SCR"},                {"dir/sub/Mixed.VT", "MIXED.SCR"},
+      {"two words.vt", "TWO.SCR"},
+  };
+  for (auto [path, name] : cases) EXPECT_EQ(session_screen_name(path), name) << path;
+}
+
+using SessionScreen = InScratchDir;
+
+TEST_F(SessionScreen, SuspendSavesAndTheNextStartRestores) {
+  std::string image;
+  {
+    test::Session s;
+    s.open_line();
+    s.receive("\x1b[5;7Hhello");
+    main_loop(s.ctx);
+    s.ctx.kbd.keypad_application = 1;
+    s.ctx.drop_dtr_on_exit = 0;
+    save_session_screen(s.ctx, "C:\\COMM\\host1.vt");
+    image.assign(reinterpret_cast<char*>(s.machine.video()) + 160, 3840);
+  }
+  std::ifstream f("HOST1.SCR", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 3846u);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\x05\x00\x0C\x00\x00\x01", 6));
+  EXPECT_EQ(bytes.substr(6), image);
+
+  test::Session s;
+  std::strcpy(s.ctx.config_path, "other\\HOST1.VT");
+  EXPECT_EQ(restore_session_screen(s.ctx), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(s.machine.video()) + 160, 3840), image);
+  int line, col;
+  get_cursor(s.ctx, line, col);
+  EXPECT_EQ(line, 5);
+  EXPECT_EQ(col, 12);
+  EXPECT_EQ(s.ctx.kbd.keypad_application, 1);
+  EXPECT_EQ(s.ctx.kbd.cursor_keys_application, 0);
+  EXPECT_TRUE(fs::exists("HOST1.SCR")) << "kept until a later shutdown";
+}
+
+TEST_F(SessionScreen, FlagWordAndExitRemovesTheFile) {
+  for (unsigned flags : {0x0101u, 0x0000u, 0x8000u, 0x0040u}) {
+    std::string bytes(3846, ' ');
+    bytes[0] = 2, bytes[1] = 0, bytes[2] = 3, bytes[3] = 0;
+    bytes[4] = static_cast<char>(flags & 0xFF), bytes[5] = static_cast<char>(flags >> 8);
+    std::ofstream("X.SCR", std::ios::binary) << bytes;
+    test::Session s;
+    std::strcpy(s.ctx.config_path, "x.vt");
+    ASSERT_EQ(restore_session_screen(s.ctx), 1);
+    EXPECT_EQ(s.ctx.kbd.keypad_application, (flags & 0xFF00) ? 1 : 0) << flags;
+    EXPECT_EQ(s.ctx.kbd.cursor_keys_application, (flags & 0xFF) ? 1 : 0) << flags;
+    s.ctx.drop_dtr_on_exit = 1;
+    save_session_screen(s.ctx, "x.vt");
+    EXPECT_FALSE(fs::exists("X.SCR"));
+  }
+}
+
+TEST_F(SessionScreen, MissingOrCorruptFiles) {
+  test::Session s;
+  std::strcpy(s.ctx.config_path, "none.vt");
+  s.machine.video()[200] = 'Q';
+  EXPECT_EQ(restore_session_screen(s.ctx), 0);
+  EXPECT_EQ(s.machine.video()[200], ' ') << "a missing file clears the terminal area";
+  // A cursor out of range in the file is kept inside the terminal area.
+  std::ofstream("BAD.SCR", std::ios::binary) << std::string("\x63\x00\xC8\x00\x00\x00", 6);
+  std::strcpy(s.ctx.config_path, "bad.vt");
+  EXPECT_EQ(restore_session_screen(s.ctx), 1);
+  int line, col;
+  get_cursor(s.ctx, line, col);
+  EXPECT_EQ(line, 24);
+  EXPECT_EQ(col, 80);
+}
+
+}  // namespace
+}  // namespace orn
