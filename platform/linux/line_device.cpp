@@ -1,0 +1,146 @@
+// A serial device (or one end of a pty pair) as a line.  The device's
+// termios at open is kept and put back at close; the line runs raw with the
+// format the UART registers ask for.  DTR and RTS through TIOCMBIS/TIOCMBIC,
+// CTS and DCD from TIOCMGET (a pty has neither: they read as up), break
+// through TIOCSBRK/TIOCCBRK.  A UUCP lock and flock() keep other programs
+// off the device while it is open.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/custom_speed.h"
+#include "platform/linux/fd_io.h"
+#include "platform/linux/lines.h"
+#include "platform/linux/uucp_lock.h"
+
+namespace orn::linuxhost {
+
+namespace {
+
+struct Speed {
+  long bps;
+  speed_t code;
+};
+constexpr Speed kSpeeds[] = {
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
+
+class DeviceLine : public HostLine {
+ public:
+  ~DeviceLine() override {
+    if (fd_ < 0) return;
+    if (have_orig_) {
+      termios t = orig_;
+      if (keep_dtr_) t.c_cflag &= ~HUPCL;
+      tcsetattr(fd_, TCSANOW, &t);
+    }
+    close(fd_);
+  }
+
+  bool open_device(const std::string& path, std::string& error) {
+    if (!lock_.acquire(path, error)) return false;
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+      error = "cannot open " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    if (!isatty(fd_) || tcgetattr(fd_, &orig_) != 0) {
+      error = path + " is not a serial device";
+      return false;
+    }
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      error = path + " is in use by another program";
+      return false;
+    }
+    have_orig_ = true;
+    termios t = orig_;
+    cfmakeraw(&t);
+    t.c_cflag |= CREAD | CLOCAL | HUPCL;
+    t.c_cflag &= ~CRTSCTS;
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &t);
+    return true;
+  }
+
+  int fd() const override { return fd_; }
+  long read_some(uint8_t* buf, size_t n) override {
+    // EIO (a pty whose other end has closed) ends the line like EOF.
+    return read_ready(fd_, buf, n);
+  }
+  bool write_all(const uint8_t* buf, size_t n) override { return write_fully(fd_, buf, n); }
+
+  void set_format(const LineFormat& f) override {
+    termios t;
+    if (tcgetattr(fd_, &t) != 0) return;
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+    static const tcflag_t kSize[4] = {CS5, CS6, CS7, CS8};
+    t.c_cflag |= kSize[(f.data_bits < 5 ? 5 : f.data_bits > 8 ? 8 : f.data_bits) - 5];
+    if (f.parity != 'N') t.c_cflag |= PARENB;
+    if (f.parity == 'O' || f.parity == 'M') t.c_cflag |= PARODD;
+    if (f.parity == 'M' || f.parity == 'S') t.c_cflag |= CMSPAR;
+    if (f.stop_bits == 2) t.c_cflag |= CSTOPB;
+    const Speed* exact = nullptr;
+    for (const Speed& s : kSpeeds)
+      if (s.bps == f.bits_per_second) exact = &s;
+    if (exact) cfsetspeed(&t, exact->code);
+    tcsetattr(fd_, TCSADRAIN, &t);
+    if (!exact && !set_custom_speed(fd_, f.bits_per_second)) {
+      // The driver takes only standard rates: the nearest one.
+      const Speed* best = &kSpeeds[0];
+      for (const Speed& s : kSpeeds)
+        if (std::labs(s.bps - f.bits_per_second) < std::labs(best->bps - f.bits_per_second))
+          best = &s;
+      if (tcgetattr(fd_, &t) == 0) {
+        cfsetspeed(&t, best->code);
+        tcsetattr(fd_, TCSADRAIN, &t);
+      }
+    }
+  }
+
+  void set_modem(bool dtr, bool rts) override {
+    int dtr_bit = TIOCM_DTR, rts_bit = TIOCM_RTS;
+    ioctl(fd_, dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit);
+    ioctl(fd_, rts ? TIOCMBIS : TIOCMBIC, &rts_bit);
+  }
+  void set_break(bool on) override { ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
+  bool cts() const override { return modem_bit(TIOCM_CTS); }
+  bool dcd() const override { return modem_bit(TIOCM_CAR); }
+  void keep_dtr_on_close(bool keep) override { keep_dtr_ = keep; }
+  bool modem_lines_change() const override {
+    int m;
+    return ioctl(fd_, TIOCMGET, &m) == 0;
+  }
+
+ private:
+  bool modem_bit(int bit) const {
+    int m;
+    if (ioctl(fd_, TIOCMGET, &m) != 0) return true;  // a pty: no modem lines
+    return (m & bit) != 0;
+  }
+
+  UucpLock lock_;
+  int fd_ = -1;
+  termios orig_{};
+  bool have_orig_ = false;
+  bool keep_dtr_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LineEndpoint> open_device_line(const std::string& path, std::string& error) {
+  auto line = std::make_unique<DeviceLine>();
+  if (!line->open_device(path, error)) return nullptr;
+  return line;
+}
+
+}  // namespace orn::linuxhost

@@ -1,0 +1,148 @@
+// A program on a new pseudo-terminal as a line: the "host" is COMMAND run
+// by /bin/sh -c with the pty as its controlling terminal, TERM=vt220 and an
+// 80x24 window.  The pty is raw (no CR/LF mapping, no echo, 8 bits) but
+// keeps ISIG, so a Ctrl-C from the keyboard interrupts the host's foreground
+// job as on a login line; programs that need every byte (file transfers)
+// switch ISIG off themselves, as on any terminal.  DCD is up while the
+// program runs; DTR dropping hangs it up (SIGHUP to its process group).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/fd_io.h"
+#include "platform/linux/lines.h"
+
+namespace orn::linuxhost {
+
+namespace {
+
+class ExecLine : public HostLine {
+ public:
+  ExecLine(int master, pid_t pid) : master_(master), pid_(pid) {}
+  ~ExecLine() override {
+    close(master_);
+    hang_up();
+    if (pid_ > 0) {
+      // Give it half a second to go, then make sure.
+      for (int i = 0; i < 50 && !reap(); ++i) poll(nullptr, 0, 10);
+      if (pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
+    }
+  }
+  int fd() const override { return ended_ ? -1 : master_; }
+  long read_some(uint8_t* buf, size_t n) override {
+    long r = read_ready(master_, buf, n);
+    if (r < 0) {  // EIO: every slave descriptor is closed, the program is done
+      ended_ = true;
+      reap();
+    }
+    return r;
+  }
+  bool write_all(const uint8_t* buf, size_t n) override {
+    if (ended_) return false;
+    return write_fully(master_, buf, n);
+  }
+  void set_modem(bool dtr, bool rts) override {
+    if (dtr_ && !dtr) hang_up();
+    dtr_ = dtr;
+  }
+  bool dcd() const override { return const_cast<ExecLine*>(this)->running(); }
+
+ private:
+  bool running() {
+    if (pid_ > 0) reap();
+    return pid_ > 0 && !ended_;
+  }
+  // True once the child has been collected.
+  bool reap() {
+    if (pid_ <= 0) return true;
+    pid_t r = waitpid(pid_, nullptr, WNOHANG);
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+      pid_ = -1;
+      return true;
+    }
+    return false;
+  }
+  void hang_up() {
+    if (pid_ > 0) {
+      kill(-pid_, SIGHUP);
+      kill(-pid_, SIGCONT);
+    }
+  }
+
+  int master_;
+  pid_t pid_;
+  bool ended_ = false;
+  bool dtr_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::string& error) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+    if (master >= 0) close(master);
+    return nullptr;
+  }
+  const char* slave_name = ptsname(master);
+  int slave = slave_name ? open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (slave < 0) {
+    error = std::string("cannot open the pseudo-terminal: ") + std::strerror(errno);
+    close(master);
+    return nullptr;
+  }
+  termios t;
+  if (tcgetattr(slave, &t) == 0) {
+    cfmakeraw(&t);
+    t.c_lflag |= ISIG;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &t);
+  }
+  winsize ws{};
+  ws.ws_row = 24;
+  ws.ws_col = 80;
+  ioctl(slave, TIOCSWINSZ, &ws);
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    error = std::string("cannot start the program: ") + std::strerror(errno);
+    close(slave);
+    close(master);
+    return nullptr;
+  }
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGWINCH, SIGTSTP})
+      signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setenv("TERM", "vt220", 1);
+    unsetenv("COLUMNS");
+    unsetenv("LINES");
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  set_nonblocking(master, true);
+  return std::make_unique<ExecLine>(master, pid);
+}
+
+}  // namespace orn::linuxhost

@@ -1,0 +1,108 @@
+// A raw TCP connection as a line: bytes both ways unchanged, DCD while the
+// connection is up.  The connect waits at most ten seconds.
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/linux/fd_io.h"
+#include "platform/linux/lines.h"
+
+namespace orn::linuxhost {
+
+namespace {
+
+class TcpLine : public HostLine {
+ public:
+  explicit TcpLine(int fd) : fd_(fd) {}
+  ~TcpLine() override { close(fd_); }
+  int fd() const override { return connected_ ? fd_ : -1; }
+  long read_some(uint8_t* buf, size_t n) override {
+    long r = read_ready(fd_, buf, n);
+    if (r < 0) connected_ = false;
+    return r;
+  }
+  bool write_all(const uint8_t* buf, size_t n) override {
+    if (!connected_) return false;
+    if (!write_fully(fd_, buf, n)) connected_ = false;
+    return connected_;
+  }
+  bool dcd() const override { return connected_; }
+
+ private:
+  int fd_;
+  bool connected_ = true;
+};
+
+int connect_within(const addrinfo* ai, int timeout_ms, int& err) {
+  int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+  if (fd < 0) {
+    err = errno;
+    return -1;
+  }
+  if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) {
+      err = errno;
+      close(fd);
+      return -1;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do r = poll(&p, 1, timeout_ms);
+    while (r < 0 && errno == EINTR);
+    socklen_t len = sizeof err;
+    err = 0;
+    if (r == 0)
+      err = ETIMEDOUT;
+    else
+      getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err != 0) {
+      close(fd);
+      return -1;
+    }
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::string& error) {
+  // HOST:PORT, with [v6::address]:PORT for numeric IPv6.
+  std::string host, port;
+  size_t colon = host_port.rfind(':');
+  if (colon == std::string::npos || colon + 1 == host_port.size() || colon == 0) {
+    error = "tcp: wants HOST:PORT, not '" + host_port + "'";
+    return nullptr;
+  }
+  host = host_port.substr(0, colon);
+  port = host_port.substr(colon + 1);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  int gai = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+  if (gai != 0) {
+    error = "cannot resolve " + host_port + ": " + gai_strerror(gai);
+    return nullptr;
+  }
+  int err = 0, fd = -1;
+  for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) fd = connect_within(ai, 10000, err);
+  freeaddrinfo(list);
+  if (fd < 0) {
+    error = "cannot connect to " + host_port + ": " + std::strerror(err);
+    return nullptr;
+  }
+  return std::make_unique<TcpLine>(fd);
+}
+
+}  // namespace orn::linuxhost

@@ -1,0 +1,381 @@
+#include "platform/linux/linux_host.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/fd_io.h"
+#include "platform/linux/lines.h"
+
+namespace orn {
+
+using linuxhost::monotonic_ms;
+
+namespace {
+
+constexpr int kFrameMs = 16;  // about 60 frames a second
+constexpr int kEscTimeoutMs = 50;
+constexpr int kModemPollMs = 100;  // CTS has no descriptor to wait on
+
+int64_t monotonic_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The PIT runs at 1193182 Hz and the BIOS counts every 65536th pulse.
+uint64_t ns_to_ticks(int64_t ns) {
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(ns) * 1193182) /
+                               (static_cast<unsigned __int128>(65536) * 1000000000));
+}
+
+std::string default_shell_spec() {
+  const char* sh = std::getenv("SHELL");
+  return std::string("exec:") + (sh && *sh ? sh : "/bin/sh");
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<LinuxHost> make_linux_host(const HostOptions& opt, std::string& error) {
+  std::unique_ptr<LinuxHost> host(new LinuxHost(opt));
+  if (!host->start(opt, error)) return nullptr;
+  return host;
+}
+
+LinuxHost::LinuxHost(const HostOptions& opt)
+    : headless_(opt.headless),
+      renderer_(std::getenv("COLORTERM") && (std::strstr(std::getenv("COLORTERM"), "truecolor") ||
+                                             std::strstr(std::getenv("COLORTERM"), "24bit"))
+                    ? linuxhost::ColourDepth::kTrueColour
+                    : linuxhost::ColourDepth::kAnsi16),
+      printer_spec_(opt.printer) {
+  display_ = opt.mono ? DisplayInfo{1, 7} : DisplayInfo{8, 3};
+  // Without a keyboard that reports it, Num Lock starts on, as most PCs boot.
+  set_shift_flags(kShiftNum);
+  clock_origin_ns_ = monotonic_ns();
+  // The count starts at the ticks since local midnight, as the BIOS's does,
+  // but runs on without a midnight reset.
+  time_t now = time(nullptr);
+  tm local;
+  localtime_r(&now, &local);
+  tick_origin_ = static_cast<uint32_t>(
+      ns_to_ticks((local.tm_hour * 3600LL + local.tm_min * 60 + local.tm_sec) * 1000000000LL));
+}
+
+bool LinuxHost::start(const HostOptions& opt, std::string& error) {
+  linuxhost::install_signal_handlers();
+  if (!opt.no_lines) {
+    std::string specs[2] = {opt.com1.empty() ? default_shell_spec() : opt.com1, opt.com2};
+    for (int i = 0; i < 2; ++i) {
+      if (specs[i].empty()) continue;
+      std::string why;
+      auto line = linuxhost::open_line(specs[i], why);
+      if (!line) {
+        error = "COM" + std::to_string(i + 1) + ": " + why;
+        return false;
+      }
+      attach_line(i, std::move(line));
+    }
+  }
+  if (!headless_ && !tty_.enter(error)) return false;
+  check_size();
+  return true;
+}
+
+LinuxHost::~LinuxHost() {
+  shutdown_display();
+  if (printer_) printer_is_pipe_ ? pclose(printer_) : fclose(printer_);
+}
+
+uint32_t LinuxHost::tick_count() {
+  return tick_origin_ + static_cast<uint32_t>(ns_to_ticks(monotonic_ns() - clock_origin_ns_));
+}
+
+bool LinuxHost::quit_requested() const { return quit_ || linuxhost::quit_signalled(); }
+
+int LinuxHost::ms_until(uint32_t deadline) {
+  if (deadline == kForever) return -1;
+  int32_t left = static_cast<int32_t>(deadline - tick_count());
+  if (left <= 0) return 0;
+  // Round up, so the deadline has passed when poll() returns.
+  return static_cast<int>((static_cast<int64_t>(left) * 65536000 + 1193181) / 1193182);
+}
+
+bool LinuxHost::wait(uint32_t deadline) {
+  if (quit_requested()) return false;
+  flush_all_tx();
+  if (pump(0)) {
+    if (monotonic_ms() - last_frame_ms_ >= kFrameMs) draw();
+    return !quit_requested();
+  }
+  for (;;) {
+    if (quit_requested()) return false;
+    int ms = ms_until(deadline);
+    if (ms == 0) return true;
+    draw();  // the page is up to date whenever the program idles
+    flush_all_tx();
+    if (pump(ms)) return !quit_requested();
+  }
+}
+
+void LinuxHost::poll() {
+  flush_all_tx();
+  pump(0);
+  if (monotonic_ms() - last_frame_ms_ >= kFrameMs) draw();
+}
+
+bool LinuxHost::pump(int timeout_ms) {
+  pollfd fds[4];
+  int n = 0, key_at = -1, line_at[2] = {-1, -1};
+  bool watch_modem = false;
+  fds[n++] = pollfd{linuxhost::wake_fd(), POLLIN, 0};
+  if (tty_.active()) {
+    key_at = n;
+    fds[n++] = pollfd{STDIN_FILENO, POLLIN, 0};
+  }
+  for (int i = 0; i < 2; ++i) {
+    Uart8250* u = uart(i);
+    if (!u) continue;
+    auto* hl = dynamic_cast<linuxhost::HostLine*>(&u->line());
+    if (hl && irq_open(i) && u->ms_interrupt_enabled() && hl->modem_lines_change())
+      watch_modem = true;
+    if (line_ended_[i] || u->line().fd() < 0 || line_room(i) == 0) continue;
+    line_at[i] = n;
+    fds[n++] = pollfd{u->line().fd(), POLLIN, 0};
+  }
+  int ms = timeout_ms;
+  if (esc_deadline_ms_ >= 0) {
+    int64_t left = esc_deadline_ms_ - monotonic_ms();
+    if (left < 0) left = 0;
+    if (ms < 0 || left < ms) ms = static_cast<int>(left);
+  }
+  if (watch_modem && (ms < 0 || ms > kModemPollMs)) ms = kModemPollMs;
+  int r = ::poll(fds, n, ms);
+  if (r < 0 && errno != EINTR) return false;
+  bool delivered = false;
+  if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
+  if (linuxhost::take_resize()) check_size();
+  bool ready[2] = {false, false};
+  for (int i = 0; i < 2; ++i)
+    if (line_at[i] >= 0 && r > 0 && fds[line_at[i]].revents) ready[i] = true;
+  if (read_lines(ready)) delivered = true;
+  if (key_at >= 0 && r > 0 && fds[key_at].revents) {
+    if (fds[key_at].revents & (POLLHUP | POLLERR | POLLNVAL))
+      quit_ = true;  // terminal gone
+    else if (read_keys())
+      delivered = true;
+  }
+  if (esc_deadline_ms_ >= 0 && monotonic_ms() >= esc_deadline_ms_) {
+    esc_deadline_ms_ = -1;
+    decoder_.timeout(keys_);
+    if (deliver_keys()) delivered = true;
+  }
+  // Modem-status changes (CTS) and bytes that were held back for want of
+  // ring room.
+  if (deliver_line_interrupts() > 0) delivered = true;
+  return delivered;
+}
+
+bool LinuxHost::read_lines(const bool ready[2]) {
+  uint8_t buf[4096];
+  bool any = false;
+  for (int i = 0; i < 2; ++i) {
+    if (!ready[i]) continue;
+    Uart8250* u = uart(i);
+    size_t room = line_room(i);
+    if (room == 0) continue;
+    if (room > sizeof buf) room = sizeof buf;
+    long got = u->line().read_some(buf, room);
+    if (got < 0) {
+      line_ended_[i] = true;
+      continue;
+    }
+    if (got == 0) continue;
+    u->rx_push(buf, static_cast<size_t>(got));
+    any = true;
+  }
+  return any;
+}
+
+bool LinuxHost::read_keys() {
+  uint8_t buf[256];
+  long got = linuxhost::read_ready(STDIN_FILENO, buf, sizeof buf);
+  if (got < 0) {
+    quit_ = true;
+    return false;
+  }
+  decoder_.feed(buf, static_cast<size_t>(got), keys_);
+  if (decoder_.kitty_reported() && !tty_.kitty()) tty_.enable_kitty();
+  esc_deadline_ms_ = decoder_.pending() ? monotonic_ms() + kEscTimeoutMs : -1;
+  return deliver_keys();
+}
+
+bool LinuxHost::deliver_keys() {
+  bool any = !keys_.empty();
+  for (auto& k : keys_) {
+    uint8_t flags = shift_flags();
+    if (k.keypad != linuxhost::kKpNone)
+      k.ev = linuxhost::keypad_event(k.keypad, k.mods_during, (flags & kShiftNum) != 0,
+                                     (k.ev.scan & 0x80) != 0);
+    uint8_t locks = flags & ~linuxhost::kModMask;
+    if (k.caps >= 0) locks = (locks & ~kShiftCaps) | (k.caps ? kShiftCaps : 0);
+    set_shift_flags(locks | k.mods_during);
+    deliver_key(k.ev);
+    set_shift_flags((shift_flags() & ~linuxhost::kModMask) | k.mods_after);
+  }
+  keys_.clear();
+  return any;
+}
+
+void LinuxHost::check_size() {
+  if (!tty_.active()) return;
+  int rows = 0, cols = 0;
+  bool fits = !tty_.size(rows, cols) || (rows >= kScreenRows && cols >= kScreenCols);
+  if (!fits) {
+    char msg[160];
+    snprintf(msg, sizeof msg,
+             "\x1b[0m\x1b[2J\x1b[H\x1b[?25lORN needs a terminal of at least 80x25; this one is "
+             "%dx%d.\r\nEnlarge it to go on.",
+             cols, rows);
+    tty_.write(msg);
+  }
+  if (fits != fits_ || !fits) renderer_.invalidate();
+  fits_ = fits;
+}
+
+void LinuxHost::draw() {
+  last_frame_ms_ = monotonic_ms();
+  if (!tty_.active() || !fits_) return;
+  frame_.clear();
+  renderer_.render(linuxhost::frame_of(*this), frame_);
+  if (!frame_.empty()) tty_.write(frame_);
+}
+
+void LinuxHost::present() {
+  if (monotonic_ms() - last_frame_ms_ >= kFrameMs) draw();
+}
+
+void LinuxHost::beep() {
+  if (tty_.active()) tty_.write("\a");
+}
+
+void LinuxHost::printer_write(const uint8_t* data, size_t n) {
+  if (printer_spec_.empty()) return;
+  if (!printer_) {
+    if (printer_spec_[0] == '|') {
+      printer_ = popen(printer_spec_.c_str() + 1, "w");
+      printer_is_pipe_ = true;
+    } else {
+      printer_ = fopen(printer_spec_.c_str(), "ab");
+    }
+    if (!printer_) return;
+  }
+  fwrite(data, 1, n, printer_);
+  fflush(printer_);
+}
+
+// '\' and '/' both separate; a component that does not exist as written
+// finds an existing one of any case (DOS names are typed in capitals); the
+// rest keeps the name as given, for new files.
+std::string LinuxHost::dos_path(const std::string& name) const {
+  std::string p = name;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.empty() || exists(p)) return p;
+  std::string out = p[0] == '/' ? "/" : "";
+  size_t pos = p[0] == '/' ? 1 : 0;
+  bool matching = true;
+  while (pos <= p.size()) {
+    size_t slash = p.find('/', pos);
+    std::string part = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!part.empty()) {
+      std::string candidate = out + part;
+      if (matching && !exists(candidate) && part != "." && part != "..") {
+        DIR* d = opendir(out.empty() ? "." : out.c_str());
+        bool found = false;
+        if (d) {
+          while (dirent* e = readdir(d)) {
+            if (strcasecmp(e->d_name, part.c_str()) == 0) {
+              candidate = out + e->d_name;
+              found = true;
+              break;
+            }
+          }
+          closedir(d);
+        }
+        if (!found) matching = false;
+      }
+      out = candidate;
+    }
+    if (slash == std::string::npos) break;
+    out += '/';
+    pos = slash + 1;
+  }
+  return out;
+}
+
+int LinuxHost::run_command(const std::string& command) {
+  std::string shell = getenv("COMSPEC");
+  if (shell.empty() || access(shell.c_str(), X_OK) != 0) shell = getenv("SHELL");
+  if (shell.empty() || access(shell.c_str(), X_OK) != 0) shell = "/bin/sh";
+  bool had_tty = tty_.active();
+  tty_.leave();
+  // As system() does: the shell's Ctrl-C is not ours.
+  struct sigaction ign {
+  }, old_int{}, old_quit{};
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  sigaction(SIGINT, &ign, &old_int);
+  sigaction(SIGQUIT, &ign, &old_quit);
+  int status = -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    if (command.empty())
+      execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(shell.c_str(), shell.c_str(), "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid > 0) {
+    int ws = 0;
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    status = WIFEXITED(ws) && WEXITSTATUS(ws) != 127 ? WEXITSTATUS(ws) : -1;
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  if (had_tty) {
+    std::string error;
+    tty_.enter(error);
+    check_size();
+    renderer_.invalidate();
+    draw();
+  }
+  return status;
+}
+
+void LinuxHost::shutdown_display() { tty_.leave(); }
+
+void LinuxHost::keep_line_on_exit(bool keep) {
+  for (int i = 0; i < 2; ++i)
+    if (uart(i)) uart(i)->line().keep_dtr_on_close(keep);
+}
+
+}  // namespace orn

@@ -1,0 +1,92 @@
+// The PC on Linux: the text page drawn in the user's terminal, keys decoded
+// from what it sends, the tick clock from CLOCK_MONOTONIC, the COM ports
+// wired to devices, TCP connections or programs on pseudo-terminals, the
+// printer as a file or a pipe, and the DOS services on the host's files.
+//
+// All input enters in wait() and poll(): one poll() over the terminal, the
+// lines whose receive ring has room, the signal pipe, the Esc timer and the
+// caller's deadline.  Line bytes become receive interrupts, keys keyboard
+// interrupts, through the vectors the program installed.  The page is drawn
+// in frames: at most about 60 a second while data floods, and always before
+// wait() blocks.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/linux/host_terminal.h"
+#include "platform/linux/key_decoder.h"
+#include "platform/linux/renderer.h"
+#include "platform/pc_machine.h"
+
+namespace orn {
+
+struct HostOptions {
+  std::string com1;       // line SPEC; empty: exec: the user's shell
+  std::string com2;       // empty: no COM2
+  std::string printer;    // a file to append to, or |command; empty: none
+  bool mono = false;      // report a monochrome adapter (MDA, mode 7)
+  bool headless = false;  // no terminal at all (tests, benchmarks)
+  bool no_lines = false;  // no COM ports (a replay shown on the terminal)
+};
+
+class LinuxHost : public PcMachine {
+ public:
+  ~LinuxHost() override;
+
+  uint32_t tick_count() override;
+  bool wait(uint32_t deadline) override;
+  void poll() override;
+  bool quit_requested() const override;
+  void present() override;
+  int printer_count() const override { return printer_spec_.empty() ? 0 : 1; }
+  void beep() override;
+  void printer_write(const uint8_t* data, size_t n) override;
+  std::string dos_path(const std::string& name) const override;
+  int run_command(const std::string& command) override;
+  void shutdown_display() override;
+  void keep_line_on_exit(bool keep) override;
+
+  // Asks the program to end, as a signal would (tests).
+  void request_quit() { quit_ = true; }
+
+ private:
+  friend std::unique_ptr<LinuxHost> make_linux_host(const HostOptions&, std::string&);
+  explicit LinuxHost(const HostOptions& opt);
+  bool start(const HostOptions& opt, std::string& error);
+
+  // One round: waits up to `timeout_ms` (0: not at all) for input, then
+  // takes what is ready.  True when a byte or key was delivered.
+  bool pump(int timeout_ms);
+  bool read_lines(const bool ready[2]);
+  bool read_keys();
+  bool deliver_keys();
+  void draw();
+  void check_size();
+  int ms_until(uint32_t deadline);
+
+  bool headless_;
+  bool quit_ = false;
+  linuxhost::HostTerminal tty_;
+  linuxhost::KeyDecoder decoder_;
+  std::vector<linuxhost::DecodedKey> keys_;
+  linuxhost::Renderer renderer_;
+  std::string frame_;
+  bool fits_ = true;  // the terminal is at least 80x25
+  int64_t last_frame_ms_ = 0;
+  int64_t esc_deadline_ms_ = -1;
+  bool line_ended_[2] = {false, false};
+  int64_t clock_origin_ns_ = 0;
+  uint32_t tick_origin_ = 0;
+  std::string printer_spec_;
+  FILE* printer_ = nullptr;
+  bool printer_is_pipe_ = false;
+};
+
+// Opens the lines and takes over the terminal; null with a one-line
+// `error` when a line cannot be opened or there is no terminal.
+std::unique_ptr<LinuxHost> make_linux_host(const HostOptions& opt, std::string& error);
+
+}  // namespace orn
