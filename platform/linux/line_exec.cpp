@@ -1,10 +1,11 @@
 // A program on a new pseudo-terminal as a line: the "host" is COMMAND run
 // by /bin/sh -c with the pty as its controlling terminal, TERM=vt220 and an
-// 80x24 window.  The pty is raw (no CR/LF mapping, no echo, 8 bits) but
-// keeps ISIG, so a Ctrl-C from the keyboard interrupts the host's foreground
-// job as on a login line; programs that need every byte (file transfers)
-// switch ISIG off themselves, as on any terminal.  DCD is up while the
-// program runs; DTR dropping hangs it up (SIGHUP to its process group).
+// 80x24 window.  The pty starts as a login line would: echo, line editing,
+// CR/LF mapping and signal keys, but 8 bits wide and without XON/XOFF in the
+// kernel, so flow-control bytes and 8-bit data reach the program.  Programs
+// that need every byte unchanged (file transfers) make their terminal raw,
+// as they do on any line.  DCD is up while the program runs; DTR dropping
+// hangs it up (SIGHUP to its process group).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,10 +105,10 @@ std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::st
   }
   termios t;
   if (tcgetattr(slave, &t) == 0) {
-    cfmakeraw(&t);
-    t.c_lflag |= ISIG;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
+    t.c_iflag = ICRNL | IUTF8;
+    t.c_oflag = OPOST | ONLCR;
+    t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB | CSTOPB)) | CS8 | CREAD;
+    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
     tcsetattr(slave, TCSANOW, &t);
   }
   winsize ws{};

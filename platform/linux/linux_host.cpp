@@ -143,7 +143,9 @@ bool LinuxHost::pump(int timeout_ms) {
   int n = 0, key_at = -1, line_at[2] = {-1, -1};
   bool watch_modem = false;
   fds[n++] = pollfd{linuxhost::wake_fd(), POLLIN, 0};
-  if (tty_.active()) {
+  bool delivered = keys_waiting() && deliver_keys();
+  if (delivered) timeout_ms = 0;
+  if (tty_.active() && keys_.size() - key_head_ < 1024) {
     key_at = n;
     fds[n++] = pollfd{STDIN_FILENO, POLLIN, 0};
   }
@@ -165,8 +167,7 @@ bool LinuxHost::pump(int timeout_ms) {
   }
   if (watch_modem && (ms < 0 || ms > kModemPollMs)) ms = kModemPollMs;
   int r = ::poll(fds, n, ms);
-  if (r < 0 && errno != EINTR) return false;
-  bool delivered = false;
+  if (r < 0 && errno != EINTR) return delivered;
   if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
   if (linuxhost::take_resize()) check_size();
   bool ready[2] = {false, false};
@@ -218,15 +219,22 @@ bool LinuxHost::read_keys() {
     quit_ = true;
     return false;
   }
+  if (key_head_ == keys_.size()) keys_.clear(), key_head_ = 0;
   decoder_.feed(buf, static_cast<size_t>(got), keys_);
   if (decoder_.kitty_reported() && !tty_.kitty()) tty_.enable_kitty();
   esc_deadline_ms_ = decoder_.pending() ? monotonic_ms() + kEscTimeoutMs : -1;
   return deliver_keys();
 }
 
+// Keys go in one at a time, as a typist's would: the next one when the
+// program has taken the last from the BIOS buffer, so a paste of any length
+// is never cut off by the 15-key buffer.
 bool LinuxHost::deliver_keys() {
-  bool any = !keys_.empty();
-  for (auto& k : keys_) {
+  bool any = false;
+  while (key_head_ < keys_.size()) {
+    linuxhost::DecodedKey& k = keys_[key_head_];
+    bool adds_key = (k.ev.scan & 0x80) == 0 && (k.ev.key != 0 || k.keypad != linuxhost::kKpNone);
+    if (adds_key && !kbd_buffer_empty()) break;
     uint8_t flags = shift_flags();
     if (k.keypad != linuxhost::kKpNone)
       k.ev = linuxhost::keypad_event(k.keypad, k.mods_during, (flags & kShiftNum) != 0,
@@ -236,10 +244,17 @@ bool LinuxHost::deliver_keys() {
     set_shift_flags(locks | k.mods_during);
     deliver_key(k.ev);
     set_shift_flags((shift_flags() & ~linuxhost::kModMask) | k.mods_after);
+    ++key_head_;
+    any = true;
   }
-  keys_.clear();
+  if (key_head_ == keys_.size()) {
+    keys_.clear();
+    key_head_ = 0;
+  }
   return any;
 }
+
+bool LinuxHost::keys_waiting() const { return key_head_ < keys_.size(); }
 
 void LinuxHost::check_size() {
   if (!tty_.active()) return;

@@ -63,6 +63,7 @@ class LinuxHost : public PcMachine {
   bool read_lines(const bool ready[2]);
   bool read_keys();
   bool deliver_keys();
+  bool keys_waiting() const;
   void draw();
   void check_size();
   int ms_until(uint32_t deadline);
@@ -71,7 +72,8 @@ class LinuxHost : public PcMachine {
   bool quit_ = false;
   linuxhost::HostTerminal tty_;
   linuxhost::KeyDecoder decoder_;
-  std::vector<linuxhost::DecodedKey> keys_;
+  std::vector<linuxhost::DecodedKey> keys_;  // decoded, not yet delivered
+  size_t key_head_ = 0;
   linuxhost::Renderer renderer_;
   std::string frame_;
   bool fits_ = true;  // the terminal is at least 80x25
