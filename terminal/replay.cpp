@@ -4,6 +4,9 @@
 // finds it empty halfway and is not abandoned as if the host had paused.
 #include "terminal/replay.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/context.h"
 #include "serial/comm.h"
 #include "terminal/cp437.h"
@@ -14,13 +17,33 @@ namespace orn {
 
 namespace {
 
-void store(Context& ctx, uint8_t b) {
+// Copies as many bytes as the ring has room for; returns how many of
+// `src` were used.
+size_t store(Context& ctx, const uint8_t* src, size_t n) {
   RxRing& r = ctx.serial.ring;
-  if (b == 0) return;
-  if (ctx.settings.terminal_level != 200) b &= 0x7F;
-  r.storage[r.write_index] = b;
-  r.write_index = r.write_index + 1 == kRingSize ? 0 : r.write_index + 1;
-  ++r.count;
+  const uint8_t mask = ctx.settings.terminal_level == 200 ? 0xFF : 0x7F;
+  size_t used = 0;
+  while (used < n && r.count < kRingSize) {
+    int room = kRingSize - r.count;
+    int run = kRingSize - r.write_index;
+    if (run > room) run = room;
+    uint8_t* dst = r.storage + r.write_index;
+    int w = 0;
+    size_t k = std::min(static_cast<size_t>(run), n - used);
+    if (mask == 0xFF && !std::memchr(src + used, 0, k)) {
+      std::memcpy(dst, src + used, k);
+      used += k;
+      w = static_cast<int>(k);
+    }
+    for (; w < run && used < n; ++used) {
+      uint8_t b = src[used] & mask;
+      dst[w] = b;
+      w += b != 0;
+    }
+    r.write_index = static_cast<uint16_t>((r.write_index + w) % kRingSize);
+    r.count = static_cast<uint16_t>(r.count + w);
+  }
+  return used;
 }
 
 }  // namespace
@@ -30,9 +53,8 @@ void replay_bytes(Context& ctx, const std::string& bytes) {
   RxRing& r = ctx.serial.ring;
   size_t pos = 0;
   for (;;) {
-    if (r.count < kRingSize / 2)
-      while (pos < bytes.size() && r.count < kRingSize)
-        store(ctx, static_cast<uint8_t>(bytes[pos++]));
+    if (r.count < kRingSize / 2 && pos < bytes.size())
+      pos += store(ctx, reinterpret_cast<const uint8_t*>(bytes.data()) + pos, bytes.size() - pos);
     if (r.count == 0) return;
     term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
   }

@@ -99,28 +99,35 @@ void put_char(Context& ctx, uint8_t c) {
 // Draws `c` and the printable bytes waiting behind it in the ring, up to
 // the column before 80.  Bytes taken here skip the ring's normal read
 // (capture hook, flow-control release); put_char does not use the run
-// while those matter.
+// while those matter.  The ring's count is lowered once at the end: the
+// receive interrupt only runs inside the platform's wait and poll, never
+// in the middle of this loop.
 void fast_text_run(Context& ctx, uint8_t c, int fg, int bg) {
   RxRing& r = ctx.serial.ring;
   const uint8_t attr = static_cast<uint8_t>(bg * 16 + fg);
   const bool dec = ctx.settings.dec_charset != 0;
   const uint8_t* table = ctx.charsets.active_table;
+  const uint8_t* ring = r.storage;
   const int line = ctx.plat.cursor_row();
   int col = ctx.plat.cursor_col() + 1;
   uint8_t* p = cell_at(ctx, line, col);
-  for (;;) {
-    p[0] = c;
-    p[1] = attr;
-    if (col == kColumns) return;
-    ++col;
+  p[0] = c;
+  p[1] = attr;
+  if (col == kColumns) return;
+  ++col;
+  int index = r.read_index, left = r.count, taken = 0;
+  while (col < kColumns && taken < left) {
+    uint8_t b = ring[index];
+    if (b < 0x20 || (dec && (b & 0xE0) == 0x80)) break;
+    index = index + 1 == kRingSize ? 0 : index + 1;
+    ++taken;
     p += 2;
-    if (col == kColumns || r.count == 0) break;
-    uint8_t b = r.storage[r.read_index];
-    if (b < 0x20 || (dec && b >= 0x80 && b <= 0x9F)) break;
-    r.read_index = r.read_index + 1 == kRingSize ? 0 : r.read_index + 1;
-    --r.count;
-    c = dec ? table[b] : b;
+    p[0] = dec ? table[b] : b;
+    p[1] = attr;
+    ++col;
   }
+  r.read_index = static_cast<uint16_t>(index);
+  r.count = static_cast<uint16_t>(r.count - taken);
   ctx.plat.bios_set_cursor(line, col - 1);
 }
 

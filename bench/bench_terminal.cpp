@@ -1,0 +1,112 @@
+// Throughput of the whole receive path (receive ring, parser, screen model
+// on the test machine's page; no host display) on the four generated
+// workloads, next to libvterm (state and screen layers) on the same bytes.
+//
+// The workloads are made at start by the stream generator, found through
+// ORN_VTSTREAMS (default: ../shared/bench/vtstreams.py beside the
+// repository), ORN_BENCH_SIZE bytes each (default 8M).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/context.h"
+#include "platform/test_machine.h"
+#include "terminal/replay.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+#ifdef ORN_HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace {
+
+const char* const kWorkloads[] = {"plain", "sgr", "cursor", "mixed"};
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+std::string& workload(int i) {
+  static std::string data[4];
+  return data[i];
+}
+
+bool generate() {
+  std::string script =
+      env_or("ORN_VTSTREAMS", std::string(ORN_DATADIR) + "/../shared/bench/vtstreams.py");
+  std::string size = env_or("ORN_BENCH_SIZE", "8M");
+  char dir[] = "/tmp/orn_bench_XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  std::string cmd = "python3 '" + script + "' -o " + dir + " -s " + size;
+  if (std::system(cmd.c_str()) != 0) {
+    std::fprintf(stderr, "cannot run %s (set ORN_VTSTREAMS)\n", script.c_str());
+    return false;
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::string path = std::string(dir) + "/" + kWorkloads[i] + ".vt";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    workload(i) = ss.str();
+    std::remove(path.c_str());
+  }
+  std::remove(dir);
+  return true;
+}
+
+void BM_orn(benchmark::State& state) {
+  const std::string& bytes = workload(static_cast<int>(state.range(0)));
+  auto m = std::make_unique<orn::TestMachine>();
+  auto ctx = std::make_unique<orn::Context>(*m);
+  ctx->allocate_buffers();
+  orn::detect_display(*ctx);
+  orn::term_init(*ctx);
+  ctx->replies_discarded = true;
+  orn::set_cursor(*ctx, 1, 1);
+  for (auto _ : state) {
+    orn::replay_bytes(*ctx, bytes);
+    benchmark::DoNotOptimize(m->video()[160]);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+  state.SetLabel(kWorkloads[state.range(0)]);
+}
+BENCHMARK(BM_orn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+#ifdef ORN_HAVE_VTERM
+void BM_libvterm(benchmark::State& state) {
+  const std::string& bytes = workload(static_cast<int>(state.range(0)));
+  VTerm* vt = vterm_new(24, 80);
+  vterm_set_utf8(vt, 0);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  for (auto _ : state) {
+    // Fed in pieces as a program reading a line would.
+    for (size_t at = 0; at < bytes.size(); at += 4096)
+      vterm_input_write(vt, bytes.data() + at, std::min<size_t>(4096, bytes.size() - at));
+  }
+  vterm_free(vt);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+  state.SetLabel(kWorkloads[state.range(0)]);
+}
+BENCHMARK(BM_libvterm)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!generate()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
