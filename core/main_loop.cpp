@@ -2,10 +2,14 @@
 // local command from the table or goes to the host.  When neither is
 // waiting it blocks in the platform until one is.
 #include "core/program.h"
+#include "keyboard/keymap_screens.h"
 #include "keyboard/send_key.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
+#include "tools/help_viewer.h"
+#include "ui/menus.h"
 #include "ui/screen.h"
+#include "ui/status_line.h"
 
 namespace orn {
 
@@ -22,21 +26,38 @@ KeyCode toggle_auto_print(Context& ctx) {
   return 0;
 }
 
+// A full-screen tool runs with the cursor hidden and leaves the terminal's
+// colours and cursor as they were.
+template <void (*Tool)(Context&)>
+KeyCode full_screen(Context& ctx) {
+  cursor_hide(ctx);
+  Tool(ctx);
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
+  return 0;
+}
+
+void help_tool(Context& ctx) { help_viewer(ctx); }
+
+KeyCode toggle_status_line(Context& ctx) {
+  draw_status_line(ctx, ctx.settings.status_line_on ? 0 : 1);
+  return 0;
+}
+
 struct LocalKey {
   KeyCode key;
   Command command;  // nullptr: the key is kept, but its tool is not built yet
 };
 
-// Keys kept for the menus, the help viewer, the keyboard map and the
-// status line do nothing until those tools exist.
+// Alt-S is kept for the settings pull-down, which is not built yet.
 constexpr LocalKey kLocalKeys[] = {
-    {0x2D00, nullptr},            // Alt-X: system menu
-    {0x2100, nullptr},            // Alt-F: file menu
-    {0x1F00, nullptr},            // Alt-S: settings menu
-    {0x3200, nullptr},            // Alt-M: modem menu
-    {0x2300, nullptr},            // Alt-H: help viewer
-    {0x2500, nullptr},            // Alt-K: keyboard map
-    {0x2600, nullptr},              // Alt-L: status line
+    {0x2D00, &system_menu},                        // Alt-X
+    {0x2100, &file_menu},                          // Alt-F
+    {0x1F00, nullptr},                             // Alt-S: settings menu
+    {0x3200, &modem_menu},                         // Alt-M
+    {0x2300, &full_screen<&help_tool>},            // Alt-H
+    {0x2500, &full_screen<&show_keyboard_map>},    // Alt-K
+    {0x2600, &toggle_status_line},                 // Alt-L
     {0x1900, &toggle_auto_print},   // Alt-P
 };
 

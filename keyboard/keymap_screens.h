@@ -1,0 +1,21 @@
+// The keyboard map: two full-screen pictures of the function keys and the
+// keypad labelled with the DEC keys they send, one for NumLock off and one
+// for the EDT keypad with NumLock on.  Space switches pages, Esc leaves.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace orn {
+
+struct Context;
+
+constexpr int kKeymapLines = 21;
+constexpr int kKeymapWidth = 67;
+
+void show_keyboard_map(Context& ctx);
+
+// Picture of page 0 (NumLock off) or 1 (EDT), in CP437 box characters.
+std::array<std::string, kKeymapLines> keymap_picture(int page);
+
+}  // namespace orn

@@ -1,0 +1,255 @@
+// The pull-downs: where they open, their items and colours on colour and
+// monochrome, the highlight keys, the letters, the walk along the bar, and
+// what Exit, Suspend, Help and Hangup do.
+#include <gtest/gtest.h>
+
+#include "core/program.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/menus.h"
+#include "ui/status_line.h"
+
+namespace orn {
+namespace {
+
+using test::kDownKey;
+using test::kEnterKey;
+using test::kEscKey;
+using test::kLeftKey;
+using test::kRightKey;
+using test::kUpKey;
+using test::Page;
+using test::UiSession;
+
+struct MenuCase {
+  const char* name;
+  KeyCode (*open)(Context&);
+  const char* title;
+  int title_col;
+  int top, left, bottom, right;
+  std::vector<std::string> items;
+  KeyCode left_key, right_key;
+};
+
+const std::vector<MenuCase>& menus() {
+  static const std::vector<MenuCase> m = {
+      {"system", &system_menu, " \xFE ", 1, 2, 1, 9, 11,
+       {" Exit    ", " Suspend ", " DOS     ", " Help    "}, 0x3200, 0x2100},
+      {"file", &file_menu, " File ", 6, 2, 5, 16, 22,
+       {" Kermit Send    ", " Kermit Receive ", " Xmodem Send    ", " Xmodem Receive ",
+        " Ymodem Send    ", " Ymodem Receive ", " Zmodem Send    ", " Zmodem Receive ",
+        " Text Upload    ", " Log File       ", " Screen Image   "},
+       0x2D00, 0x1F00},
+      {"modem", &modem_menu, " Modem ", 24, 2, 24, 9, 33,
+       {" Dial   ", " Script ", " Hangup ", " Number "}, 0x1F00, 0x2D00},
+  };
+  return m;
+}
+
+uint8_t item_attr(bool mono, bool highlighted) {
+  if (highlighted) return mono ? 0x07 : 0x47;
+  return mono ? 0x70 : 0x74;
+}
+
+// The window of `m` is on the page (its double top-left corner).
+bool shows(const Page& p, const MenuCase& m) {
+  return UiSession::ch(p, m.top, m.left) == 201 && UiSession::ch(p, m.bottom, m.right) == 188;
+}
+
+// The highlighted item on each page the menu was seen on, repeats dropped.
+std::vector<int> highlights(const UiSession& s, const MenuCase& m, bool mono = false) {
+  std::vector<int> seq;
+  for (const Page& p : s.seen) {
+    if (!shows(p, m)) continue;
+    for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
+      if (UiSession::attr(p, m.top + 2 + i, m.left + 1) == item_attr(mono, true) &&
+          (seq.empty() || seq.back() != i))
+        seq.push_back(i);
+  }
+  return seq;
+}
+
+TEST(PullDowns, OpenWhereStatedWithTheirItemsAndColours) {
+  for (bool mono : {false, true}) {
+    for (const MenuCase& m : menus()) {
+      SCOPED_TRACE(std::string(m.name) + (mono ? " mono" : " colour"));
+      UiSession s(mono);
+      s.fill_pattern();
+      draw_status_line(s.ctx, 1);
+      Page before = s.page();
+      s.type({kEscKey});
+      EXPECT_EQ(m.open(s.ctx), 0);
+      EXPECT_EQ(s.page(), before) << "Esc gives the screen back as it was";
+      const Page* open = nullptr;
+      for (const Page& p : s.seen)
+        if (shows(p, m)) open = &p;
+      ASSERT_NE(open, nullptr);
+      EXPECT_EQ(UiSession::text(*open, 1, m.title_col, static_cast<int>(strlen(m.title))),
+                m.title);
+      EXPECT_EQ(UiSession::attr(*open, 1, m.title_col), mono ? 0xF0 : 0x47);
+      EXPECT_EQ(UiSession::attr(s.page(), 1, m.title_col), mono ? 0x70 : 0x30);
+      EXPECT_EQ(UiSession::text(*open, m.top + 1, m.left + 1, m.right - m.left - 1),
+                std::string(m.right - m.left - 1, ' '))
+          << "the first row inside stays empty";
+      for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+        const std::string& item = m.items[i];
+        EXPECT_EQ(UiSession::text(*open, m.top + 2 + i, m.left + 1, item.size()), item);
+        EXPECT_EQ(UiSession::attr(*open, m.top + 2 + i, m.left + 1), item_attr(mono, i == 0));
+      }
+    }
+  }
+}
+
+TEST(PullDowns, StatusLineOffLeavesRowOneBlank) {
+  for (const MenuCase& m : menus()) {
+    UiSession s;
+    ASSERT_EQ(s.ctx.settings.status_line_on, 0);
+    s.type({kEscKey});
+    m.open(s.ctx);
+    ASSERT_FALSE(s.seen.empty());
+    for (const Page& p : s.seen) {
+      EXPECT_EQ(UiSession::text(p, 1, 1, 80), std::string(80, ' ')) << m.name;
+      EXPECT_EQ(UiSession::attr(p, 1, m.title_col), 0x07) << m.name;
+    }
+    bool opened = false;
+    for (const Page& p : s.seen) opened |= shows(p, m);
+    EXPECT_TRUE(opened) << m.name;
+  }
+}
+
+TEST(PullDowns, UpAndDownWrap) {
+  for (const MenuCase& m : menus()) {
+    UiSession s;
+    s.type({kUpKey, kDownKey, kDownKey, kEscKey});
+    m.open(s.ctx);
+    int last = static_cast<int>(m.items.size()) - 1;
+    EXPECT_EQ(highlights(s, m), (std::vector<int>{0, last, 0, 1})) << m.name;
+  }
+}
+
+TEST(PullDowns, LeftAndRightReturnTheNeighbour) {
+  for (const MenuCase& m : menus()) {
+    for (bool right : {false, true}) {
+      UiSession s;
+      Page before = s.page();
+      s.type({right ? kRightKey : kLeftKey});
+      EXPECT_EQ(m.open(s.ctx), right ? m.right_key : m.left_key) << m.name;
+      EXPECT_EQ(s.page(), before);
+    }
+  }
+}
+
+TEST(PullDowns, ArrowsWalkTheBarInACircle) {
+  UiSession s;
+  s.type({kRightKey, kRightKey, kLeftKey, kLeftKey, kLeftKey});
+  dispatch_key(s.ctx, kAltM);
+  std::vector<std::string> walked;
+  for (const Page& p : s.seen)
+    for (const MenuCase& m : menus())
+      if (shows(p, m) && (walked.empty() || walked.back() != m.name)) walked.push_back(m.name);
+  // The last Left reaches the place of the settings pull-down, which
+  // is not there yet: the walk ends without a key going to the host.
+  EXPECT_EQ(walked, (std::vector<std::string>{"modem", "system", "file", "system", "modem"}));
+  EXPECT_EQ(s.m.line_out(), "");
+  EXPECT_EQ(s.ctx.windows.open_count, 0);
+}
+
+TEST(FileMenu, ProtocolLettersOnlyMoveTheHighlight) {
+  struct Case {
+    std::vector<KeyCode> keys;
+    std::vector<int> seq;
+  } cases[] = {
+      {{0x2D78, 0x2D78, 0x2D78}, {0, 2, 3, 2}},  // x x x
+      {{0x2500}, {0, 1}},                        // Alt-K from Kermit Send
+      {{0x1579, 0x1579}, {0, 4, 5}},             // y y
+      {{0x2C7A, kDownKey, 0x2C7A}, {0, 6, 7, 6}},
+  };
+  const MenuCase& file = menus()[1];
+  for (const Case& c : cases) {
+    UiSession s;
+    std::vector<KeyCode> keys = c.keys;
+    keys.push_back(kEscKey);
+    s.type(keys);
+    EXPECT_EQ(file_menu(s.ctx), 0);
+    EXPECT_EQ(highlights(s, file), c.seq);
+  }
+}
+
+TEST(FileMenu, ActingLettersCloseThePullDown) {
+  for (KeyCode letter : {0x1474, 0x266C, 0x1F73}) {  // t, l, s
+    UiSession s;
+    Page before = s.page();
+    s.type({static_cast<KeyCode>(letter), kEscKey});
+    EXPECT_EQ(file_menu(s.ctx), 0);
+    EXPECT_EQ(s.page(), before);
+    KeyCode k;
+    s.m.advance(100);
+    s.m.poll();
+    EXPECT_TRUE(s.m.key_ready(k)) << "Esc is left unread";
+  }
+}
+
+TEST(SystemMenu, ExitAndSuspend) {
+  struct Case {
+    const char* name;
+    bool carrier;
+    std::vector<KeyCode> keys;
+    bool asked;
+    uint8_t exit_requested, drop_dtr;
+  } cases[] = {
+      {"exit without carrier asks nothing", false, {0x1265}, false, 1, 1},
+      {"exit with carrier, no", true, {0x1265, 0x316E}, true, 0, 0},
+      {"exit with carrier, esc", true, {0x1265, kEscKey}, true, 0, 0},
+      {"exit with carrier, y", true, {0x1265, 0x1579}, true, 1, 1},
+      {"enter on exit, Y", true, {kEnterKey, 0x1559}, true, 1, 1},
+      {"suspend with carrier", true, {0x1F73}, false, 1, 0},
+      {"suspend without carrier", false, {kDownKey, kEnterKey}, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiSession s;
+    s.m.line().dcd_line = c.carrier;
+    s.ctx.drop_dtr_on_exit = 0;
+    Page before = s.page();
+    s.type(c.keys);
+    EXPECT_EQ(system_menu(s.ctx), 0);
+    EXPECT_EQ(s.ctx.exit_requested, c.exit_requested);
+    EXPECT_EQ(s.ctx.drop_dtr_on_exit, c.drop_dtr);
+    EXPECT_EQ(s.find_seen(9, 11, "OK to End ORN Session (Y/N)? ") != nullptr, c.asked);
+    EXPECT_EQ(s.page(), before) << "the pull-down closes";
+  }
+}
+
+TEST(SystemMenu, HelpReturnsToTheSamePullDown) {
+  UiSession s;
+  const MenuCase& sys = menus()[0];
+  s.type({0x2368, kEscKey, kDownKey, kEscKey});  // h, leave help, move, leave
+  EXPECT_EQ(system_menu(s.ctx), 0);
+  bool help_seen = false, back_after_help = false;
+  for (const Page& p : s.seen) {
+    if (UiSession::text(p, 3, 7, 13) == "ORN Help Menu") help_seen = true;
+    else if (help_seen && shows(p, sys)) back_after_help = true;
+  }
+  EXPECT_TRUE(help_seen);
+  EXPECT_TRUE(back_after_help);
+  EXPECT_EQ(highlights(s, sys), (std::vector<int>{0, 3, 0})) << "H moved it, Down wrapped";
+}
+
+TEST(ModemMenu, HangupDropsDtr) {
+  UiSession s;
+  s.m.line().modem.clear();
+  s.type({0x2368});
+  EXPECT_EQ(modem_menu(s.ctx), 0);
+  ASSERT_FALSE(s.m.line().modem.empty());
+  EXPECT_FALSE(s.m.line().modem.front().dtr);
+}
+
+TEST(ModemMenu, NumberKeepsThePullDownOpen) {
+  UiSession s;
+  const MenuCase& modem = menus()[2];
+  s.type({0x316E, kUpKey, kEscKey});
+  EXPECT_EQ(modem_menu(s.ctx), 0);
+  EXPECT_EQ(highlights(s, modem), (std::vector<int>{0, 3, 2}));
+}
+
+}  // namespace
+}  // namespace orn

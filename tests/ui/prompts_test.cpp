@@ -1,0 +1,156 @@
+// The line editor's keys on a drawn field, the question box and the
+// message box: what they show, where, in which colours, and what they
+// give back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/ui/ui_fixture.h"
+#include "ui/prompts.h"
+#include "ui/windows.h"
+
+namespace orn {
+namespace {
+
+using test::Page;
+using test::UiSession;
+
+constexpr KeyCode kBs = 0x0E08, kTab = 0x0F09, kCtrlU = 0x1615, kF1 = 0x3B00, kEnter = 0x1C0D,
+                  kEsc = 0x011B;
+using Keys = std::vector<KeyCode>;
+
+std::vector<KeyCode> typed(const std::string& s) {
+  std::vector<KeyCode> keys;
+  for (char c : s) keys.push_back(static_cast<uint8_t>(c));
+  return keys;
+}
+
+std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct EditCase {
+  const char* name;
+  int capacity;
+  const char* initial;
+  std::vector<KeyCode> keys;
+  bool accepted;       // false: Esc, nullptr returned
+  const char* result;  // the text in the buffer afterwards
+  const char* shown;   // the field on screen, capacity - 1 columns
+  int beeps;
+};
+
+TEST(LineEdit, EditingKeys) {
+  const EditCase cases[] = {
+      {"enter at the start empties a pre-filled field", 10, "hello", {kEnter}, true, "",
+       "hello    ", 0},
+      {"tab keeps the text without trailing blanks", 10, "abc  ", {kTab}, true, "abc",
+       "abc      ", 0},
+      {"typing overwrites, tab keeps the rest", 10, "hello", typed("HE") + Keys{kTab},
+       true, "HEllo", "HEllo    ", 0},
+      {"enter cuts at the cursor", 10, "hello", typed("HE") + Keys{kEnter},
+       true, "HE", "HEllo    ", 0},
+      {"backspace at the start beeps", 10, "abc", {kBs, kTab}, true, "abc", "abc      ", 1},
+      {"a full field beeps", 4, "", typed("abcd") + Keys{kEnter}, true, "abc",
+       "abc", 1},
+      {"backspace moves the tail left", 10, "abcdef", typed("xy") + Keys{kBs, kTab},
+       true, "xcdef", "xcdef    ", 0},
+      {"backspace at the end of typed text", 10, "", typed("abc") + Keys{kBs, kEnter},
+       true, "ab", "ab       ", 0},
+      {"ctrl-u blanks the field", 10, "abc", typed("z") + Keys{kCtrlU} + typed("q") +
+                                                 Keys{kTab},
+       true, "q", "q        ", 0},
+      {"esc keeps what was typed", 10, "", typed("ab") + Keys{kEsc}, false,
+       "ab", "ab       ", 0},
+      {"other keys beep", 10, "", Keys{kF1, kTab}, true, "", "         ", 1},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiSession s;
+    char buffer[64] = {};
+    buffer[0] = static_cast<char>(c.capacity);
+    std::strcpy(buffer + 2, c.initial);
+    set_colour(s.ctx, 7, 1);
+    write_text_at(s.ctx, 10, 20, std::string(c.capacity - 1, ' ').c_str());
+    write_text_at(s.ctx, 10, 20, c.initial);
+    set_screen_cursor(s.ctx, 10, 20);
+    s.type(c.keys);
+    char* text = line_edit(s.ctx, buffer);
+    EXPECT_EQ(text != nullptr, c.accepted);
+    if (text) {
+      EXPECT_EQ(text, buffer + 2);
+    }
+    EXPECT_STREQ(buffer + 2, c.result);
+    EXPECT_EQ(s.m.row_text(10).substr(19, c.capacity - 1), c.shown);
+    EXPECT_EQ(s.m.attr_at(10, 20), 0x17) << "echo keeps the field's colour";
+    EXPECT_EQ(s.m.beeps, c.beeps);
+  }
+}
+
+TEST(AskYesNo, AnswersAndTheBox) {
+  struct Case {
+    KeyCode key;
+    uint8_t answer;
+  } cases[] = {{0x1579, 'Y'}, {0x1559, 'Y'}, {0x316E, 'N'}, {0x011B, 0x1B}, {0x1C0D, 0x0D}};
+  for (bool mono : {false, true}) {
+    for (const Case& c : cases) {
+      UiSession s(mono);
+      s.ctx.settings.fore_colour = 7;
+      s.ctx.settings.back_colour = 1;
+      s.fill_pattern();
+      Page before = s.page();
+      set_screen_cursor(s.ctx, 20, 33);
+      s.type({c.key});
+      EXPECT_EQ(ask_yes_no(s.ctx, "OK to End ORN Session (Y/N)"), c.answer);
+      EXPECT_EQ(s.ctx.key_code, c.key & 0xFF) << "the scan code is cleared";
+      EXPECT_EQ(s.page(), before);
+      EXPECT_EQ(s.m.cursor_row(), 19);
+      EXPECT_EQ(s.m.cursor_col(), 32);
+      const Page* shown = s.find_seen(9, 11, "OK to End ORN Session (Y/N)? ");
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(UiSession::ch(*shown, 7, 7), 201);
+      EXPECT_EQ(UiSession::ch(*shown, 11, 45), 188);
+      EXPECT_EQ(UiSession::attr(*shown, 9, 11), mono ? 0x71 : 0x4F) << "reversed terminal colours";
+    }
+  }
+}
+
+TEST(MessageBox, ShowsBeepsWaitsAndRestores) {
+  struct Case {
+    std::string text;
+    int right;
+  } cases[] = {{"Short", 45}, {std::string(50, 'x'), 65}, {std::string(100, 'y'), 80}};
+  for (bool mono : {false, true}) {
+    for (const Case& c : cases) {
+      UiSession s(mono);
+      s.fill_pattern();
+      set_cursor(s.ctx, 12, 40);
+      cursor_show(s.ctx);
+      Page before = s.page();
+      s.m.key('a');  // typed before the box: discarded
+      s.next_key_at += 200;
+      s.type({'b'});
+      message_box(s.ctx, c.text.c_str());
+      EXPECT_EQ(s.page(), before);
+      EXPECT_GE(s.m.tick_count(), s.next_key_at) << "answered by the later key";
+      KeyCode k;
+      EXPECT_FALSE(s.m.key_ready(k));
+      EXPECT_EQ(s.m.beeps, 1);
+      EXPECT_FALSE(s.m.cursor_hidden());
+      EXPECT_EQ(s.m.cursor_row(), 12);
+      EXPECT_EQ(s.m.cursor_col(), 39);
+      const Page* shown = s.find_seen(9, 10, "Press any key to continue... ");
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(UiSession::ch(*shown, 5, 5), 201);
+      EXPECT_EQ(UiSession::ch(*shown, 5, c.right), 187) << c.text.size();
+      EXPECT_EQ(UiSession::ch(*shown, 11, c.right), 188);
+      int shown_len = std::min<int>(static_cast<int>(c.text.size()), c.right - 10);
+      EXPECT_EQ(UiSession::text(*shown, 7, 10, shown_len), c.text.substr(0, shown_len));
+      EXPECT_EQ(UiSession::attr(*shown, 7, 10), mono ? 0x70 : 0x4F);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orn

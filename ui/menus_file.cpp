@@ -1,0 +1,56 @@
+// The File pull-down: the eight transfer items, text upload, the log file
+// and the screen image.  The protocol letters K, X, Y and Z only move the
+// highlight between a protocol's Send and Receive items.
+#include "core/context.h"
+#include "ui/menus_pulldown.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+// The transfer dialogs, text upload, capture and the screen image are not
+// built yet; their items close the pull-down and do nothing more.
+After transfer(Context& ctx, PullDownRun& run) {
+  run.close_and_pause();
+  return After::kLeave;
+}
+
+After text_upload_item(Context& ctx, PullDownRun& run) {
+  run.close_and_pause();
+  run.restore_cursor();
+  run.remember_cursor();
+  return After::kLeave;
+}
+
+After log_file(Context& ctx, PullDownRun& run) {
+  run.close_and_pause();
+  return After::kLeave;
+}
+
+After screen_image(Context& ctx, PullDownRun& run) {
+  run.close_and_pause();
+  return After::kLeave;
+}
+
+constexpr MenuItem kItems[] = {
+    {" Kermit Send    ", &transfer}, {" Kermit Receive ", &transfer},
+    {" Xmodem Send    ", &transfer}, {" Xmodem Receive ", &transfer},
+    {" Ymodem Send    ", &transfer}, {" Ymodem Receive ", &transfer},
+    {" Zmodem Send    ", &transfer}, {" Zmodem Receive ", &transfer},
+    {" Text Upload    ", &text_upload_item}, {" Log File       ", &log_file},
+    {" Screen Image   ", &screen_image},
+};
+
+constexpr MenuLetter kLetters[] = {
+    {0x25, 0, true}, {0x2D, 2, true}, {0x15, 4, true}, {0x2C, 6, true},
+    {0x14, 8},       {0x26, 9},       {0x1F, 10},
+};
+
+constexpr PullDown kFileMenu{" File ", 6, 2, 5, 16, 22, kItems, kLetters, kAltX, kAltS};
+
+}  // namespace
+
+KeyCode file_menu(Context& ctx) { return run_pulldown(ctx, kFileMenu); }
+
+}  // namespace orn

@@ -1,0 +1,55 @@
+// The square pull-down: Exit (asks first while a carrier is present),
+// Suspend (ends at once, keeping the line up), the DOS shell and Help.
+#include "core/context.h"
+#include "tools/help_viewer.h"
+#include "ui/menus_pulldown.h"
+#include "ui/prompts.h"
+
+namespace orn {
+
+namespace {
+
+constexpr uint8_t kDcd = 0x80;
+
+After exit_program(Context& ctx, PullDownRun&) {
+  bool carrier = ctx.plat.io_in(static_cast<uint16_t>(ctx.settings.port_base + 6)) & kDcd;
+  uint8_t answer = carrier ? ask_yes_no(ctx, "OK to End ORN Session (Y/N)") : 'Y';
+  if (answer == 'Y') {
+    ctx.drop_dtr_on_exit = 1;
+    ctx.exit_requested = 1;
+  }
+  return After::kLeave;
+}
+
+After suspend_program(Context& ctx, PullDownRun&) {
+  ctx.drop_dtr_on_exit = 0;
+  ctx.exit_requested = 1;
+  return After::kLeave;
+}
+
+After dos(Context& ctx, PullDownRun&) {
+  // The DOS shell runs here, over the open pull-down; it is not built yet.
+  return After::kLeave;
+}
+
+After help(Context& ctx, PullDownRun&) {
+  help_viewer(ctx);
+  return After::kStay;
+}
+
+constexpr MenuItem kItems[] = {
+    {" Exit    ", &exit_program},
+    {" Suspend ", &suspend_program},
+    {" DOS     ", &dos},
+    {" Help    ", &help},
+};
+
+constexpr MenuLetter kLetters[] = {{0x12, 0}, {0x1F, 1}, {0x20, 2}, {0x23, 3}};
+
+constexpr PullDown kSystemMenu{" \xFE ", 1, 2, 1, 9, 11, kItems, kLetters, kAltM, kAltF};
+
+}  // namespace
+
+KeyCode system_menu(Context& ctx) { return run_pulldown(ctx, kSystemMenu); }
+
+}  // namespace orn

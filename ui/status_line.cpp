@@ -1,0 +1,60 @@
+// The status line is drawn only on a change of state (on or off); callers
+// refresh it by removing it and drawing it again.  Its text goes through
+// put_string, which leaves the terminal cursor where it was.
+#include "ui/status_line.h"
+
+#include <string>
+
+#include "config/config_file.h"
+#include "core/context.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+constexpr char kMenuBar[] = " \xFE    File   Settings   Modem";
+
+void put_at(Context& ctx, int col, const char* text, int fg, int bg) {
+  set_screen_cursor(ctx, 1, col);
+  put_string(ctx, text, fg, bg);
+}
+
+void draw_line(Context& ctx) {
+  int fg, bg;
+  status_colours(ctx, fg, bg);
+  set_colour(ctx, fg, bg);
+  scroll_region(ctx, 1, 1, 1, 80, 0, 0);
+  std::string label = session_label(ctx.settings, ctx.config_path);
+  put_at(ctx, 1, kMenuBar, fg, bg);
+  if (ctx.capture_on) put_at(ctx, 50, "Capture On", fg, bg);
+  put_at(ctx, 67, "ORN: ", fg, bg);
+  put_at(ctx, 72, label.c_str(), fg, bg);
+}
+
+}  // namespace
+
+void status_colours(const Context& ctx, int& fg, int& bg) {
+  fg = 0;
+  bg = colour_display(ctx) ? 3 : 7;
+}
+
+void draw_status_line(Context& ctx, int show) {
+  cursor_hide(ctx);
+  int line, col;
+  get_cursor(ctx, line, col);
+  if (show == 1 && !ctx.settings.status_line_on) {
+    draw_line(ctx);
+    ctx.settings.status_line_on = 1;
+  } else if (show == 0 && ctx.settings.status_line_on) {
+    set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+    scroll_region(ctx, 1, 1, 1, 80, 0, 0);
+    ctx.settings.status_line_on = 0;
+  }
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  set_cursor(ctx, line, col);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
+}
+
+}  // namespace orn

@@ -1,0 +1,17 @@
+// Screen row 1: the menu bar on the left (" ■    File   Settings   Modem"),
+// status fields on the right (capture, lock keys, "ORN: " and the session
+// label).  When the line is off, row 1 is blank in the terminal's colours.
+#pragma once
+
+namespace orn {
+
+struct Context;
+
+// show 1 draws the line when it is off, show 0 removes it when it is on;
+// anything else leaves row 1 alone.
+void draw_status_line(Context& ctx, int show);
+
+// Black on cyan on a colour display, black on white otherwise.
+void status_colours(const Context& ctx, int& fg, int& bg);
+
+}  // namespace orn
