@@ -1,0 +1,239 @@
+// The help viewer over help files written for each case: the pages it
+// shows and their footers, the menu keys, the messages for a missing file
+// and a missing topic, where the file is looked for, and the shipped
+// orn.hlp itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "tests/ui/ui_fixture.h"
+#include "tools/help_file.h"
+#include "tools/help_viewer.h"
+
+namespace orn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kDownKey;
+using test::kEnterKey;
+using test::kEscKey;
+using test::kPgDnKey;
+using test::kUpKey;
+using test::Page;
+using test::UiSession;
+
+const std::string kEscFooter = "Press <Esc> to Exit\xCD\xCD\xCD\xCD\xCD";
+const std::string kPgDnFooter = "Press <PgDn> to Continue";
+
+std::string lines(const std::string& prefix, int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += prefix + std::to_string(i) + "\n";
+  return s;
+}
+
+struct HelpDir {
+  fs::path dir;
+  explicit HelpDir(const std::string& content) {
+    dir = fs::temp_directory_path() / ("orn_help_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "orn.hlp", std::ios::binary) << content;
+  }
+  ~HelpDir() { fs::remove_all(dir); }
+};
+
+// One shown page: its first text line and its footer.
+struct Shown {
+  std::string first, footer;
+  bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> pages_seen(const UiSession& s) {
+  std::vector<Shown> out;
+  for (const Page& p : s.seen) {
+    std::string footer = UiSession::text(p, 25, 3, 24);
+    if (footer != kEscFooter && footer != kPgDnFooter) continue;
+    std::string first = UiSession::text(p, 3, 2, 20);
+    first.erase(first.find_last_not_of(' ') + 1);
+    Shown shown{first, footer == kEscFooter ? "esc" : "pgdn"};
+    if (out.empty() || !(out.back() == shown)) out.push_back(shown);
+  }
+  return out;
+}
+
+struct PageCase {
+  const char* name;
+  std::string file;
+  std::vector<KeyCode> keys;
+  std::vector<Shown> pages;
+};
+
+TEST(HelpViewer, Pages) {
+  const std::string head = "Exit/Suspend Program\n";
+  const PageCase cases[] = {
+      {"short topic", "junk\n" + head + "one\ntwo\nend\nDOS Shell\nx\nend\n",
+       {kEnterKey, kEscKey}, {{"one", "esc"}}},
+      {"21 lines then end", head + lines("L", 21) + "end\n", {kEnterKey, kEscKey},
+       {{"L1", "esc"}}},
+      {"21 lines then endpanel", head + lines("L", 21) + "endpanel\nrest\nend\n",
+       {kEnterKey, kPgDnKey, kPgDnKey, kEscKey}, {{"L1", "pgdn"}, {"", "pgdn"}, {"rest", "esc"}}},
+      {"22 lines need two pages", head + lines("L", 22) + "end\n",
+       {kEnterKey, kPgDnKey, kEscKey}, {{"L1", "pgdn"}, {"L22", "esc"}}},
+      {"keywords in any case", "exit/suspend PROGRAM\na\nEndPanel\nb\nEnd\n",
+       {kEnterKey, kPgDnKey, kEscKey}, {{"a", "pgdn"}, {"b", "esc"}}},
+      {"topic runs to the end of the file", head + "a\nb", {kEnterKey, kEscKey},
+       {{"a", "esc"}}},
+      {"a tab ends the line", head + "abc\tdef\nend\n", {kEnterKey, kEscKey},
+       {{"abc", "esc"}}},
+      {"CR LF lines", "Exit/Suspend Program\r\nfirst\r\nend\r\n", {kEnterKey, kEscKey},
+       {{"first", "esc"}}},
+      {"other keys are ignored", head + lines("L", 22) + "end\n",
+       {kEnterKey, kEscKey, 'q', kPgDnKey, kPgDnKey, kEscKey},
+       {{"L1", "pgdn"}, {"L22", "esc"}}},
+      {"Up wraps to the last topic", "Phone Number Selection\nphone\nend\n",
+       {kUpKey, kEnterKey, kEscKey}, {{"phone", "esc"}}},
+      {"Down and keypad plus", "DOS Shell\nshell\nend\n", {kDownKey, 0x4E2B, kEscKey},
+       {{"shell", "esc"}}},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HelpDir d(c.file);
+    UiSession s;
+    s.ctx.vtdir = d.dir.string();
+    s.fill_pattern();
+    Page before = s.page();
+    std::vector<KeyCode> keys = c.keys;
+    keys.push_back(kEscKey);  // leave the menu
+    s.type(keys);
+    help_viewer(s.ctx, "");
+    EXPECT_EQ(pages_seen(s), c.pages);
+    EXPECT_EQ(s.page(), before);
+    EXPECT_EQ(s.ctx.windows.open_count, 0);
+  }
+}
+
+TEST(HelpViewer, MenuAndPageLayout) {
+  for (bool mono : {false, true}) {
+    HelpDir d("Exit/Suspend Program\n" + lines("L", 30) + "end\n");
+    UiSession s(mono);
+    s.ctx.vtdir = d.dir.string();
+    s.type({kDownKey, kUpKey, kEnterKey, kPgDnKey, kEscKey, kEscKey});
+    help_viewer(s.ctx, "");
+    const Page* menu = s.find_seen(3, 7, "ORN Help Menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(UiSession::ch(*menu, 3, 5), 201);
+    EXPECT_EQ(UiSession::ch(*menu, 24, 30), 188);
+    EXPECT_EQ(UiSession::text(*menu, 5, 6, 24), " Exit/Suspend Program   ");
+    EXPECT_EQ(UiSession::text(*menu, 22, 6, 24), " Phone Number Selection ");
+    EXPECT_EQ(UiSession::attr(*menu, 5, 6), mono ? 0x07 : 0xA0) << "current: swapped";
+    EXPECT_EQ(UiSession::attr(*menu, 6, 6), mono ? 0x70 : 0x0A);
+    const Page* page = s.find_seen(3, 2, "L1 ");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(UiSession::text(*page, 1, 3, 20), "Exit/Suspend Program");
+    EXPECT_EQ(UiSession::ch(*page, 1, 1), 201);
+    EXPECT_EQ(UiSession::text(*page, 23, 2, 3), "L21");
+    EXPECT_EQ(UiSession::attr(*page, 3, 2), mono ? 0x07 : 0x30);
+    const Page* second = s.find_seen(3, 2, "L22");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(UiSession::text(*second, 12, 2, 3), "   ") << "cleared between pages";
+  }
+}
+
+// Runs a test in an empty current directory.
+struct InEmptyDirectory {
+  fs::path old = fs::current_path();
+  fs::path dir = fs::temp_directory_path() / "orn_help_cwd";
+  InEmptyDirectory() {
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  ~InEmptyDirectory() {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+};
+
+TEST(HelpViewer, MissingFileAndMissingTopic) {
+  InEmptyDirectory empty;
+  struct Case {
+    const char* name;
+    std::string file;  // empty: no file at all
+    std::string message;
+  } cases[] = {
+      {"no file", "", "On-line Help File Not Found!"},
+      {"header with a trailing blank", "Exit/Suspend Program \nx\nend\n",
+       "Unable to Find Help Text!"},
+      {"header with leading blanks", "  Exit/Suspend Program\nx\nend\n",
+       "Unable to Find Help Text!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<HelpDir> d;
+    UiSession s;
+    if (!c.file.empty()) {
+      d = std::make_unique<HelpDir>(c.file);
+      s.ctx.vtdir = d->dir.string();
+    } else {
+      s.ctx.vtdir = (fs::temp_directory_path() / "orn_help_none").string();
+    }
+    s.fill_pattern();
+    Page before = s.page();
+    // Message boxes drop keys typed before they open; answer them later.
+    s.type({kEnterKey});
+    s.next_key_at += 200;
+    s.type({kEscKey});
+    s.next_key_at += 200;
+    s.type({kEscKey});
+    help_viewer(s.ctx, "");
+    EXPECT_NE(s.find_seen(7, 10, c.message), nullptr);
+    EXPECT_EQ(s.page(), before);
+  }
+}
+
+TEST(HelpFilePath, VtDirThenCurrentDirectoryThenInstalledCopy) {
+  InEmptyDirectory empty;
+  HelpDir d("x\n");
+  UiSession s;
+  s.ctx.vtdir = d.dir.string();
+  EXPECT_EQ(help_file_path(s.ctx, "/opt/orn"), (d.dir / "orn.hlp").string());
+  s.ctx.vtdir = (d.dir / "elsewhere").string();
+  EXPECT_EQ(help_file_path(s.ctx, "/opt/orn"), "/opt/orn/orn.hlp");
+  s.ctx.vtdir.clear();
+  EXPECT_EQ(help_file_path(s.ctx, ""), "orn.hlp");
+  EXPECT_EQ(help_file_path(s.ctx), std::string(ORN_DATADIR) + "/orn.hlp");
+}
+
+TEST(ShippedHelpFile, EveryTopicIsThereAndFitsThePage) {
+  const char* headers[] = {
+      "Exit/Suspend Program", "DOS Shell",        "Kermit Uploads",
+      "Kermit Downloads",     "X/Y/Zmodem Uploads", "X/Y/Zmodem Downloads",
+      "Text File Upload",     "Log File",         "Capture Screen Image",
+      "Terminal Setup",       "Communications Setup", "Function Key Setup",
+      "Make Config File",     "Load Config File", "Automatic Dialing",
+      "Login Scripts",        "Modem Hangup",     "Phone Number Selection",
+  };
+  HelpReader reader;
+  ASSERT_TRUE(reader.open(std::string(ORN_SOURCE_DIR) + "/orn.hlp"));
+  for (const char* h : headers) {
+    SCOPED_TRACE(h);
+    ASSERT_TRUE(reader.find_topic(h));
+    HelpPage page;
+    int pages = 0, text_lines = 0;
+    do {
+      reader.read_page(page);
+      ++pages;
+      text_lines += page.count;
+      for (int i = 0; i < page.count; ++i) EXPECT_LE(strlen(page.lines[i]), 78u) << page.lines[i];
+    } while (!page.last && pages < 10);
+    EXPECT_TRUE(page.last);
+    EXPECT_GT(text_lines, 3);
+  }
+  std::ifstream in(std::string(ORN_SOURCE_DIR) + "/orn.hlp", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.find('\t'), std::string::npos) << "a tab would cut a line";
+}
+
+}  // namespace
+}  // namespace orn
