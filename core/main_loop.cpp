@@ -51,14 +51,14 @@ struct LocalKey {
 
 // Alt-S is kept for the settings pull-down, which is not built yet.
 constexpr LocalKey kLocalKeys[] = {
-    {0x2D00, &system_menu},                        // Alt-X
-    {0x2100, &file_menu},                          // Alt-F
-    {0x1F00, nullptr},                             // Alt-S: settings menu
-    {0x3200, &modem_menu},                         // Alt-M
-    {0x2300, &full_screen<&help_tool>},            // Alt-H
-    {0x2500, &full_screen<&show_keyboard_map>},    // Alt-K
-    {0x2600, &toggle_status_line},                 // Alt-L
-    {0x1900, &toggle_auto_print},   // Alt-P
+    {0x2D00, &system_menu},                      // Alt-X
+    {0x2100, &file_menu},                        // Alt-F
+    {0x1F00, nullptr},                           // Alt-S: settings menu
+    {0x3200, &modem_menu},                       // Alt-M
+    {0x2300, &full_screen<&help_tool>},          // Alt-H
+    {0x2500, &full_screen<&show_keyboard_map>},  // Alt-K
+    {0x2600, &toggle_status_line},               // Alt-L
+    {0x1900, &toggle_auto_print},                // Alt-P
 };
 
 const LocalKey* find_local(KeyCode key) {

@@ -11,8 +11,8 @@ namespace orn {
 
 namespace {
 
-constexpr int kCellWidth = 8;   // seven inside plus the shared border
-constexpr int kCellHeight = 4;  // three inside plus the shared border
+constexpr int kCellWidth = 8;                            // seven inside plus the shared border
+constexpr int kCellHeight = 4;                           // three inside plus the shared border
 constexpr int kBlockX[2] = {0, 2 * kCellWidth + 1 + 9};  // 9 spaces between the blocks
 
 struct Legends {
@@ -37,10 +37,10 @@ constexpr KeyBox kBoxes[] = {
     {0, 3, 1, 1, 1, {{"F8", "", "F18"}, {"", "Right", ""}}},
     {0, 4, 0, 1, 1, {{"F9", "", "F19"}, {"", "Up", ""}}},
     {0, 4, 1, 1, 1, {{"F10", "", "F20"}, {"", "Down", ""}}},
-    {1, 0, 0, 1, 1, {{"", "<--", ""}, {"", "<--", ""}}},        // Backspace
-    {1, 0, 1, 1, 2, {{"", "Help", ""}, {"", "", ""}}},          // NumLock
-    {1, 0, 3, 1, 2, {{"", "Do", ""}, {"", "", ""}}},            // ScrollLock
-    {1, 1, 0, 2, 1, {{"", "Return", ""}, {"", "Retrn", ""}}},   // Enter
+    {1, 0, 0, 1, 1, {{"", "<--", ""}, {"", "<--", ""}}},       // Backspace
+    {1, 0, 1, 1, 2, {{"", "Help", ""}, {"", "", ""}}},         // NumLock
+    {1, 0, 3, 1, 2, {{"", "Do", ""}, {"", "", ""}}},           // ScrollLock
+    {1, 1, 0, 2, 1, {{"", "Return", ""}, {"", "Retrn", ""}}},  // Enter
     {1, 1, 1, 1, 1, {{"", "Find", ""}, {"Page", "7", "Command"}}},
     {1, 1, 2, 1, 1, {{"", "Up", ""}, {"Sect", "8", "Fill"}}},
     {1, 1, 3, 1, 1, {{"", "PrevScr", ""}, {"Append", "9", "Replace"}}},
@@ -48,7 +48,7 @@ constexpr KeyBox kBoxes[] = {
     {1, 2, 1, 1, 1, {{"", "Left", ""}, {"Advance", "4", "Bottom"}}},
     {1, 2, 2, 1, 1, {{"", "", ""}, {"Bckup", "5", "Top"}}},
     {1, 2, 3, 1, 1, {{"", "Right", ""}, {"Cut", "6", "Paste"}}},
-    {1, 2, 4, 3, 1, {{"", "Enter", ""}, {"Enter", "", "Subst"}}},  // +
+    {1, 2, 4, 3, 1, {{"", "Enter", ""}, {"Enter", "", "Subst"}}},   // +
     {1, 3, 0, 1, 1, {{"", ",", ""}, {"Del Chr", ",", "Und Chr"}}},  // PrtSc/*
     {1, 3, 1, 1, 1, {{"", "Select", ""}, {"Wrd", "1", "ChgCase"}}},
     {1, 3, 2, 1, 1, {{"", "Down", ""}, {"Eol", "2", "Del Eol"}}},

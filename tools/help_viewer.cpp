@@ -103,8 +103,9 @@ void show_page(Context& ctx, const HelpPage& page, int fg, int bg) {
     std::snprintf(shown, sizeof shown, "%s", page.lines[i]);
     text_at(ctx, 3 + i, 2, shown, fg, bg);
   }
-  text_at(ctx, 25, 3, page.last ? "Press <Esc> to Exit\xCD\xCD\xCD\xCD\xCD" : "Press <PgDn> to Continue",
-          fg, bg);
+  text_at(ctx, 25, 3,
+          page.last ? "Press <Esc> to Exit\xCD\xCD\xCD\xCD\xCD" : "Press <PgDn> to Continue", fg,
+          bg);
 }
 
 void show_topic(Context& ctx, HelpReader& reader, HelpPage& page, const Topic& topic) {
@@ -155,8 +156,10 @@ void help_viewer(Context& ctx, const std::string& installed_dir) {
   for (;;) {
     uint8_t scan = scan_of(kbd_get_key(ctx));
     if (scan == kScanEsc) break;
-    if (scan == kScanDown) menu.move_to((menu.current + 1) % kTopicCount);
-    else if (scan == kScanUp) menu.move_to((menu.current + kTopicCount - 1) % kTopicCount);
+    if (scan == kScanDown)
+      menu.move_to((menu.current + 1) % kTopicCount);
+    else if (scan == kScanUp)
+      menu.move_to((menu.current + kTopicCount - 1) % kTopicCount);
     else if (scan == kScanEnter || scan == kScanPlus) {
       show_topic(ctx, reader, *page, kTopics[menu.current]);
       menu.draw_title();

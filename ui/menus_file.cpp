@@ -34,10 +34,10 @@ After screen_image(Context& ctx, PullDownRun& run) {
 }
 
 constexpr MenuItem kItems[] = {
-    {" Kermit Send    ", &transfer}, {" Kermit Receive ", &transfer},
-    {" Xmodem Send    ", &transfer}, {" Xmodem Receive ", &transfer},
-    {" Ymodem Send    ", &transfer}, {" Ymodem Receive ", &transfer},
-    {" Zmodem Send    ", &transfer}, {" Zmodem Receive ", &transfer},
+    {" Kermit Send    ", &transfer},         {" Kermit Receive ", &transfer},
+    {" Xmodem Send    ", &transfer},         {" Xmodem Receive ", &transfer},
+    {" Ymodem Send    ", &transfer},         {" Ymodem Receive ", &transfer},
+    {" Zmodem Send    ", &transfer},         {" Zmodem Receive ", &transfer},
     {" Text Upload    ", &text_upload_item}, {" Log File       ", &log_file},
     {" Screen Image   ", &screen_image},
 };

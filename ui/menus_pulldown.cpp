@@ -24,9 +24,12 @@ void item_colours(const Context& ctx, bool highlighted, int& fg, int& bg) {
 
 void draw_title(Context& ctx, const PullDown& m, bool highlighted) {
   int fg, bg;
-  if (!highlighted) status_colours(ctx, fg, bg);
-  else if (colour_display(ctx)) fg = 7, bg = 4;
-  else fg = 0, bg = 15;
+  if (!highlighted)
+    status_colours(ctx, fg, bg);
+  else if (colour_display(ctx))
+    fg = 7, bg = 4;
+  else
+    fg = 0, bg = 15;
   set_screen_cursor(ctx, 1, m.title_col);
   put_string(ctx, m.title, fg, bg);
 }

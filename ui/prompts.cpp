@@ -1,11 +1,12 @@
 // The question box and the message box: each opens one exploding window,
 // reads one key and closes it again, leaving colours and cursor as found.
+#include "ui/prompts.h"
+
 #include <cstring>
 #include <string>
 
 #include "core/context.h"
 #include "terminal/terminal.h"
-#include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -25,8 +26,10 @@ uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c 
 
 uint8_t ask_yes_no(Context& ctx, const char* question) {
   int row = ctx.plat.cursor_row(), col = ctx.plat.cursor_col();
-  if (colour_display(ctx)) set_colour(ctx, 15, 4);
-  else set_colour(ctx, ctx.settings.back_colour, ctx.settings.fore_colour);
+  if (colour_display(ctx))
+    set_colour(ctx, 15, 4);
+  else
+    set_colour(ctx, ctx.settings.back_colour, ctx.settings.fore_colour);
   int w = win_open(ctx, 7, 7, 11, 45, 1);
   win_locate(ctx, w, 2, 4);
   console_write(ctx, (std::string(question) + "? ").c_str());

@@ -13,8 +13,10 @@ void console_put(Context& ctx, uint8_t c) {
   }
   int r = p.cursor_row(), col = p.cursor_col();
   p.video()[(r * kScreenCols + col) * 2] = c;
-  if (col < kScreenCols - 1) p.bios_set_cursor(r, col + 1);
-  else if (r < kScreenRows - 1) p.bios_set_cursor(r + 1, 0);
+  if (col < kScreenCols - 1)
+    p.bios_set_cursor(r, col + 1);
+  else if (r < kScreenRows - 1)
+    p.bios_set_cursor(r + 1, 0);
 }
 
 void console_write(Context& ctx, const char* text) {

@@ -17,7 +17,7 @@ bool printable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 struct Field {
   Context& ctx;
   uint8_t* buf;
-  int n;  // capacity byte: the text lives in buf[2..n+1]
+  int n;         // capacity byte: the text lives in buf[2..n+1]
   int row, col;  // field start, 0-based BIOS cursor
 
   void cursor_to(int pos) { ctx.plat.bios_set_cursor(row, col + pos - 2); }

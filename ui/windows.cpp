@@ -4,13 +4,14 @@
 // places, so each save area then holds the window's own image), and
 // swapped back from the bottom up afterwards.  A window's record is taken
 // only once its save area exists, so a failed open changes nothing.
+#include "ui/windows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "core/context.h"
 #include "ui/screen.h"
-#include "ui/windows.h"
 
 namespace orn {
 
@@ -32,8 +33,10 @@ void redraw_frame(Context& ctx, int index, bool dbl) {
   const Window& w = ctx.windows.win[index];
   uint8_t keep = ctx.display.current_attr;
   ctx.display.current_attr = attr_byte(w);
-  if (dbl) draw_double_frame(ctx, w.top, w.left, w.bottom, w.right);
-  else draw_single_frame(ctx, w.top, w.left, w.bottom, w.right);
+  if (dbl)
+    draw_double_frame(ctx, w.top, w.left, w.bottom, w.right);
+  else
+    draw_single_frame(ctx, w.top, w.left, w.bottom, w.right);
   ctx.display.current_attr = keep;
 }
 
@@ -126,8 +129,10 @@ int win_open(Context& ctx, int top, int left, int bottom, int right, int explode
   display_on(ctx);
   ws.top_window = index;
   ++ws.open_count;
-  if (explode_it) explode(ctx, top, left, bottom, right);
-  else draw_double_frame(ctx, top, left, bottom, right);
+  if (explode_it)
+    explode(ctx, top, left, bottom, right);
+  else
+    draw_double_frame(ctx, top, left, bottom, right);
   clear_inside(ctx, top, left, bottom, right);
   win_locate(ctx, index, 1, 1);
   ctx.display.current_attr = keep;

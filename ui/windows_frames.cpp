@@ -63,8 +63,10 @@ void copy_rect(Context& ctx, int top, int left, int bottom, int right, uint8_t* 
   size_t row_bytes = static_cast<size_t>(right - left + 1) * 2;
   for (int r = top; r <= bottom; ++r, buffer += row_bytes) {
     uint8_t* cells = page + ((r - 1) * kScreenCols + left - 1) * 2;
-    if (direction == 0) std::memcpy(buffer, cells, row_bytes);
-    else std::memcpy(cells, buffer, row_bytes);
+    if (direction == 0)
+      std::memcpy(buffer, cells, row_bytes);
+    else
+      std::memcpy(cells, buffer, row_bytes);
   }
 }
 

@@ -2,16 +2,16 @@
 // shows and their footers, the menu keys, the messages for a missing file
 // and a missing topic, where the file is looked for, and the shipped
 // orn.hlp itself.
+#include "tools/help_viewer.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "tests/ui/ui_fixture.h"
 #include "tools/help_file.h"
-#include "tools/help_viewer.h"
 
 namespace orn {
 namespace {
@@ -73,28 +73,40 @@ struct PageCase {
 TEST(HelpViewer, Pages) {
   const std::string head = "Exit/Suspend Program\n";
   const PageCase cases[] = {
-      {"short topic", "junk\n" + head + "one\ntwo\nend\nDOS Shell\nx\nend\n",
-       {kEnterKey, kEscKey}, {{"one", "esc"}}},
-      {"21 lines then end", head + lines("L", 21) + "end\n", {kEnterKey, kEscKey},
-       {{"L1", "esc"}}},
-      {"21 lines then endpanel", head + lines("L", 21) + "endpanel\nrest\nend\n",
-       {kEnterKey, kPgDnKey, kPgDnKey, kEscKey}, {{"L1", "pgdn"}, {"", "pgdn"}, {"rest", "esc"}}},
-      {"22 lines need two pages", head + lines("L", 22) + "end\n",
-       {kEnterKey, kPgDnKey, kEscKey}, {{"L1", "pgdn"}, {"L22", "esc"}}},
-      {"keywords in any case", "exit/suspend PROGRAM\na\nEndPanel\nb\nEnd\n",
-       {kEnterKey, kPgDnKey, kEscKey}, {{"a", "pgdn"}, {"b", "esc"}}},
-      {"topic runs to the end of the file", head + "a\nb", {kEnterKey, kEscKey},
-       {{"a", "esc"}}},
-      {"a tab ends the line", head + "abc\tdef\nend\n", {kEnterKey, kEscKey},
-       {{"abc", "esc"}}},
-      {"CR LF lines", "Exit/Suspend Program\r\nfirst\r\nend\r\n", {kEnterKey, kEscKey},
+      {"short topic",
+       "junk\n" + head + "one\ntwo\nend\nDOS Shell\nx\nend\n",
+       {kEnterKey, kEscKey},
+       {{"one", "esc"}}},
+      {"21 lines then end", head + lines("L", 21) + "end\n", {kEnterKey, kEscKey}, {{"L1", "esc"}}},
+      {"21 lines then endpanel",
+       head + lines("L", 21) + "endpanel\nrest\nend\n",
+       {kEnterKey, kPgDnKey, kPgDnKey, kEscKey},
+       {{"L1", "pgdn"}, {"", "pgdn"}, {"rest", "esc"}}},
+      {"22 lines need two pages",
+       head + lines("L", 22) + "end\n",
+       {kEnterKey, kPgDnKey, kEscKey},
+       {{"L1", "pgdn"}, {"L22", "esc"}}},
+      {"keywords in any case",
+       "exit/suspend PROGRAM\na\nEndPanel\nb\nEnd\n",
+       {kEnterKey, kPgDnKey, kEscKey},
+       {{"a", "pgdn"}, {"b", "esc"}}},
+      {"topic runs to the end of the file", head + "a\nb", {kEnterKey, kEscKey}, {{"a", "esc"}}},
+      {"a tab ends the line", head + "abc\tdef\nend\n", {kEnterKey, kEscKey}, {{"abc", "esc"}}},
+      {"CR LF lines",
+       "Exit/Suspend Program\r\nfirst\r\nend\r\n",
+       {kEnterKey, kEscKey},
        {{"first", "esc"}}},
-      {"other keys are ignored", head + lines("L", 22) + "end\n",
+      {"other keys are ignored",
+       head + lines("L", 22) + "end\n",
        {kEnterKey, kEscKey, 'q', kPgDnKey, kPgDnKey, kEscKey},
        {{"L1", "pgdn"}, {"L22", "esc"}}},
-      {"Up wraps to the last topic", "Phone Number Selection\nphone\nend\n",
-       {kUpKey, kEnterKey, kEscKey}, {{"phone", "esc"}}},
-      {"Down and keypad plus", "DOS Shell\nshell\nend\n", {kDownKey, 0x4E2B, kEscKey},
+      {"Up wraps to the last topic",
+       "Phone Number Selection\nphone\nend\n",
+       {kUpKey, kEnterKey, kEscKey},
+       {{"phone", "esc"}}},
+      {"Down and keypad plus",
+       "DOS Shell\nshell\nend\n",
+       {kDownKey, 0x4E2B, kEscKey},
        {{"shell", "esc"}}},
   };
   for (const PageCase& c : cases) {
@@ -207,12 +219,15 @@ TEST(HelpFilePath, VtDirThenCurrentDirectoryThenInstalledCopy) {
 
 TEST(ShippedHelpFile, EveryTopicIsThereAndFitsThePage) {
   const char* headers[] = {
-      "Exit/Suspend Program", "DOS Shell",        "Kermit Uploads",
-      "Kermit Downloads",     "X/Y/Zmodem Uploads", "X/Y/Zmodem Downloads",
-      "Text File Upload",     "Log File",         "Capture Screen Image",
-      "Terminal Setup",       "Communications Setup", "Function Key Setup",
-      "Make Config File",     "Load Config File", "Automatic Dialing",
-      "Login Scripts",        "Modem Hangup",     "Phone Number Selection",
+      "Exit/Suspend Program", "DOS Shell",
+      "Kermit Uploads",       "Kermit Downloads",
+      "X/Y/Zmodem Uploads",   "X/Y/Zmodem Downloads",
+      "Text File Upload",     "Log File",
+      "Capture Screen Image", "Terminal Setup",
+      "Communications Setup", "Function Key Setup",
+      "Make Config File",     "Load Config File",
+      "Automatic Dialing",    "Login Scripts",
+      "Modem Hangup",         "Phone Number Selection",
   };
   HelpReader reader;
   ASSERT_TRUE(reader.open(std::string(ORN_SOURCE_DIR) + "/orn.hlp"));

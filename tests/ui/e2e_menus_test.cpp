@@ -9,8 +9,8 @@ namespace {
 
 TEST(E2eMenus, UnderTmux) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-  std::string cmd = std::string("sh '") + ORN_SOURCE_DIR + "/tests/ui/e2e_menus_test.sh' '" +
-                    ORN_BINARY + "'";
+  std::string cmd =
+      std::string("sh '") + ORN_SOURCE_DIR + "/tests/ui/e2e_menus_test.sh' '" + ORN_BINARY + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << "see the FAIL lines above";
 }
 

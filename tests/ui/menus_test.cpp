@@ -1,11 +1,12 @@
 // The pull-downs: where they open, their items and colours on colour and
 // monochrome, the highlight keys, the letters, the walk along the bar, and
 // what Exit, Suspend, Help and Hangup do.
+#include "ui/menus.h"
+
 #include <gtest/gtest.h>
 
 #include "core/program.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/menus.h"
 #include "ui/status_line.h"
 
 namespace orn {
@@ -32,15 +33,41 @@ struct MenuCase {
 
 const std::vector<MenuCase>& menus() {
   static const std::vector<MenuCase> m = {
-      {"system", &system_menu, " \xFE ", 1, 2, 1, 9, 11,
-       {" Exit    ", " Suspend ", " DOS     ", " Help    "}, 0x3200, 0x2100},
-      {"file", &file_menu, " File ", 6, 2, 5, 16, 22,
+      {"system",
+       &system_menu,
+       " \xFE ",
+       1,
+       2,
+       1,
+       9,
+       11,
+       {" Exit    ", " Suspend ", " DOS     ", " Help    "},
+       0x3200,
+       0x2100},
+      {"file",
+       &file_menu,
+       " File ",
+       6,
+       2,
+       5,
+       16,
+       22,
        {" Kermit Send    ", " Kermit Receive ", " Xmodem Send    ", " Xmodem Receive ",
         " Ymodem Send    ", " Ymodem Receive ", " Zmodem Send    ", " Zmodem Receive ",
         " Text Upload    ", " Log File       ", " Screen Image   "},
-       0x2D00, 0x1F00},
-      {"modem", &modem_menu, " Modem ", 24, 2, 24, 9, 33,
-       {" Dial   ", " Script ", " Hangup ", " Number "}, 0x1F00, 0x2D00},
+       0x2D00,
+       0x1F00},
+      {"modem",
+       &modem_menu,
+       " Modem ",
+       24,
+       2,
+       24,
+       9,
+       33,
+       {" Dial   ", " Script ", " Hangup ", " Number "},
+       0x1F00,
+       0x2D00},
   };
   return m;
 }
@@ -83,8 +110,7 @@ TEST(PullDowns, OpenWhereStatedWithTheirItemsAndColours) {
       for (const Page& p : s.seen)
         if (shows(p, m)) open = &p;
       ASSERT_NE(open, nullptr);
-      EXPECT_EQ(UiSession::text(*open, 1, m.title_col, static_cast<int>(strlen(m.title))),
-                m.title);
+      EXPECT_EQ(UiSession::text(*open, 1, m.title_col, static_cast<int>(strlen(m.title))), m.title);
       EXPECT_EQ(UiSession::attr(*open, 1, m.title_col), mono ? 0xF0 : 0x47);
       EXPECT_EQ(UiSession::attr(s.page(), 1, m.title_col), mono ? 0x70 : 0x30);
       EXPECT_EQ(UiSession::text(*open, m.top + 1, m.left + 1, m.right - m.left - 1),
@@ -226,8 +252,10 @@ TEST(SystemMenu, HelpReturnsToTheSamePullDown) {
   EXPECT_EQ(system_menu(s.ctx), 0);
   bool help_seen = false, back_after_help = false;
   for (const Page& p : s.seen) {
-    if (UiSession::text(p, 3, 7, 13) == "ORN Help Menu") help_seen = true;
-    else if (help_seen && shows(p, sys)) back_after_help = true;
+    if (UiSession::text(p, 3, 7, 13) == "ORN Help Menu")
+      help_seen = true;
+    else if (help_seen && shows(p, sys))
+      back_after_help = true;
   }
   EXPECT_TRUE(help_seen);
   EXPECT_TRUE(back_after_help);

@@ -1,12 +1,13 @@
 // The line editor's keys on a drawn field, the question box and the
 // message box: what they show, where, in which colours, and what they
 // give back.
+#include "ui/prompts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/prompts.h"
 #include "ui/windows.h"
 
 namespace orn {
@@ -43,26 +44,35 @@ struct EditCase {
 
 TEST(LineEdit, EditingKeys) {
   const EditCase cases[] = {
-      {"enter at the start empties a pre-filled field", 10, "hello", {kEnter}, true, "",
-       "hello    ", 0},
-      {"tab keeps the text without trailing blanks", 10, "abc  ", {kTab}, true, "abc",
-       "abc      ", 0},
-      {"typing overwrites, tab keeps the rest", 10, "hello", typed("HE") + Keys{kTab},
-       true, "HEllo", "HEllo    ", 0},
-      {"enter cuts at the cursor", 10, "hello", typed("HE") + Keys{kEnter},
-       true, "HE", "HEllo    ", 0},
+      {"enter at the start empties a pre-filled field",
+       10,
+       "hello",
+       {kEnter},
+       true,
+       "",
+       "hello    ",
+       0},
+      {"tab keeps the text without trailing blanks",
+       10,
+       "abc  ",
+       {kTab},
+       true,
+       "abc",
+       "abc      ",
+       0},
+      {"typing overwrites, tab keeps the rest", 10, "hello", typed("HE") + Keys{kTab}, true,
+       "HEllo", "HEllo    ", 0},
+      {"enter cuts at the cursor", 10, "hello", typed("HE") + Keys{kEnter}, true, "HE", "HEllo    ",
+       0},
       {"backspace at the start beeps", 10, "abc", {kBs, kTab}, true, "abc", "abc      ", 1},
-      {"a full field beeps", 4, "", typed("abcd") + Keys{kEnter}, true, "abc",
-       "abc", 1},
-      {"backspace moves the tail left", 10, "abcdef", typed("xy") + Keys{kBs, kTab},
-       true, "xcdef", "xcdef    ", 0},
-      {"backspace at the end of typed text", 10, "", typed("abc") + Keys{kBs, kEnter},
-       true, "ab", "ab       ", 0},
-      {"ctrl-u blanks the field", 10, "abc", typed("z") + Keys{kCtrlU} + typed("q") +
-                                                 Keys{kTab},
+      {"a full field beeps", 4, "", typed("abcd") + Keys{kEnter}, true, "abc", "abc", 1},
+      {"backspace moves the tail left", 10, "abcdef", typed("xy") + Keys{kBs, kTab}, true, "xcdef",
+       "xcdef    ", 0},
+      {"backspace at the end of typed text", 10, "", typed("abc") + Keys{kBs, kEnter}, true, "ab",
+       "ab       ", 0},
+      {"ctrl-u blanks the field", 10, "abc", typed("z") + Keys{kCtrlU} + typed("q") + Keys{kTab},
        true, "q", "q        ", 0},
-      {"esc keeps what was typed", 10, "", typed("ab") + Keys{kEsc}, false,
-       "ab", "ab       ", 0},
+      {"esc keeps what was typed", 10, "", typed("ab") + Keys{kEsc}, false, "ab", "ab       ", 0},
       {"other keys beep", 10, "", Keys{kF1, kTab}, true, "", "         ", 1},
   };
   for (const EditCase& c : cases) {

@@ -1,10 +1,11 @@
 // Row 1: drawn only when it is off, removed only when it is on, with its
 // fields where they belong and the terminal cursor left alone.
+#include "ui/status_line.h"
+
 #include <gtest/gtest.h>
 
 #include "core/program.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/status_line.h"
 
 namespace orn {
 namespace {

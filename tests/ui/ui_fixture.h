@@ -74,9 +74,7 @@ struct UiSession {
   static uint8_t attr(const Page& p, int row, int col) {
     return p[((row - 1) * 80 + col - 1) * 2 + 1];
   }
-  static uint8_t ch(const Page& p, int row, int col) {
-    return p[((row - 1) * 80 + col - 1) * 2];
-  }
+  static uint8_t ch(const Page& p, int row, int col) { return p[((row - 1) * 80 + col - 1) * 2]; }
   // The first page seen that shows `s` at (row, col); nullptr when none.
   const Page* find_seen(int row, int col, const std::string& s) const {
     for (const Page& p : seen)

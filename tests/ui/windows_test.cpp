@@ -1,12 +1,13 @@
 // The window stack on a patterned screen: what each window saves and gives
 // back through nested opens, closes out of order and selects, its frames,
 // the cursor it keeps, and the failures that must leave nothing behind.
+#include "ui/windows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/windows.h"
 
 namespace orn {
 namespace {
@@ -159,7 +160,7 @@ TEST(Windows, ClearAndScrollUseTheWindowsOwnColour) {
 }
 
 TEST(Windows, ExplodingOpenStaysInsideItsRectangle) {
-  constexpr Rect rects[] = {{7, 7, 11, 45}, {5, 5, 11, 65}, {1, 1, 25, 80},
+  constexpr Rect rects[] = {{7, 7, 11, 45},   {5, 5, 11, 65},   {1, 1, 25, 80},
                             {10, 10, 11, 11}, {10, 10, 12, 12}, {3, 40, 4, 41}};
   for (const Rect& r : rects) {
     SCOPED_TRACE(testing::Message() << r.top << "," << r.left << "," << r.bottom << "," << r.right);
