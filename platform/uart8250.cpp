@@ -14,6 +14,7 @@ void Uart8250::apply_format() {
   static const char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
   f.parity = kParity[(lcr_ >> 3) & 7];
   if (!(f == fmt_)) {
+    flush_tx();  // bytes already written go out in the old format
     fmt_ = f;
     line_->set_format(fmt_);
   }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,8 +47,13 @@ class DeviceLine : public HostLine {
   }
 
   bool open_device(const std::string& path, std::string& error) {
-    if (!lock_.acquire(path, error)) return false;
+    // Locked by its real name, so /dev/serial/by-id links and pty links
+    // meet the same lock as the device node.
+    char real[PATH_MAX];
+    std::string lock_as = realpath(path.c_str(), real) ? real : path;
+    if (!lock_.acquire(lock_as, error)) return false;
     fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    io_.set_fd(fd_);
     if (fd_ < 0) {
       error = "cannot open " + path + ": " + std::strerror(errno);
       return false;
@@ -75,9 +81,10 @@ class DeviceLine : public HostLine {
   int fd() const override { return fd_; }
   long read_some(uint8_t* buf, size_t n) override {
     // EIO (a pty whose other end has closed) ends the line like EOF.
-    return read_ready(fd_, buf, n);
+    return io_.read(buf, n);
   }
-  bool write_all(const uint8_t* buf, size_t n) override { return write_fully(fd_, buf, n); }
+  bool write_all(const uint8_t* buf, size_t n) override { return io_.write(buf, n); }
+  bool buffered() const override { return io_.stashed(); }
 
   void set_format(const LineFormat& f) override {
     termios t;
@@ -130,6 +137,7 @@ class DeviceLine : public HostLine {
 
   UucpLock lock_;
   int fd_ = -1;
+  DuplexFd io_;
   termios orig_{};
   bool have_orig_ = false;
   bool keep_dtr_ = false;

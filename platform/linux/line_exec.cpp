@@ -27,7 +27,7 @@ namespace {
 
 class ExecLine : public HostLine {
  public:
-  ExecLine(int master, pid_t pid) : master_(master), pid_(pid) {}
+  ExecLine(int master, pid_t pid) : master_(master), pid_(pid), io_(master) {}
   ~ExecLine() override {
     close(master_);
     hang_up();
@@ -42,7 +42,7 @@ class ExecLine : public HostLine {
   }
   int fd() const override { return ended_ ? -1 : master_; }
   long read_some(uint8_t* buf, size_t n) override {
-    long r = read_ready(master_, buf, n);
+    long r = io_.read(buf, n);
     if (r < 0) {  // EIO: every slave descriptor is closed, the program is done
       ended_ = true;
       reap();
@@ -51,8 +51,9 @@ class ExecLine : public HostLine {
   }
   bool write_all(const uint8_t* buf, size_t n) override {
     if (ended_) return false;
-    return write_fully(master_, buf, n);
+    return io_.write(buf, n);
   }
+  bool buffered() const override { return !ended_ && io_.stashed(); }
   void set_modem(bool dtr, bool rts) override {
     if (dtr_ && !dtr) hang_up();
     dtr_ = dtr;
@@ -83,6 +84,7 @@ class ExecLine : public HostLine {
 
   int master_;
   pid_t pid_;
+  DuplexFd io_;
   bool ended_ = false;
   bool dtr_ = false;
 };

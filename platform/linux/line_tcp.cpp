@@ -20,23 +20,25 @@ namespace {
 
 class TcpLine : public HostLine {
  public:
-  explicit TcpLine(int fd) : fd_(fd) {}
+  explicit TcpLine(int fd) : fd_(fd), io_(fd) {}
   ~TcpLine() override { close(fd_); }
   int fd() const override { return connected_ ? fd_ : -1; }
   long read_some(uint8_t* buf, size_t n) override {
-    long r = read_ready(fd_, buf, n);
+    long r = io_.read(buf, n);
     if (r < 0) connected_ = false;
     return r;
   }
   bool write_all(const uint8_t* buf, size_t n) override {
     if (!connected_) return false;
-    if (!write_fully(fd_, buf, n)) connected_ = false;
+    if (!io_.write(buf, n)) connected_ = false;
     return connected_;
   }
+  bool buffered() const override { return connected_ && io_.stashed(); }
   bool dcd() const override { return connected_; }
 
  private:
   int fd_;
+  DuplexFd io_;
   bool connected_ = true;
 };
 

@@ -29,6 +29,8 @@ class HostLine : public LineEndpoint {
   // Modem status can change without data (a real device): the host looks
   // at CTS now and then while the program wants modem-status interrupts.
   virtual bool modem_lines_change() const { return false; }
+  // Bytes (or the end) are waiting inside the endpoint, not in the kernel.
+  virtual bool buffered() const { return false; }
 };
 
 }  // namespace orn::linuxhost

@@ -141,7 +141,7 @@ void LinuxHost::poll() {
 bool LinuxHost::pump(int timeout_ms) {
   pollfd fds[4];
   int n = 0, key_at = -1, line_at[2] = {-1, -1};
-  bool watch_modem = false;
+  bool watch_modem = false, stashed[2] = {false, false};
   fds[n++] = pollfd{linuxhost::wake_fd(), POLLIN, 0};
   bool delivered = keys_waiting() && deliver_keys();
   if (delivered) timeout_ms = 0;
@@ -155,9 +155,14 @@ bool LinuxHost::pump(int timeout_ms) {
     auto* hl = dynamic_cast<linuxhost::HostLine*>(&u->line());
     if (hl && irq_open(i) && u->ms_interrupt_enabled() && hl->modem_lines_change())
       watch_modem = true;
-    if (line_ended_[i] || u->line().fd() < 0 || line_room(i) == 0) continue;
-    line_at[i] = n;
-    fds[n++] = pollfd{u->line().fd(), POLLIN, 0};
+    if (line_ended_[i] || line_room(i) == 0) continue;
+    if (hl && hl->buffered()) {
+      stashed[i] = true;
+      timeout_ms = 0;
+    } else if (u->line().fd() >= 0) {
+      line_at[i] = n;
+      fds[n++] = pollfd{u->line().fd(), POLLIN, 0};
+    }
   }
   int ms = timeout_ms;
   if (esc_deadline_ms_ >= 0) {
@@ -172,7 +177,7 @@ bool LinuxHost::pump(int timeout_ms) {
   if (linuxhost::take_resize()) check_size();
   bool ready[2] = {false, false};
   for (int i = 0; i < 2; ++i)
-    if (line_at[i] >= 0 && r > 0 && fds[line_at[i]].revents) ready[i] = true;
+    if (stashed[i] || (line_at[i] >= 0 && r > 0 && fds[line_at[i]].revents)) ready[i] = true;
   if (read_lines(ready)) delivered = true;
   if (key_at >= 0 && r > 0 && fds[key_at].revents) {
     if (fds[key_at].revents & (POLLHUP | POLLERR | POLLNVAL))
@@ -188,6 +193,7 @@ bool LinuxHost::pump(int timeout_ms) {
   // Modem-status changes (CTS) and bytes that were held back for want of
   // ring room.
   if (deliver_line_interrupts() > 0) delivered = true;
+  flush_all_tx();  // what the handlers wrote (XOFF, the lock-key sequences)
   return delivered;
 }
 
