@@ -1,0 +1,122 @@
+// Host services without a terminal: UUCP lock files and DOS file names.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/linux/linux_host.h"
+#include "platform/linux/uucp_lock.h"
+
+namespace orn::linuxhost {
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char t[] = "/tmp/orn-host-XXXXXX";
+    path = mkdtemp(t);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  void write(const std::string& rel, const std::string& text) {
+    std::ofstream(path + "/" + rel) << text;
+  }
+  std::string read(const std::string& rel) {
+    std::ifstream f(path + "/" + rel);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+};
+
+TEST(UucpLock, NamesFollowTheDevicePath) {
+  EXPECT_EQ(lock_name("/dev/ttyS0"), "LCK..ttyS0");
+  EXPECT_EQ(lock_name("/dev/pts/3"), "LCK..pts_3");
+  EXPECT_EQ(lock_name("/tmp/link"), "LCK..link");
+}
+
+TEST(UucpLock, HoldsReleasesRefusesLiveAndTakesOverStale) {
+  TempDir dir;
+  std::string error;
+  {
+    UucpLock lock;
+    ASSERT_TRUE(lock.acquire("/dev/ttyS9", error, dir.path)) << error;
+    char expect[16];
+    snprintf(expect, sizeof expect, "%10ld\n", static_cast<long>(getpid()));
+    EXPECT_EQ(dir.read("LCK..ttyS9"), expect);
+    UucpLock again;
+    EXPECT_FALSE(again.acquire("/dev/ttyS9", error, dir.path));
+  }
+  struct stat st;
+  EXPECT_NE(stat((dir.path + "/LCK..ttyS9").c_str(), &st), 0);  // removed on release
+
+  // A live process's lock is refused with its PID and name.
+  pid_t child = fork();
+  if (child == 0) {
+    execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  char pid[16];
+  snprintf(pid, sizeof pid, "%10ld\n", static_cast<long>(child));
+  dir.write("LCK..ttyS8", pid);
+  poll(nullptr, 0, 200);  // let it exec, so /proc names it
+  UucpLock busy;
+  EXPECT_FALSE(busy.acquire("/dev/ttyS8", error, dir.path));
+  EXPECT_NE(error.find(std::to_string(child)), std::string::npos) << error;
+  EXPECT_NE(error.find("sleep"), std::string::npos) << error;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+
+  // Its process gone, the same lock is stale and taken over.
+  UucpLock stale;
+  EXPECT_TRUE(stale.acquire("/dev/ttyS8", error, dir.path)) << error;
+}
+
+TEST(LinuxHost, DosPathsFindFilesWhateverTheirCase) {
+  TempDir dir;
+  mkdir((dir.path + "/Configs").c_str(), 0755);
+  dir.write("Configs/home.vt", "x");
+  HostOptions opt;
+  opt.headless = true;
+  opt.no_lines = true;
+  std::string error;
+  auto host = make_linux_host(opt, error);
+  ASSERT_TRUE(host) << error;
+  const std::string d = dir.path;
+  EXPECT_EQ(host->dos_path(d + "\\CONFIGS\\HOME.VT"), d + "/Configs/home.vt");
+  EXPECT_EQ(host->dos_path(d + "/configs/Home.Vt"), d + "/Configs/home.vt");
+  // New files keep the name as given, in the existing directory.
+  EXPECT_EQ(host->dos_path(d + "\\CONFIGS\\NEW.VT"), d + "/Configs/NEW.VT");
+  EXPECT_EQ(host->dos_path(d + "\\NODIR\\X.VT"), d + "/NODIR/X.VT");
+}
+
+TEST(LinuxHost, ClockAndEquipment) {
+  HostOptions opt;
+  opt.headless = true;
+  opt.com1 = "exec:sleep 30";
+  opt.printer = "|cat >/dev/null";
+  std::string error;
+  auto host = make_linux_host(opt, error);
+  ASSERT_TRUE(host) << error;
+  EXPECT_EQ(host->com_count(), 1);
+  EXPECT_EQ(host->printer_count(), 1);
+  EXPECT_TRUE(host->uart(0)->line().dcd());  // the program runs
+  // wait() returns once its deadline has passed, blocking meanwhile.
+  uint32_t start = host->tick_count();
+  EXPECT_TRUE(host->wait(start + 2));
+  EXPECT_GE(static_cast<int32_t>(host->tick_count() - start), 2);
+
+  std::string bad;
+  opt.com1 = "/nonexistent/tty";
+  EXPECT_FALSE(make_linux_host(opt, bad));
+  EXPECT_NE(bad.find("COM1"), std::string::npos) << bad;
+  opt.com1 = "tcp:nohost";
+  EXPECT_FALSE(make_linux_host(opt, bad));
+}
+
+}  // namespace
+}  // namespace orn::linuxhost
