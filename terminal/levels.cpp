@@ -8,32 +8,32 @@
 
 namespace orn {
 
-void set_7bit_prefixes(Context &ctx) {
-  ParserState &p = ctx.parser;
+void set_7bit_prefixes(Context& ctx) {
+  ParserState& p = ctx.parser;
   p.csi_prefix[0] = 0x1B, p.csi_prefix[1] = '[', p.csi_prefix[2] = 0;
   p.ss3_prefix[0] = 0x1B, p.ss3_prefix[1] = 'O', p.ss3_prefix[2] = 0;
 }
 
-void set_8bit_prefixes(Context &ctx) {
-  ParserState &p = ctx.parser;
+void set_8bit_prefixes(Context& ctx) {
+  ParserState& p = ctx.parser;
   p.csi_prefix[0] = static_cast<char>(0x9B), p.csi_prefix[1] = 0;
   p.ss3_prefix[0] = static_cast<char>(0x8F), p.ss3_prefix[1] = 0;
 }
 
 // Esc_S7C1T
-void Esc_S7C1T(Context &ctx) {
+void Esc_S7C1T(Context& ctx) {
   set_7bit_prefixes(ctx);
   ctx.level.seven_bit_controls = 1;
 }
 
 // Esc_S8C1T
-void Esc_S8C1T(Context &ctx) {
+void Esc_S8C1T(Context& ctx) {
   set_8bit_prefixes(ctx);
   ctx.level.seven_bit_controls = 0;
 }
 
-void CSI_DECSCL(Context &ctx) {
-  LevelState &l = ctx.level;
+void CSI_DECSCL(Context& ctx) {
+  LevelState& l = ctx.level;
   int pl = param(ctx, 0);
   if (pl == 61) {
     l.vt200_mode = 1;
@@ -49,18 +49,18 @@ void CSI_DECSCL(Context &ctx) {
     set_7bit_prefixes(ctx);
 }
 
-void enter_vt52(Context &ctx) {
+void enter_vt52(Context& ctx) {
   ctx.level.saved_level = ctx.settings.terminal_level;
   ctx.settings.terminal_level = 52;
   set_7bit_prefixes(ctx);
   ctx.level.seven_bit_controls = 1;
 }
 
-void reset_level(Context &ctx) {
+void reset_level(Context& ctx) {
   ctx.settings.terminal_level = 200;
   ctx.level.vt200_mode = 2;
   ctx.level.seven_bit_controls = 1;
   set_7bit_prefixes(ctx);
 }
 
-} // namespace orn
+}  // namespace orn

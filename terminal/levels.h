@@ -6,15 +6,15 @@ namespace orn {
 
 struct Context;
 
-void set_7bit_prefixes(Context &ctx);
-void set_8bit_prefixes(Context &ctx);
-void Esc_S7C1T(Context &ctx);
-void Esc_S8C1T(Context &ctx);
+void set_7bit_prefixes(Context& ctx);
+void set_8bit_prefixes(Context& ctx);
+void Esc_S7C1T(Context& ctx);
+void Esc_S8C1T(Context& ctx);
 // CSI Pl ; Pc " p, parameters in ctx.parser.params.
-void CSI_DECSCL(Context &ctx);
+void CSI_DECSCL(Context& ctx);
 // CSI ? 2 l.
-void enter_vt52(Context &ctx);
+void enter_vt52(Context& ctx);
 // The level part of the soft reset.
-void reset_level(Context &ctx);
+void reset_level(Context& ctx);
 
-} // namespace orn
+}  // namespace orn

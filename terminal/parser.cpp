@@ -18,13 +18,11 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B, kCan = 0x18, kSub = 0x1A;
 
-bool printing(const Context &ctx) {
-  return ctx.printer.auto_print || ctx.printer.print_control;
-}
+bool printing(const Context& ctx) { return ctx.printer.auto_print || ctx.printer.print_control; }
 
 // Ctrl_BS
-void Ctrl_BS(Context &ctx) {
-  TerminalState &t = ctx.term;
+void Ctrl_BS(Context& ctx) {
+  TerminalState& t = ctx.term;
   int line, col;
   get_cursor(ctx, line, col);
   if (t.hidden_column > 0)
@@ -35,24 +33,20 @@ void Ctrl_BS(Context &ctx) {
 }
 
 // Ctrl_HT: the next tab stop, or column 80.
-void Ctrl_HT(Context &ctx) {
+void Ctrl_HT(Context& ctx) {
   int line, col;
   get_cursor(ctx, line, col);
   int target = col + 1;
-  while (target < kColumns && !ctx.term.tab_stops[target - 1])
-    ++target;
-  if (target > kColumns)
-    target = kColumns;
-  if (double_width(ctx, line))
-    target = (target - 1) * 2 > 79 ? kColumns : (target - 1) * 2 + 1;
-  if (ctx.term.insert_mode && target > col)
-    insert_blank(ctx, target - col);
+  while (target < kColumns && !ctx.term.tab_stops[target - 1]) ++target;
+  if (target > kColumns) target = kColumns;
+  if (double_width(ctx, line)) target = (target - 1) * 2 > 79 ? kColumns : (target - 1) * 2 + 1;
+  if (ctx.term.insert_mode && target > col) insert_blank(ctx, target - col);
   set_cursor(ctx, line, target);
 }
 
 // Ctrl_LF, also VT and FF.
-void Ctrl_LF(Context &ctx) {
-  TerminalState &t = ctx.term;
+void Ctrl_LF(Context& ctx) {
+  TerminalState& t = ctx.term;
   int line, col;
   get_cursor(ctx, line, col);
   if (t.newline_mode) {
@@ -69,64 +63,63 @@ void Ctrl_LF(Context &ctx) {
 }
 
 // Ctrl_CR
-void Ctrl_CR(Context &ctx) {
+void Ctrl_CR(Context& ctx) {
   set_cursor(ctx, ctx.plat.cursor_row(), 1);
   ctx.term.hidden_column = 0;
   ctx.term.pending_wrap = 0;
 }
 
-void act_on_control(Context &ctx, uint8_t c) {
+void act_on_control(Context& ctx, uint8_t c) {
   switch (c) {
-  case 0x07:
-    beep(ctx);
-    break;
-  case 0x08:
-    Ctrl_BS(ctx);
-    break;
-  case 0x09:
-    Ctrl_HT(ctx);
-    break;
-  case 0x0A:
-  case 0x0B:
-  case 0x0C:
-    Ctrl_LF(ctx);
-    break;
-  case 0x0D:
-    Ctrl_CR(ctx);
-    break;
-  case 0x0E:
-    invoke_gl(ctx, 1);
-    break;
-  case 0x0F:
-    invoke_gl(ctx, 0);
-    break;
-  case 0x11:
-    ctx.serial.tx_held = 0;
-    comm_send_byte(ctx, kNoByte);
-    break;
-  case 0x13:
-    ctx.serial.tx_held = 1;
-    break;
-  case kSub:
-    put_cell_advance(ctx, 0xA8, ctx.term.text_fg, ctx.term.text_bg);
-    break;
-  default:
-    break;
+    case 0x07:
+      beep(ctx);
+      break;
+    case 0x08:
+      Ctrl_BS(ctx);
+      break;
+    case 0x09:
+      Ctrl_HT(ctx);
+      break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+      Ctrl_LF(ctx);
+      break;
+    case 0x0D:
+      Ctrl_CR(ctx);
+      break;
+    case 0x0E:
+      invoke_gl(ctx, 1);
+      break;
+    case 0x0F:
+      invoke_gl(ctx, 0);
+      break;
+    case 0x11:
+      ctx.serial.tx_held = 0;
+      comm_send_byte(ctx, kNoByte);
+      break;
+    case 0x13:
+      ctx.serial.tx_held = 1;
+      break;
+    case kSub:
+      put_cell_advance(ctx, 0xA8, ctx.term.text_fg, ctx.term.text_bg);
+      break;
+    default:
+      break;
   }
 }
 
-void record(Context &ctx, int b) {
-  ParserState &p = ctx.parser;
-  if (p.seq_len < 79)
-    p.seq_copy[p.seq_len++] = static_cast<char>(b);
+void record(Context& ctx, int b) {
+  ParserState& p = ctx.parser;
+  if (p.seq_len < 79) p.seq_copy[p.seq_len++] = static_cast<char>(b);
   p.seq_copy[p.seq_len] = 0;
 }
 
 bool is_digit(int b) { return b >= '0' && b <= '9'; }
 
-} // namespace
+}  // namespace
 
-void term_receive(Context &ctx, uint8_t b) {
+void term_receive(Context& ctx, uint8_t b) {
   const bool dec = ctx.settings.dec_charset != 0;
   if (b == kEsc) {
     if (ctx.settings.terminal_level == 52)
@@ -146,7 +139,7 @@ void term_receive(Context &ctx, uint8_t b) {
   put_char(ctx, dec ? ctx.charsets.active_table[b] : b);
 }
 
-void term_control(Context &ctx, uint8_t c) {
+void term_control(Context& ctx, uint8_t c) {
   if (ctx.printer.print_control) {
     print_byte(ctx, c);
     return;
@@ -154,32 +147,26 @@ void term_control(Context &ctx, uint8_t c) {
   act_on_control(ctx, c);
   if (ctx.printer.auto_print) {
     print_byte(ctx, c);
-    if (c == 0x0A)
-      print_flush(ctx);
+    if (c == 0x0A) print_flush(ctx);
   }
 }
 
-int seq_next_byte(Context &ctx) {
+int seq_next_byte(Context& ctx) {
   int b = comm_wait_byte(ctx);
-  if (b == kNoByte)
-    return kSeqAbandon;
+  if (b == kNoByte) return kSeqAbandon;
   while (b < 0x20) {
-    if (b == kEsc)
-      return kSeqRestart;
+    if (b == kEsc) return kSeqRestart;
     term_control(ctx, static_cast<uint8_t>(b));
-    if (b == kCan || b == kSub)
-      return kSeqAbandon;
+    if (b == kCan || b == kSub) return kSeqAbandon;
     b = comm_wait_byte(ctx);
-    if (b == kNoByte)
-      return kSeqAbandon;
+    if (b == kNoByte) return kSeqAbandon;
   }
-  if (printing(ctx))
-    record(ctx, b);
+  if (printing(ctx)) record(ctx, b);
   return b;
 }
 
-int seq_parse_params(Context &ctx, int first) {
-  ParamStore &ps = ctx.parser.params;
+int seq_parse_params(Context& ctx, int first) {
+  ParamStore& ps = ctx.parser.params;
   ps.count = 1;
   ps.slot[0][0] = 0;
   int len = 0;
@@ -194,9 +181,8 @@ int seq_parse_params(Context &ctx, int first) {
   }
   for (;;) {
     int b = seq_next_byte(ctx);
-    if (b == kSeqAbandon || b == kSeqRestart)
-      return b;
-    char *slot = ps.slot[ps.count - 1];
+    if (b == kSeqAbandon || b == kSeqRestart) return b;
+    char* slot = ps.slot[ps.count - 1];
     if (is_digit(b)) {
       if (len < kParamDigits) {
         slot[len++] = static_cast<char>(b);
@@ -211,21 +197,19 @@ int seq_parse_params(Context &ctx, int first) {
   }
 }
 
-int param(const Context &ctx, int i) {
-  const ParamStore &ps = ctx.parser.params;
-  if (i < 0 || i >= ps.count)
-    return 0;
+int param(const Context& ctx, int i) {
+  const ParamStore& ps = ctx.parser.params;
+  if (i < 0 || i >= ps.count) return 0;
   uint32_t v = 0;
-  for (const char *s = ps.slot[i]; *s; ++s)
-    v = v * 10 + static_cast<uint32_t>(*s - '0');
+  for (const char* s = ps.slot[i]; *s; ++s) v = v * 10 + static_cast<uint32_t>(*s - '0');
   return static_cast<int16_t>(static_cast<uint16_t>(v));
 }
 
-int param_at_least_1(const Context &ctx, int i) {
+int param_at_least_1(const Context& ctx, int i) {
   int v = param(ctx, i);
   return v < 1 ? 1 : v;
 }
 
-int param_count(const Context &ctx) { return ctx.parser.params.count; }
+int param_count(const Context& ctx) { return ctx.parser.params.count; }
 
-} // namespace orn
+}  // namespace orn

@@ -12,21 +12,21 @@ namespace orn {
 
 namespace {
 
-void reply(Context &ctx, const char *body) {
+void reply(Context& ctx, const char* body) {
   char out[255];
   std::snprintf(out, sizeof out, "%s%s", ctx.parser.csi_prefix, body);
   comm_send_string(ctx, out);
 }
 
-} // namespace
+}  // namespace
 
-void report_primary_da(Context &ctx) {
+void report_primary_da(Context& ctx) {
   reply(ctx, ctx.settings.terminal_level == 200 ? "?62;2;6;9c" : "?1;2c");
 }
 
-void report_secondary_da(Context &ctx) { reply(ctx, ">1;10;0c"); }
+void report_secondary_da(Context& ctx) { reply(ctx, ">1;10;0c"); }
 
-void report_status(Context &ctx, int pn) {
+void report_status(Context& ctx, int pn) {
   if (pn == 5) {
     reply(ctx, "0n");
   } else if (pn == 6) {
@@ -38,7 +38,7 @@ void report_status(Context &ctx, int pn) {
   }
 }
 
-void report_private_status(Context &ctx, int pn) {
+void report_private_status(Context& ctx, int pn) {
   if (pn == 15) {
     if (ctx.printer_count == 0)
       reply(ctx, "?13n");
@@ -49,6 +49,6 @@ void report_private_status(Context &ctx, int pn) {
   }
 }
 
-void report_vt52_identify(Context &ctx) { comm_send_string(ctx, "\x1b/Z"); }
+void report_vt52_identify(Context& ctx) { comm_send_string(ctx, "\x1b/Z"); }
 
-} // namespace orn
+}  // namespace orn

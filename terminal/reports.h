@@ -5,13 +5,13 @@ namespace orn {
 
 struct Context;
 
-void report_primary_da(Context &ctx);
-void report_secondary_da(Context &ctx);
+void report_primary_da(Context& ctx);
+void report_secondary_da(Context& ctx);
 // CSI Pn n.
-void report_status(Context &ctx, int pn);
+void report_status(Context& ctx, int pn);
 // CSI ? Pn n, one parameter.
-void report_private_status(Context &ctx, int pn);
+void report_private_status(Context& ctx, int pn);
 // VT52 ESC Z: ESC / Z, whatever the prefixes.
-void report_vt52_identify(Context &ctx);
+void report_vt52_identify(Context& ctx);
 
-} // namespace orn
+}  // namespace orn

@@ -6,6 +6,6 @@ namespace orn {
 struct Context;
 
 // Reads the rest of one VT52 sequence from the line and acts on it.
-void vt52_escape(Context &ctx);
+void vt52_escape(Context& ctx);
 
-} // namespace orn
+}  // namespace orn

@@ -13,14 +13,14 @@ const std::string kCsi = "\x1b[";
 const std::string k8Csi = "\x9b";
 
 struct ScreenCase {
-  const char *name;
+  const char* name;
   std::string input;
   std::string line1;
 };
 
 template <size_t N>
 void expect_lines(const ScreenCase (&cases)[N], int level = 200, int dec = 1) {
-  for (const ScreenCase &c : cases) {
+  for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);
     Term t;
     t.ctx.settings.terminal_level = static_cast<uint8_t>(level);
@@ -38,8 +38,7 @@ TEST(CharsetCells, DesignationInvocationAndShifts) {
        "\xDA\xC4\xC4\xBF"
        "lqqk"},
       {"G1 through SO and SI", kEsc + ")0\x0ex\x0fx", "\xB3x"},
-      {"graphics keeps what lies below 0x5F", kEsc + "(0#AZ^_`~\x7f",
-       "#AZ^ \x04\xFA"},
+      {"graphics keeps what lies below 0x5F", kEsc + "(0#AZ^_`~\x7f", "#AZ^ \x04\xFA"},
       {"ASCII shows DEL as its PC character", "a\x7f", "a\x7f"},
       {"supplemental in GR from the start", "\xe9\xa3\xfc", "\x82\x9C\x81"},
       {"LS1R puts G1 into GR", kEsc + "~\xf1\xed", "\xC4\xC0"},
@@ -49,13 +48,11 @@ TEST(CharsetCells, DesignationInvocationAndShifts) {
        "a"},
       {"LS2: supplemental in GL", kEsc + "ni", "\x82"},
       {"LS3: national in GL", kEsc + "o#$", "\x9C$"},
-      {"designating the set in GL shows at once", kEsc + "n" + kEsc + "*0q",
-       "\xC4"},
+      {"designating the set in GL shows at once", kEsc + "n" + kEsc + "*0q", "\xC4"},
       {"designating G1 while G0 is in GL changes nothing", kEsc + ")<q", "q"},
-      {"G2 and G3 designations",
-       kEsc + "*0" + kEsc + "+0" + kEsc + "}\xf1" + kEsc + "oq", "\xC4\xC4"},
-      {"single shifts are ignored", kEsc + "Nq" + kEsc + "Oq\x8eq\x8fq",
-       "qqqq"},
+      {"G2 and G3 designations", kEsc + "*0" + kEsc + "+0" + kEsc + "}\xf1" + kEsc + "oq",
+       "\xC4\xC4"},
+      {"single shifts are ignored", kEsc + "Nq" + kEsc + "Oq\x8eq\x8fq", "qqqq"},
       {"C1 bytes are not characters",
        "a\x85"
        "b",
@@ -71,11 +68,10 @@ TEST(CharsetCells, EveryScsFinal) {
     std::string shown;
   };
   const Case cases[] = {
-      {'0', "#\xC4"}, {'<', "\x9C\xA4"}, {'B', "#q"},    {'A', "\x9Cq"},
-      {'K', "\x9Cq"}, {'R', "\x9Cq"},    {'4', "\x9Cq"}, {'Z', "\x9Cq"},
-      {'=', "\x9Cq"}, {'1', "\x9Cq"},
+      {'0', "#\xC4"}, {'<', "\x9C\xA4"}, {'B', "#q"},    {'A', "\x9Cq"}, {'K', "\x9Cq"},
+      {'R', "\x9Cq"}, {'4', "\x9Cq"},    {'Z', "\x9Cq"}, {'=', "\x9Cq"}, {'1', "\x9Cq"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.final);
     Term t;
     t.feed(kEsc + "(" + c.final + "#q");
@@ -85,22 +81,22 @@ TEST(CharsetCells, EveryScsFinal) {
 
 TEST(CharsetCells, AbandonedDesignations) {
   Term t;
-  t.feed(kEsc + "(\x18"
-                "0q"); // CAN before the final
+  t.feed(kEsc +
+         "(\x18"
+         "0q");  // CAN before the final
   EXPECT_EQ(t.line(1), "0q");
   Term u;
-  u.feed(kEsc + "(" + kEsc + "(0q"); // ESC starts a new one
+  u.feed(kEsc + "(" + kEsc + "(0q");  // ESC starts a new one
   EXPECT_EQ(u.line(1), "\xC4");
   Term v;
   v.m.line_in(kEsc + "(");
-  v.feed("0q", v.m.tick_count() + 60); // the final came after the 54-tick limit
+  v.feed("0q", v.m.tick_count() + 60);  // the final came after the 54-tick limit
   EXPECT_EQ(v.line(1), "0q");
 }
 
 TEST(CharsetCells, NationalReplacementMode) {
   const ScreenCase cases[] = {
-      {"set: national in GL, supplemental in GR", kCsi + "?42h#\xe9",
-       "\x9C\x82"},
+      {"set: national in GL, supplemental in GR", kCsi + "?42h#\xe9", "\x9C\x82"},
       {"set over graphics in GR", kEsc + "~" + kCsi + "?42h\xf1", "\xA4"},
       {"reset gives ASCII back to G0", kEsc + "(0" + kCsi + "?42l#q", "#q"},
       {"reset after set", kCsi + "?42h" + kCsi + "?42l#", "#"},
@@ -112,14 +108,10 @@ TEST(CharsetCells, NationalReplacementMode) {
 TEST(CharsetCells, SaveAndRestoreTheSets) {
   const ScreenCase cases[] = {
       {"DECSC, ESC ( 0, DECRC", kEsc + "7" + kEsc + "(0" + kEsc + "8q", "q"},
-      {"the shift state comes back",
-       kEsc + ")0\x0e" + kEsc + "7\x0f" + kEsc + "8q", "\xC4"},
-      {"GR comes back", kEsc + "~" + kEsc + "7" + kEsc + "}" + kEsc + "8\xf1",
-       "\xC4"},
-      {"designations come back",
-       kEsc + "(0" + kEsc + "7" + kEsc + "(B" + kEsc + "8q", "\xC4"},
-      {"DECRC without DECSC: start state",
-       kEsc + "(0" + kEsc + "~\x0e" + kEsc + "8q\xe9", "q\x82"},
+      {"the shift state comes back", kEsc + ")0\x0e" + kEsc + "7\x0f" + kEsc + "8q", "\xC4"},
+      {"GR comes back", kEsc + "~" + kEsc + "7" + kEsc + "}" + kEsc + "8\xf1", "\xC4"},
+      {"designations come back", kEsc + "(0" + kEsc + "7" + kEsc + "(B" + kEsc + "8q", "\xC4"},
+      {"DECRC without DECSC: start state", kEsc + "(0" + kEsc + "~\x0e" + kEsc + "8q\xe9", "q\x82"},
   };
   expect_lines(cases);
 }
@@ -159,48 +151,37 @@ TEST(CharsetCells, Vt52GraphicsMode) {
 // --- levels and introducers
 
 struct LevelCase {
-  const char *name;
+  const char* name;
   std::string input;
   int level, vt200_mode, seven_bit;
-  std::string da; // the reply to CSI c afterwards
+  std::string da;  // the reply to CSI c afterwards
 };
 
 TEST(Levels, DecsclS7c1tS8c1tAndDecanm) {
   const LevelCase cases[] = {
       {"start", "", 200, 2, 1, kCsi + "?62;2;6;9c"},
       {"S8C1T", kEsc + " G", 200, 2, 0, k8Csi + "?62;2;6;9c"},
-      {"S8C1T then S7C1T", kEsc + " G" + kEsc + " F", 200, 2, 1,
-       kCsi + "?62;2;6;9c"},
+      {"S8C1T then S7C1T", kEsc + " G" + kEsc + " F", 200, 2, 1, kCsi + "?62;2;6;9c"},
       {"DECSCL 61", kCsi + "61\"p", 100, 1, 1, kCsi + "?1;2c"},
-      {"DECSCL 61 after S8C1T", kEsc + " G" + kCsi + "61\"p", 100, 1, 1,
-       kCsi + "?1;2c"},
-      {"S8C1T at level 100", kCsi + "61\"p" + kEsc + " G", 100, 1, 0,
-       k8Csi + "?1;2c"},
-      {"DECSCL 62 alone stays 7-bit", kCsi + "62\"p", 200, 3, 1,
-       kCsi + "?62;2;6;9c"},
-      {"DECSCL 62 after S8C1T", kEsc + " G" + kCsi + "62\"p", 200, 3, 0,
-       k8Csi + "?62;2;6;9c"},
-      {"DECSCL 62;0 after S8C1T", kEsc + " G" + kCsi + "62;0\"p", 200, 3, 0,
-       k8Csi + "?62;2;6;9c"},
-      {"DECSCL 62;1 after S8C1T", kEsc + " G" + kCsi + "62;1\"p", 200, 2, 0,
-       kCsi + "?62;2;6;9c"},
-      {"DECSCL 61 then 62", kCsi + "61\"p" + kCsi + "62;1\"p", 200, 2, 1,
-       kCsi + "?62;2;6;9c"},
+      {"DECSCL 61 after S8C1T", kEsc + " G" + kCsi + "61\"p", 100, 1, 1, kCsi + "?1;2c"},
+      {"S8C1T at level 100", kCsi + "61\"p" + kEsc + " G", 100, 1, 0, k8Csi + "?1;2c"},
+      {"DECSCL 62 alone stays 7-bit", kCsi + "62\"p", 200, 3, 1, kCsi + "?62;2;6;9c"},
+      {"DECSCL 62 after S8C1T", kEsc + " G" + kCsi + "62\"p", 200, 3, 0, k8Csi + "?62;2;6;9c"},
+      {"DECSCL 62;0 after S8C1T", kEsc + " G" + kCsi + "62;0\"p", 200, 3, 0, k8Csi + "?62;2;6;9c"},
+      {"DECSCL 62;1 after S8C1T", kEsc + " G" + kCsi + "62;1\"p", 200, 2, 0, kCsi + "?62;2;6;9c"},
+      {"DECSCL 61 then 62", kCsi + "61\"p" + kCsi + "62;1\"p", 200, 2, 1, kCsi + "?62;2;6;9c"},
       // Another Pl changes nothing but the choice of introducers.
-      {"DECSCL 63 after S8C1T", kEsc + " G" + kCsi + "63\"p", 200, 2, 0,
+      {"DECSCL 63 after S8C1T", kEsc + " G" + kCsi + "63\"p", 200, 2, 0, kCsi + "?62;2;6;9c"},
+      {"DECSCL 63 at mode 3", kEsc + " G" + kCsi + "62\"p" + kCsi + "63\"p", 200, 3, 0,
+       k8Csi + "?62;2;6;9c"},
+      {"DECANM and back", kCsi + "?2l" + kEsc + "<", 200, 2, 1, kCsi + "?62;2;6;9c"},
+      {"DECANM from level 100 and back", kCsi + "61\"p" + kCsi + "?2l" + kEsc + "<", 100, 1, 1,
+       kCsi + "?1;2c"},
+      {"DECANM gives 7-bit introducers", kEsc + " G" + kCsi + "?2l" + kEsc + "<", 200, 2, 1,
        kCsi + "?62;2;6;9c"},
-      {"DECSCL 63 at mode 3", kEsc + " G" + kCsi + "62\"p" + kCsi + "63\"p",
-       200, 3, 0, k8Csi + "?62;2;6;9c"},
-      {"DECANM and back", kCsi + "?2l" + kEsc + "<", 200, 2, 1,
-       kCsi + "?62;2;6;9c"},
-      {"DECANM from level 100 and back",
-       kCsi + "61\"p" + kCsi + "?2l" + kEsc + "<", 100, 1, 1, kCsi + "?1;2c"},
-      {"DECANM gives 7-bit introducers",
-       kEsc + " G" + kCsi + "?2l" + kEsc + "<", 200, 2, 1, kCsi + "?62;2;6;9c"},
-      {"soft reset", kCsi + "61\"p" + kEsc + " G" + kCsi + "!p", 200, 2, 1,
-       kCsi + "?62;2;6;9c"},
+      {"soft reset", kCsi + "61\"p" + kEsc + " G" + kCsi + "!p", 200, 2, 1, kCsi + "?62;2;6;9c"},
   };
-  for (const LevelCase &c : cases) {
+  for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.name);
     Term t;
     t.feed(c.input);
@@ -218,7 +199,7 @@ TEST(Levels, DecanmSavesTheLevelAndLevel52ReadsVt52) {
   t.feed(kCsi + "?2l");
   EXPECT_EQ(t.ctx.settings.terminal_level, 52);
   EXPECT_EQ(t.ctx.level.saved_level, 200);
-  t.feed(kCsi + "5Cx"); // ESC [ is a VT52 command that does nothing
+  t.feed(kCsi + "5Cx");  // ESC [ is a VT52 command that does nothing
   EXPECT_EQ(t.line(1), "5Cx");
   t.feed(kEsc + "<" + kCsi + "5Cy");
   EXPECT_EQ(t.line(1), "5Cx     y");
@@ -239,14 +220,14 @@ TEST(Levels, KeysFollowTheIntroducers) {
   t.feed(kEsc + " G");
   send_key(t.ctx, 0x4800);
   send_key(t.ctx, 0x3B00);
-  EXPECT_EQ(t.replies(), "\x9b"
-                         "A\x8fP");
+  EXPECT_EQ(t.replies(),
+            "\x9b"
+            "A\x8fP");
   t.feed(kEsc + " F");
   send_key(t.ctx, 0x4800);
   EXPECT_EQ(t.replies(), kCsi + "A");
   t.feed(kEsc + " G");
-  t.ctx.settings.terminal_level =
-      100; // a settings change keeps the introducers
+  t.ctx.settings.terminal_level = 100;  // a settings change keeps the introducers
   send_key(t.ctx, 0x4800);
   EXPECT_EQ(t.replies(), k8Csi + "A");
 }
@@ -254,11 +235,11 @@ TEST(Levels, KeysFollowTheIntroducers) {
 // --- the VT52 interpreter
 
 struct Vt52Case {
-  const char *name;
-  std::string setup; // ANSI bytes before VT52 mode is entered
+  const char* name;
+  std::string setup;  // ANSI bytes before VT52 mode is entered
   std::string input;
   std::pair<int, int> cursor;
-  std::string column1; // first letters of lines 1..24 after fill_lines, or ""
+  std::string column1;  // first letters of lines 1..24 after fill_lines, or ""
 };
 
 const std::string kLetters = "ABCDEFGHIJKLMNOPQRSTUVWX";
@@ -267,18 +248,10 @@ TEST(Vt52, CursorAndScreenCommands) {
   const Vt52Case cases[] = {
       {"ESC A", kCsi + "5;7H", kEsc + "A", {4, 7}, ""},
       {"ESC A stops at line 1", kCsi + "1;7H", kEsc + "A", {1, 7}, ""},
-      {"ESC A ignores the top margin",
-       kCsi + "5;10r" + kCsi + "5;1H",
-       kEsc + "A",
-       {4, 1},
-       ""},
+      {"ESC A ignores the top margin", kCsi + "5;10r" + kCsi + "5;1H", kEsc + "A", {4, 1}, ""},
       {"ESC B", kCsi + "5;7H", kEsc + "B", {6, 7}, ""},
       {"ESC B stops at line 24", kCsi + "24;7H", kEsc + "B", {24, 7}, ""},
-      {"ESC B ignores the bottom margin",
-       kCsi + "5;10r" + kCsi + "10;1H",
-       kEsc + "B",
-       {11, 1},
-       ""},
+      {"ESC B ignores the bottom margin", kCsi + "5;10r" + kCsi + "10;1H", kEsc + "B", {11, 1}, ""},
       {"ESC C", kCsi + "5;7H", kEsc + "C", {5, 8}, ""},
       {"ESC C stops at column 80", kCsi + "5;80H", kEsc + "C", {5, 80}, ""},
       {"ESC D", kCsi + "5;7H", kEsc + "D", {5, 6}, ""},
@@ -289,11 +262,7 @@ TEST(Vt52, CursorAndScreenCommands) {
        {1, 1},
        ""},
       {"ESC I moves up", kCsi + "3;4H", kEsc + "I", {2, 4}, kLetters},
-      {"ESC I on line 1 scrolls",
-       "",
-       kEsc + "I",
-       {1, 1},
-       " ABCDEFGHIJKLMNOPQRSTUVW"},
+      {"ESC I on line 1 scrolls", "", kEsc + "I", {1, 1}, " ABCDEFGHIJKLMNOPQRSTUVW"},
       {"ESC I on line 1 scrolls the region",
        kCsi + "5;10r" + kCsi + "1;1H",
        kEsc + "I",
@@ -303,42 +272,18 @@ TEST(Vt52, CursorAndScreenCommands) {
       {"ESC K", kCsi + "3;5H", kEsc + "K", {3, 5}, kLetters},
       {"ESC Y homes with 0x20 0x20", kCsi + "9;9H", kEsc + "Y  ", {1, 1}, ""},
       {"ESC Y to line 24, column 80", "", kEsc + "Y7o", {24, 80}, ""},
-      {"ESC Y ignores origin mode",
-       kCsi + "5;10r" + kCsi + "?6h",
-       kEsc + "Y%0",
-       {6, 17},
-       ""},
+      {"ESC Y ignores origin mode", kCsi + "5;10r" + kCsi + "?6h", kEsc + "Y%0", {6, 17}, ""},
       // Choice: a coordinate outside the terminal area goes to the nearest
       // edge.
-      {"ESC Y beyond line 24 and column 80",
-       "",
-       kEsc + "Y\x7f\x7f",
-       {24, 80},
-       ""},
+      {"ESC Y beyond line 24 and column 80", "", kEsc + "Y\x7f\x7f", {24, 80}, ""},
       {"ESC Y line beyond, column inside", "", kEsc + "Y\x50\x24", {24, 5}, ""},
-      {"ESC Y below line 1 and column 1",
-       kCsi + "9;9H",
-       kEsc + "Y\x1f\x1f",
-       {1, 1},
-       ""},
-      {"ESC Y control bytes are coordinates",
-       kCsi + "9;9H",
-       kEsc + "Y\n\r",
-       {1, 1},
-       kLetters},
-      {"a control as the command does nothing",
-       kCsi + "9;9H",
-       kEsc + "\n",
-       {9, 9},
-       kLetters},
-      {"an unknown command does nothing",
-       kCsi + "9;9H",
-       kEsc + "a" + kEsc + "E",
-       {9, 9},
-       ""},
+      {"ESC Y below line 1 and column 1", kCsi + "9;9H", kEsc + "Y\x1f\x1f", {1, 1}, ""},
+      {"ESC Y control bytes are coordinates", kCsi + "9;9H", kEsc + "Y\n\r", {1, 1}, kLetters},
+      {"a control as the command does nothing", kCsi + "9;9H", kEsc + "\n", {9, 9}, kLetters},
+      {"an unknown command does nothing", kCsi + "9;9H", kEsc + "a" + kEsc + "E", {9, 9}, ""},
       {"ANSI sequences are not read", kCsi + "9;9H", kEsc + "[2J", {9, 11}, ""},
   };
-  for (const Vt52Case &c : cases) {
+  for (const Vt52Case& c : cases) {
     SCOPED_TRACE(c.name);
     Term t;
     t.fill_lines();
@@ -364,12 +309,11 @@ TEST(Vt52, ErasesLeaveTheRestAndResetTheWidth) {
   EXPECT_EQ(t.line(4), "");
   Term u;
   u.fill_lines();
-  u.feed(kCsi + "4;1H" + kEsc + "#6" + kCsi + "3;5H" + kCsi + "?2l" + kEsc +
-         "K");
+  u.feed(kCsi + "4;1H" + kEsc + "#6" + kCsi + "3;5H" + kCsi + "?2l" + kEsc + "K");
   EXPECT_EQ(u.line(3), "CCCC");
-  u.feed(kEsc + "Y#<" + kEsc + "K"); // line 4, column 29: the width stays
+  u.feed(kEsc + "Y#<" + kEsc + "K");  // line 4, column 29: the width stays
   EXPECT_EQ(u.ctx.term.line_width[3], 1);
-  u.feed(kEsc + "Y# " + kEsc + "K"); // column 1: single width again
+  u.feed(kEsc + "Y# " + kEsc + "K");  // column 1: single width again
   EXPECT_EQ(u.ctx.term.line_width[3], 0);
   EXPECT_EQ(u.line(4), "");
 }
@@ -387,10 +331,10 @@ TEST(Vt52, TimeOutsEndTheSequenceWithoutEffect) {
   EXPECT_EQ(t.cursor(), std::make_pair(6, 6));
   t.m.line_in(kEsc);
   t.feed("A",
-         t.m.tick_count() + 60); // the command byte came too late: A is text
+         t.m.tick_count() + 60);  // the command byte came too late: A is text
   EXPECT_EQ(t.line(6), "     A");
   t.m.line_in(kEsc + "Y" + "%");
-  t.feed("x", t.m.tick_count() + 200); // the column never came
+  t.feed("x", t.m.tick_count() + 200);  // the column never came
   EXPECT_EQ(t.cursor(), std::make_pair(6, 8));
   EXPECT_EQ(t.line(6), "     Ax");
 }
@@ -403,8 +347,9 @@ TEST(Vt52, IdentifyKeypadModesAndLeaving) {
   EXPECT_EQ(t.ctx.kbd.keypad_application, 1);
   send_key(t.ctx, 0x4C35);
   send_key(t.ctx, 0x4800);
-  EXPECT_EQ(t.replies(), "\x1b?u\x1b"
-                         "A");
+  EXPECT_EQ(t.replies(),
+            "\x1b?u\x1b"
+            "A");
   t.feed(kEsc + ">");
   EXPECT_EQ(t.ctx.kbd.keypad_application, 0);
   t.feed(kEsc + "<");
@@ -417,15 +362,14 @@ TEST(Vt52, IdentifyKeypadModesAndLeaving) {
 
 TEST(Vt52Printer, ControllerModeSendsTextAndSkipsScreenCommands) {
   Term t(1);
-  t.feed(kCsi + "5;5H" + kCsi + "?2l" + kEsc + "W" + "ab\r\n" + kEsc + "Y%0" +
-         kEsc + "A" + kEsc + "H" + kEsc + "J" + kEsc + "F" + kEsc + "Z" + kEsc +
-         "X");
-  EXPECT_EQ(t.m.printed, "ab\r\n" + kEsc + "Y%0" + kEsc + "A" + kEsc + "H" +
-                             kEsc + "J" + kEsc + "F" + kEsc + "Z");
+  t.feed(kCsi + "5;5H" + kCsi + "?2l" + kEsc + "W" + "ab\r\n" + kEsc + "Y%0" + kEsc + "A" + kEsc +
+         "H" + kEsc + "J" + kEsc + "F" + kEsc + "Z" + kEsc + "X");
+  EXPECT_EQ(t.m.printed, "ab\r\n" + kEsc + "Y%0" + kEsc + "A" + kEsc + "H" + kEsc + "J" + kEsc +
+                             "F" + kEsc + "Z");
   EXPECT_EQ(t.cursor(), std::make_pair(5, 5));
   EXPECT_EQ(t.line(5), "");
-  EXPECT_EQ(t.replies(), "\x1b/Z"); // identify still answers
-  t.feed("q");                      // graphics mode was entered
+  EXPECT_EQ(t.replies(), "\x1b/Z");  // identify still answers
+  t.feed("q");                       // graphics mode was entered
   EXPECT_EQ(t.line(5), "    \xC4");
 }
 
@@ -438,8 +382,7 @@ TEST(Vt52Printer, ControllerModeWorksWithoutAPrinter) {
 
 TEST(Vt52Printer, AutoPrintCopiesWhatActs) {
   Term t(1);
-  t.feed(kCsi + "?2l" + kEsc + "^" + "AB\r\n" + kEsc + "A" + kEsc + "Y  " +
-         "C" + kEsc + "_" + "D");
+  t.feed(kCsi + "?2l" + kEsc + "^" + "AB\r\n" + kEsc + "A" + kEsc + "Y  " + "C" + kEsc + "_" + "D");
   EXPECT_EQ(t.m.printed, "AB\r\n" + kEsc + "A" + kEsc + "Y  C");
   EXPECT_EQ(t.line(1), "CD");
   EXPECT_EQ(t.ctx.printer.auto_print, 0);
@@ -463,14 +406,13 @@ TEST(Vt52Printer, PrintLineAndPrintScreen) {
   EXPECT_EQ(t.m.printed.substr(24 * 82), rep('X', 80) + "\r\n");
   Term none;
   none.feed(kCsi + "?2l" + kEsc + "Vab");
-  EXPECT_EQ(none.ctx.printer.buffered, 80)
-      << "ESC V does not look for a printer";
+  EXPECT_EQ(none.ctx.printer.buffered, 80) << "ESC V does not look for a printer";
 }
 
 // --- replies
 
 struct ReplyCase {
-  const char *name;
+  const char* name;
   int level;
   std::string input;
   std::string reply;
@@ -488,42 +430,32 @@ TEST(Replies, ExactBytes) {
       {"DA at 100", 100, kCsi + "c", kCsi + "?1;2c"},
       {"DECID at 100", 100, kEsc + "Z", kCsi + "?1;2c"},
       {"DA at another level value", 0, kCsi + "c", kCsi + "?1;2c"},
-      {"DA after DECSCL 62", 100, kCsi + "62\"p" + kCsi + "c",
-       kCsi + "?62;2;6;9c"},
+      {"DA after DECSCL 62", 100, kCsi + "62\"p" + kCsi + "c", kCsi + "?62;2;6;9c"},
       {"secondary DA", 200, kCsi + ">c", kCsi + ">1;10;0c"},
       {"secondary DA 0", 100, kCsi + ">0c", kCsi + ">1;10;0c"},
-      {"secondary DA, parameters not examined", 200, kCsi + ">5;6c",
-       kCsi + ">1;10;0c"},
-      {"secondary DA 8-bit", 200, kEsc + " G" + kCsi + ">c",
-       k8Csi + ">1;10;0c"},
+      {"secondary DA, parameters not examined", 200, kCsi + ">5;6c", kCsi + ">1;10;0c"},
+      {"secondary DA 8-bit", 200, kEsc + " G" + kCsi + ">c", k8Csi + ">1;10;0c"},
       {"DSR 5", 200, kCsi + "5n", kCsi + "0n"},
       {"DSR 5 8-bit", 200, kEsc + " G" + kCsi + "5n", k8Csi + "0n"},
       {"DSR 5 at 100", 100, kCsi + "5n", kCsi + "0n"},
-      {"other DSR parameters", 200, kCsi + "7n" + kCsi + "n" + kCsi + "15n",
-       ""},
+      {"other DSR parameters", 200, kCsi + "7n" + kCsi + "n" + kCsi + "15n", ""},
       {"CPR home", 200, kCsi + "6n", kCsi + "1;1R"},
       {"CPR corner", 200, kCsi + "24;80H" + kCsi + "6n", kCsi + "24;80R"},
-      {"CPR 8-bit", 200, kCsi + "3;4H" + kEsc + " G" + kCsi + "6n",
-       k8Csi + "3;4R"},
+      {"CPR 8-bit", 200, kCsi + "3;4H" + kEsc + " G" + kCsi + "6n", k8Csi + "3;4R"},
       {"CPR absolute in origin mode", 200,
-       kCsi + "5;20r" + kCsi + "?6h" + kCsi + "6;20H" + kCsi + "6n",
-       kCsi + "10;20R"},
-      {"CPR on a double-width line", 200,
-       kEsc + "#6" + kCsi + "1;5H" + kCsi + "6n", kCsi + "1;9R"},
-      {"CPR in 132 columns: displayed column", 200,
-       kCsi + "?3h" + kCsi + "1;100H" + kCsi + "6n", kCsi + "1;80R"},
+       kCsi + "5;20r" + kCsi + "?6h" + kCsi + "6;20H" + kCsi + "6n", kCsi + "10;20R"},
+      {"CPR on a double-width line", 200, kEsc + "#6" + kCsi + "1;5H" + kCsi + "6n", kCsi + "1;9R"},
+      {"CPR in 132 columns: displayed column", 200, kCsi + "?3h" + kCsi + "1;100H" + kCsi + "6n",
+       kCsi + "1;80R"},
       {"printer status without a printer", 200, kCsi + "?15n", kCsi + "?13n"},
       {"keyboard status", 100, kCsi + "?26n", kCsi + "?27;1n"},
-      {"private requests one by one", 200, kCsi + "?26;15n",
-       kCsi + "?27;1n" + kCsi + "?13n"},
+      {"private requests one by one", 200, kCsi + "?26;15n", kCsi + "?27;1n" + kCsi + "?13n"},
       {"other private requests", 200, kCsi + "?5n" + kCsi + "?6n", ""},
-      {"keyboard status 8-bit", 200, kEsc + " G" + kCsi + "?26n",
-       k8Csi + "?27;1n"},
+      {"keyboard status 8-bit", 200, kEsc + " G" + kCsi + "?26n", k8Csi + "?27;1n"},
       {"VT52 identify", 52, kEsc + "Z", "\x1b/Z"},
-      {"VT52 identify after S8C1T", 200,
-       kEsc + " G" + kCsi + "?2l" + kEsc + "Z", "\x1b/Z"},
+      {"VT52 identify after S8C1T", 200, kEsc + " G" + kCsi + "?2l" + kEsc + "Z", "\x1b/Z"},
   };
-  for (const ReplyCase &c : cases) {
+  for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
     Term t;
     t.ctx.settings.terminal_level = static_cast<uint8_t>(c.level);
@@ -541,5 +473,5 @@ TEST(Replies, PrinterStatus) {
   }
 }
 
-} // namespace
-} // namespace orn::test
+}  // namespace
+}  // namespace orn::test
