@@ -1,10 +1,11 @@
 // The bytes each key sends, by level, keypad and cursor mode and the
 // 7/8-bit prefixes.
+#include "keyboard/send_key.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "keyboard/send_key.h"
 #include "tests/support/fixture.h"
 
 namespace orn {
@@ -17,9 +18,11 @@ struct KeyCase {
   std::string bytes;
 };
 
-std::string send(const KeyCase& c) {
+// What the key sends; with `echo`, what local echo put into the ring.
+std::string send(const KeyCase& c, bool echo = false) {
   test::Session s;
   s.open_line();
+  s.ctx.kbd.local_echo = echo;
   s.ctx.settings.terminal_level = static_cast<uint8_t>(c.level);
   s.ctx.kbd.keypad_application = c.keypad_app;
   s.ctx.kbd.cursor_keys_application = c.cursor_app;
@@ -28,8 +31,13 @@ std::string send(const KeyCase& c) {
     std::strcpy(s.ctx.parser.ss3_prefix, "\x8f");
   }
   send_key(s.ctx, c.key);
-  return s.sent();
+  if (!echo) return s.sent();
+  std::string ring;
+  while (s.ctx.serial.ring.count) ring += char(comm_read_byte(s.ctx));
+  return ring;
 }
+
+std::string echoed(const KeyCase& c) { return send(c, true); }
 
 TEST(SendKey, Table) {
   const KeyCase cases[] = {
@@ -37,8 +45,12 @@ TEST(SendKey, Table) {
       {200, 0, 0, 0, 0x4800, "\x1b[A"},
       {200, 0, 1, 0, 0x4800, "\x1bOA"},
       {100, 0, 0, 0, 0x4B00, "\x1b[D"},
-      {52, 0, 1, 0, 0x5000, "\x1b" "B"},
-      {200, 0, 0, 1, 0x4800, "\x9b" "A"},
+      {52, 0, 1, 0, 0x5000,
+       "\x1b"
+       "B"},
+      {200, 0, 0, 1, 0x4800,
+       "\x9b"
+       "A"},
       // PF keys
       {200, 0, 0, 0, 0x3B00, "\x1bOP"},
       {200, 1, 0, 1, 0x3B00, "\x8fP"},
@@ -56,11 +68,15 @@ TEST(SendKey, Table) {
       {100, 0, 0, 0, 0x4700, ""},
       {200, 0, 0, 0, 0x4000, "\x1b[17~"},
       {200, 0, 0, 0, 0x5D00, "\x1b[34~"},
-      {200, 0, 0, 1, 0x5300, "\x9b" "3~"},
+      {200, 0, 0, 1, 0x5300,
+       "\x9b"
+       "3~"},
       {100, 0, 0, 0, 0x4000, ""},
       {100, 0, 0, 0, 0x4100, "\x1b[D"},
       {100, 0, 1, 0, 0x4300, "\x1bOA"},
-      {52, 0, 0, 0, 0x4400, "\x1b" "B"},
+      {52, 0, 0, 0, 0x4400,
+       "\x1b"
+       "B"},
       {100, 0, 0, 0, 0x5400, "\x1b"},
       {52, 0, 0, 0, 0x5500, "\x08"},
       {100, 0, 0, 0, 0x5600, "\n"},
@@ -76,6 +92,179 @@ TEST(SendKey, Table) {
   };
   for (const KeyCase& c : cases)
     EXPECT_EQ(send(c), c.bytes) << "level " << c.level << " key " << std::hex << c.key;
+}
+
+// Every key the tables name, at every level, in both of the modes that
+// matter to it, with 7-bit and 8-bit introducers and with local echo.
+// Entries are the 7-bit bytes; [1] is the bytes with the key's mode set
+// (null: the mode does not matter).
+enum class Dep { kNone, kCursor, kKeypad };
+enum class Echo { kSame, kNoneBelow200, kBackspace };
+struct Row {
+  const char* name;
+  KeyCode key;
+  Dep dep;
+  const char* l52[2];
+  const char* l100[2];
+  const char* l200[2];
+  Echo echo = Echo::kSame;
+};
+
+const Row kRows[] = {
+    {"Up",
+     0x4800,
+     Dep::kCursor,
+     {"\x1b"
+      "A"},
+     {"\x1b[A", "\x1bOA"},
+     {"\x1b[A", "\x1bOA"}},
+    {"Down",
+     0x5000,
+     Dep::kCursor,
+     {"\x1b"
+      "B"},
+     {"\x1b[B", "\x1bOB"},
+     {"\x1b[B", "\x1bOB"}},
+    {"Right",
+     0x4D00,
+     Dep::kCursor,
+     {"\x1b"
+      "C"},
+     {"\x1b[C", "\x1bOC"},
+     {"\x1b[C", "\x1bOC"}},
+    {"Left",
+     0x4B00,
+     Dep::kCursor,
+     {"\x1b"
+      "D"},
+     {"\x1b[D", "\x1bOD"},
+     {"\x1b[D", "\x1bOD"}},
+    {"F1 PF1", 0x3B00, Dep::kKeypad, {"\x1bP"}, {"\x1bOP"}, {"\x1bOP"}},
+    {"F2 PF2", 0x3C00, Dep::kKeypad, {"\x1bQ"}, {"\x1bOQ"}, {"\x1bOQ"}},
+    {"F3 PF3", 0x3D00, Dep::kKeypad, {"\x1bR"}, {"\x1bOR"}, {"\x1bOR"}},
+    {"F4 PF4", 0x3E00, Dep::kKeypad, {"\x1bS"}, {"\x1bOS"}, {"\x1bOS"}},
+    {"KP0", 0x5230, Dep::kKeypad, {"0", "\x1b?p"}, {"0", "\x1bOp"}, {"0", "\x1bOp"}},
+    {"KP1", 0x4F31, Dep::kKeypad, {"1", "\x1b?q"}, {"1", "\x1bOq"}, {"1", "\x1bOq"}},
+    {"KP2", 0x5032, Dep::kKeypad, {"2", "\x1b?r"}, {"2", "\x1bOr"}, {"2", "\x1bOr"}},
+    {"KP3", 0x5133, Dep::kKeypad, {"3", "\x1b?s"}, {"3", "\x1bOs"}, {"3", "\x1bOs"}},
+    {"KP4", 0x4B34, Dep::kKeypad, {"4", "\x1b?t"}, {"4", "\x1bOt"}, {"4", "\x1bOt"}},
+    {"KP5", 0x4C35, Dep::kKeypad, {"5", "\x1b?u"}, {"5", "\x1bOu"}, {"5", "\x1bOu"}},
+    {"KP6", 0x4D36, Dep::kKeypad, {"6", "\x1b?v"}, {"6", "\x1bOv"}, {"6", "\x1bOv"}},
+    {"KP7", 0x4737, Dep::kKeypad, {"7", "\x1b?w"}, {"7", "\x1bOw"}, {"7", "\x1bOw"}},
+    {"KP8", 0x4838, Dep::kKeypad, {"8", "\x1b?x"}, {"8", "\x1bOx"}, {"8", "\x1bOx"}},
+    {"KP9", 0x4939, Dep::kKeypad, {"9", "\x1b?y"}, {"9", "\x1bOy"}, {"9", "\x1bOy"}},
+    {"KP.", 0x532E, Dep::kKeypad, {".", "\x1b?n"}, {".", "\x1bOn"}, {".", "\x1bOn"}},
+    {"KP-", 0x4A2D, Dep::kKeypad, {"-", "\x1b?m"}, {"-", "\x1bOm"}, {"-", "\x1bOm"}},
+    {"KP* is ,", 0x372A, Dep::kKeypad, {",", "\x1b?l"}, {",", "\x1bOl"}, {",", "\x1bOl"}},
+    {"KP+ is ENTER", 0x4E2B, Dep::kKeypad, {"\r", "\x1b?M"}, {"\r", "\x1bOM"}, {"\r", "\x1bOM"}},
+    {"Home Find", 0x4700, Dep::kNone, {""}, {""}, {"\x1b[1~"}},
+    {"Ins Insert Here", 0x5200, Dep::kNone, {""}, {""}, {"\x1b[2~"}},
+    {"Del Remove", 0x5300, Dep::kNone, {""}, {""}, {"\x1b[3~"}},
+    {"End Select", 0x4F00, Dep::kNone, {""}, {""}, {"\x1b[4~"}},
+    {"PgUp Prev Screen", 0x4900, Dep::kNone, {""}, {""}, {"\x1b[5~"}},
+    {"PgDn Next Screen", 0x5100, Dep::kNone, {""}, {""}, {"\x1b[6~"}},
+    {"F6", 0x4000, Dep::kNone, {""}, {""}, {"\x1b[17~"}},
+    {"F7",
+     0x4100,
+     Dep::kCursor,
+     {"\x1b"
+      "D"},
+     {"\x1b[D", "\x1bOD"},
+     {"\x1b[18~"}},
+    {"F8",
+     0x4200,
+     Dep::kCursor,
+     {"\x1b"
+      "C"},
+     {"\x1b[C", "\x1bOC"},
+     {"\x1b[19~"}},
+    {"F9",
+     0x4300,
+     Dep::kCursor,
+     {"\x1b"
+      "A"},
+     {"\x1b[A", "\x1bOA"},
+     {"\x1b[20~"}},
+    {"F10",
+     0x4400,
+     Dep::kCursor,
+     {"\x1b"
+      "B"},
+     {"\x1b[B", "\x1bOB"},
+     {"\x1b[21~"}},
+    {"Shift-F1", 0x5400, Dep::kNone, {"\x1b"}, {"\x1b"}, {"\x1b[23~"}, Echo::kNoneBelow200},
+    {"Shift-F2", 0x5500, Dep::kNone, {"\b"}, {"\b"}, {"\x1b[24~"}, Echo::kNoneBelow200},
+    {"Shift-F3", 0x5600, Dep::kNone, {"\n"}, {"\n"}, {"\x1b[25~"}, Echo::kNoneBelow200},
+    {"Shift-F4", 0x5700, Dep::kNone, {""}, {""}, {"\x1b[26~"}},
+    {"Shift-F5 Help", 0x5800, Dep::kNone, {""}, {""}, {"\x1b[28~"}},
+    {"Shift-F6 Do", 0x5900, Dep::kNone, {""}, {""}, {"\x1b[29~"}},
+    {"Shift-F7", 0x5A00, Dep::kNone, {""}, {""}, {"\x1b[31~"}},
+    {"Shift-F8", 0x5B00, Dep::kNone, {""}, {""}, {"\x1b[32~"}},
+    {"Shift-F9", 0x5C00, Dep::kNone, {""}, {""}, {"\x1b[33~"}},
+    {"Shift-F10", 0x5D00, Dep::kNone, {""}, {""}, {"\x1b[34~"}},
+    {"a", 0x1E61, Dep::kNone, {"a"}, {"a"}, {"a"}},
+    {"Shift-A", 0x1E41, Dep::kNone, {"A"}, {"A"}, {"A"}},
+    {"Ctrl-A", 0x1E01, Dep::kNone, {"\x01"}, {"\x01"}, {"\x01"}},
+    {"Esc", 0x011B, Dep::kNone, {"\x1b"}, {"\x1b"}, {"\x1b"}},
+    {"Tab", 0x0F09, Dep::kNone, {"\t"}, {"\t"}, {"\t"}},
+    {"space", 0x3920, Dep::kNone, {" "}, {" "}, {" "}},
+    {"Enter", 0x1C0D, Dep::kNone, {"\r"}, {"\r"}, {"\r"}},
+    {"Ctrl-Enter", 0x1C0A, Dep::kNone, {"\n"}, {"\n"}, {"\n"}},
+    {"Backspace", 0x0E08, Dep::kNone, {"\x7f"}, {"\x7f"}, {"\x7f"}, Echo::kBackspace},
+    {"Ctrl-Backspace from the BIOS", 0x0E7F, Dep::kNone, {"\x7f"}, {"\x7f"}, {"\x7f"}},
+    {"main -", 0x0C2D, Dep::kNone, {"-"}, {"-"}, {"-"}},
+    {"main *", 0x092A, Dep::kNone, {"*"}, {"*"}, {"*"}},
+    {"main +", 0x0D2B, Dep::kNone, {"+"}, {"+"}, {"+"}},
+    {"main 5", 0x0635, Dep::kNone, {"5"}, {"5"}, {"5"}},
+    {"code page 437 character", 0x0082, Dep::kNone, {"\x82"}, {"\x82"}, {"\x82"}},
+};
+
+// 7-bit bytes as sent after S8C1T: only the leading introducer changes.
+std::string eight_bit(const std::string& s) {
+  if (s.rfind("\x1b[", 0) == 0) return "\x9b" + s.substr(2);
+  if (s.rfind("\x1bO", 0) == 0) return "\x8f" + s.substr(2);
+  return s;
+}
+
+std::string expected(const Row& r, int level, bool keypad_app, bool cursor_app, bool eight) {
+  const char* const* col = level == 52 ? r.l52 : level == 200 ? r.l200 : r.l100;
+  bool on = r.dep == Dep::kCursor ? cursor_app : r.dep == Dep::kKeypad ? keypad_app : false;
+  std::string s = on && col[1] ? col[1] : col[0];
+  return eight && level != 52 ? eight_bit(s) : s;
+}
+
+TEST(SendKey, EveryKeyAtEveryLevelModeAndIntroducer) {
+  for (const Row& r : kRows)
+    for (int level : {52, 100, 200, 0, 150})
+      for (int modes = 0; modes < 8; ++modes) {
+        bool kp = modes & 1, ck = modes & 2, eight = modes & 4;
+        int as = level == 52 || level == 200 ? level : 100;
+        std::string want = expected(r, as, kp, ck, eight);
+        SCOPED_TRACE(std::string(r.name) + " level " + std::to_string(level) + " keypad " +
+                     std::to_string(kp) + " cursor " + std::to_string(ck) + " 8-bit " +
+                     std::to_string(eight));
+        EXPECT_EQ(send({level, kp, ck, eight, r.key, ""}), want);
+        std::string echo = r.echo == Echo::kBackspace                   ? "\b"
+                           : r.echo == Echo::kNoneBelow200 && as != 200 ? ""
+                                                                        : want;
+        EXPECT_EQ(echoed({level, kp, ck, eight, r.key, ""}), echo);
+      }
+}
+
+TEST(SendKey, KeysWithoutACharacterSendNul) {
+  const KeyCode keys[] = {0x1E00, 0x2D00, 0x0F00, 0x7300, 0x8400, 0x5F00};
+  for (KeyCode k : keys)
+    for (int level : {52, 100, 200})
+      EXPECT_EQ(send({level, 0, 0, 0, k, ""}), std::string(1, '\0')) << std::hex << k;
+}
+
+TEST(SendKey, EnterCodeIsTheKeypadPlusOnly) {
+  test::Session s;
+  s.open_line();
+  s.ctx.settings.enter_code = 0x0A;
+  send_key(s.ctx, 0x4E2B);
+  send_key(s.ctx, 0x1C0D);
+  EXPECT_EQ(s.sent(), "\n\r");
 }
 
 TEST(SendKey, BackspaceWithCtrlSendsTheOtherCode) {
