@@ -8,6 +8,7 @@ namespace orn {
 
 struct CommandLine {
   std::string com1, com2, printer;
+  bool com1_given = false, com2_given = false;  // on the command line itself
   bool mono = false;
   std::string replay;
   int dump_screen = 0;  // 1 text, 2 text and attributes

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config_state.h"
 #include "config/settings.h"
 #include "platform/platform.h"
 #include "serial/serial_state.h"
@@ -23,6 +24,7 @@ struct Context {
   Platform& plat;
 
   SessionSettings settings;
+  ConfigState config;
   TerminalState term;
   CharsetState charsets;
   ParserState parser;

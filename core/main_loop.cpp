@@ -9,6 +9,7 @@
 #include "tools/help_viewer.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 #include "ui/status_line.h"
 
 namespace orn {
@@ -17,64 +18,66 @@ namespace {
 
 // A local command; returns 0 or the next key to dispatch (a menu's
 // neighbour).
-using Command = KeyCode (*)(Context&);
+using Command = KeyCode (*)(Context &);
 
-KeyCode toggle_auto_print(Context& ctx) {
-  if (ctx.printer_count == 0 || ctx.printer.print_control) return 0;
+KeyCode toggle_auto_print(Context &ctx) {
+  if (ctx.printer_count == 0 || ctx.printer.print_control)
+    return 0;
   ctx.printer.auto_print ^= 1;
-  if (!ctx.printer.auto_print) print_flush(ctx);
+  if (!ctx.printer.auto_print)
+    print_flush(ctx);
   return 0;
 }
 
 // A full-screen tool runs with the cursor hidden and leaves the terminal's
 // colours and cursor as they were.
-template <void (*Tool)(Context&)>
-KeyCode full_screen(Context& ctx) {
+template <void (*Tool)(Context &)> KeyCode full_screen(Context &ctx) {
   cursor_hide(ctx);
   Tool(ctx);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
-  if (ctx.term.cursor_visible) cursor_show(ctx);
+  if (ctx.term.cursor_visible)
+    cursor_show(ctx);
   return 0;
 }
 
-void help_tool(Context& ctx) { help_viewer(ctx); }
+void help_tool(Context &ctx) { help_viewer(ctx); }
 
-KeyCode toggle_status_line(Context& ctx) {
+KeyCode toggle_status_line(Context &ctx) {
   draw_status_line(ctx, ctx.settings.status_line_on ? 0 : 1);
   return 0;
 }
 
 struct LocalKey {
   KeyCode key;
-  Command command;  // nullptr: the key is kept, but its tool is not built yet
+  Command command; // nullptr: the key is kept, but its tool is not built yet
 };
 
-// Alt-S is kept for the settings pull-down, which is not built yet.
 constexpr LocalKey kLocalKeys[] = {
-    {0x2D00, &system_menu},                      // Alt-X
-    {0x2100, &file_menu},                        // Alt-F
-    {0x1F00, nullptr},                           // Alt-S: settings menu
-    {0x3200, &modem_menu},                       // Alt-M
-    {0x2300, &full_screen<&help_tool>},          // Alt-H
-    {0x2500, &full_screen<&show_keyboard_map>},  // Alt-K
-    {0x2600, &toggle_status_line},               // Alt-L
-    {0x1900, &toggle_auto_print},                // Alt-P
+    {0x2D00, &system_menu},                     // Alt-X
+    {0x2100, &file_menu},                       // Alt-F
+    {0x1F00, &settings_menu},                   // Alt-S
+    {0x3200, &modem_menu},                      // Alt-M
+    {0x2300, &full_screen<&help_tool>},         // Alt-H
+    {0x2500, &full_screen<&show_keyboard_map>}, // Alt-K
+    {0x2600, &toggle_status_line},              // Alt-L
+    {0x1900, &toggle_auto_print},               // Alt-P
 };
 
-const LocalKey* find_local(KeyCode key) {
-  for (const LocalKey& k : kLocalKeys)
-    if (k.key == key) return &k;
+const LocalKey *find_local(KeyCode key) {
+  for (const LocalKey &k : kLocalKeys)
+    if (k.key == key)
+      return &k;
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-void dispatch_key(Context& ctx, KeyCode key) {
+void dispatch_key(Context &ctx, KeyCode key) {
   while (key) {
     ctx.key_code = key;
     ctx.key_scan = static_cast<uint8_t>(key >> 8);
     ctx.key_char = static_cast<uint8_t>(key & 0xFF);
-    const LocalKey* local = find_local(key);
+    const LocalKey *local = find_local(key);
     if (!local) {
       send_key(ctx, key);
       return;
@@ -83,9 +86,10 @@ void dispatch_key(Context& ctx, KeyCode key) {
   }
 }
 
-void main_loop(Context& ctx) {
+void main_loop(Context &ctx) {
   for (;;) {
-    if (ctx.exit_requested || ctx.plat.quit_requested()) return;
+    if (ctx.exit_requested || ctx.plat.quit_requested())
+      return;
     bool busy = false;
     if (ctx.serial.ring.count > 0) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
@@ -95,8 +99,9 @@ void main_loop(Context& ctx) {
       dispatch_key(ctx, kbd_get_key(ctx));
       busy = true;
     }
-    if (!busy && !ctx.plat.wait(kForever)) return;
+    if (!busy && !ctx.plat.wait(kForever))
+      return;
   }
 }
 
-}  // namespace orn
+} // namespace orn

@@ -78,6 +78,8 @@ int run_session(const CommandLine& cl) {
   HostOptions opt;
   opt.com1 = cl.com1;
   opt.com2 = cl.com2;
+  opt.fixed[0] = cl.com1_given;
+  opt.fixed[1] = cl.com2_given;
   opt.printer = cl.printer;
   opt.mono = cl.mono;
   std::string error;
@@ -121,6 +123,10 @@ int orn_main(int argc, char** argv) {
     }
     return cl.dump_screen ? replay_dump(cl, bytes) : replay_show(cl, bytes);
   }
+  // The command line's lines win over a configuration's LINE=; the
+  // environment's are only defaults.
+  cl.com1_given = !cl.com1.empty();
+  cl.com2_given = !cl.com2.empty();
   env_default(cl.com1, "ORN_COM1");
   env_default(cl.com2, "ORN_COM2");
   env_default(cl.printer, "ORN_PRINTER");

@@ -1,31 +1,34 @@
 // Start-up in its fixed order: equipment, display, start values, serial
 // vectors, buffers, the configuration name, splash screen, keyboard hook,
-// then the session (line programmed, screen cleared).
+// then the session (configuration loaded, line programmed, a suspended
+// screen restored).
 #include <sys/stat.h>
 
 #include <cstring>
 
+#include "config/config_load.h"
 #include "core/program.h"
 #include "core/session_screen.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
+#include "ui/status_line.h"
 
 namespace orn {
 
 namespace {
 
-bool file_exists(Context& ctx, const std::string& name) {
+bool file_exists(Context &ctx, const std::string &name) {
   struct stat st;
   std::string p = ctx.plat.dos_path(name);
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string with_extension(const std::string& name) {
+std::string with_extension(const std::string &name) {
   return name.find('.') == std::string::npos ? name + ".VT" : name;
 }
 
-void save_serial_vectors(Context& ctx) {
+void save_serial_vectors(Context &ctx) {
   ctx.settings.port_base = kCom1Base;
   comm_save_vector(ctx);
   if (ctx.com_count >= 2) {
@@ -36,37 +39,42 @@ void save_serial_vectors(Context& ctx) {
   ctx.serial.irq_enabled[0] = ctx.serial.irq_enabled[1] = 0;
 }
 
-// The line of the session.  The configuration loader hands it over the
-// same way once configuration files are read.
-void hand_over_line(Context& ctx) { comm_switch_port(ctx, ctx.settings.port_base); }
-
-// A suspended session comes back with its screen; any other starts on a
-// cleared terminal area.
-void start_session(Context& ctx) {
-  if (!ctx.config_path[0]) set_text(ctx.config_path, "DEFAULT.VT");
-  hand_over_line(ctx);
+// A suspended session comes back with its screen.  A session named on the
+// command line would dial or run its login script when it has no saved
+// screen; neither exists yet, so it starts on the cleared terminal area.
+// Without a name the user picks the file and nothing starts by itself.
+void start_session(Context &ctx) {
+  int interactive = ctx.config_path[0] ? 0 : 1;
+  if (interactive)
+    draw_status_line(ctx, 1);
+  load_configuration(ctx, interactive);
+  comm_setup_line(ctx);
   restore_session_screen(ctx);
   cursor_show(ctx);
 }
 
-void show_lock_indicators(Context& ctx) {
-  if (ctx.settings.status_line_on != 1 || ctx.display.display_class == kMCGA) return;
+void show_lock_indicators(Context &ctx) {
+  if (ctx.settings.status_line_on != 1 || ctx.display.display_class == kMCGA)
+    return;
   cursor_hide(ctx);
   int line, col;
   get_cursor(ctx, line, col);
   uint8_t attr = ctx.display.video_mode == 3 ? 0x30 : 0x70;
-  uint8_t* v = ctx.plat.video();
+  uint8_t *v = ctx.plat.video();
   uint8_t flags = ctx.plat.shift_flags();
-  if (flags & kShiftCaps) v[63 * 2] = 'C', v[63 * 2 + 1] = attr;
-  if (flags & kShiftNum) v[64 * 2] = 'N', v[64 * 2 + 1] = attr;
+  if (flags & kShiftCaps)
+    v[63 * 2] = 'C', v[63 * 2 + 1] = attr;
+  if (flags & kShiftNum)
+    v[64 * 2] = 'N', v[64 * 2 + 1] = attr;
   set_cursor(ctx, line, col);
-  if (ctx.term.cursor_visible) cursor_show(ctx);
+  if (ctx.term.cursor_visible)
+    cursor_show(ctx);
 }
 
-}  // namespace
+} // namespace
 
-void console_print(Context& ctx, const char* text) {
-  Platform& p = ctx.plat;
+void console_print(Context &ctx, const char *text) {
+  Platform &p = ctx.plat;
   for (; *text; ++text) {
     uint8_t c = static_cast<uint8_t>(*text);
     int r = p.cursor_row(), col = p.cursor_col();
@@ -75,8 +83,10 @@ void console_print(Context& ctx, const char* text) {
     } else if (c == '\r') {
       p.bios_set_cursor(r, 0);
     } else if (c == '\n') {
-      if (r == kScreenRows - 1) scroll_region(ctx, 1, 1, 25, 80, 1, 0);
-      else p.bios_set_cursor(r + 1, col);
+      if (r == kScreenRows - 1)
+        scroll_region(ctx, 1, 1, 25, 80, 1, 0);
+      else
+        p.bios_set_cursor(r + 1, col);
     } else {
       p.video()[(r * kScreenCols + col) * 2] = c;
       if (col < kScreenCols - 1) {
@@ -89,11 +99,13 @@ void console_print(Context& ctx, const char* text) {
   }
 }
 
-bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried) {
+bool resolve_config_name(Context &ctx, const std::string &arg,
+                         std::string &last_tried) {
   std::string name = with_extension(arg);
   set_text(ctx.config_path, name.c_str());
   last_tried = ctx.config_path;
-  if (file_exists(ctx, ctx.config_path)) return true;
+  if (file_exists(ctx, ctx.config_path))
+    return true;
   if (!ctx.vtdir.empty()) {
     std::string alt = ctx.vtdir + "\\" + name;
     last_tried = alt;
@@ -106,7 +118,7 @@ bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last
   return false;
 }
 
-bool startup(Context& ctx, const std::string& config_arg, int& status) {
+bool startup(Context &ctx, const std::string &config_arg, int &status) {
   status = 0;
   // This platform has no enhanced keyboard and reports an 8086-class
   // processor, so there is no machine advice to print.
@@ -121,6 +133,7 @@ bool startup(Context& ctx, const std::string& config_arg, int& status) {
   reset_settings(ctx.settings);
   term_init(ctx);
   save_serial_vectors(ctx);
+  list_configuration_files(ctx);
   if (!ctx.allocate_buffers()) {
     console_print(ctx, "Memory Allocation Error!\r\n");
     return false;
@@ -135,10 +148,11 @@ bool startup(Context& ctx, const std::string& config_arg, int& status) {
   }
   cursor_hide(ctx);
   splash_screen(ctx);
-  if (ctx.display.display_class != kMCGA) install_keyboard_hook(ctx);
+  if (ctx.display.display_class != kMCGA)
+    install_keyboard_hook(ctx);
   start_session(ctx);
   show_lock_indicators(ctx);
   return true;
 }
 
-}  // namespace orn
+} // namespace orn

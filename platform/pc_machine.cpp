@@ -10,6 +10,13 @@ void PcMachine::attach_line(int index, std::unique_ptr<LineEndpoint> line) {
   com_[index & 1] = std::make_unique<Uart8250>(std::move(line));
 }
 
+void PcMachine::replace_line(int index, std::unique_ptr<LineEndpoint> line) {
+  if (com_[index & 1])
+    com_[index & 1]->replace_line(std::move(line));
+  else
+    attach_line(index, std::move(line));
+}
+
 static int port_index(uint16_t port, uint16_t& reg) {
   if (port >= kCom1Base && port < kCom1Base + 8) {
     reg = port - kCom1Base;

@@ -23,6 +23,8 @@ class PcMachine : public Platform {
 
   // Wires COM1 (index 0) or COM2 (index 1) to a line.
   void attach_line(int index, std::unique_ptr<LineEndpoint> line);
+  // Wires a port to another line; an existing UART keeps its registers.
+  void replace_line(int index, std::unique_ptr<LineEndpoint> line);
   Uart8250* uart(int index) { return com_[index & 1].get(); }
   uint8_t pic_mask() const { return pic_mask_; }
   int eoi_count() const { return eoi_count_; }

@@ -144,6 +144,13 @@ class Platform {
   virtual void shutdown_display() {}
   // Suspend exit: keep DTR up when the line is closed.
   virtual void keep_line_on_exit(bool keep) {}
+  // Wires COM1 (0) or COM2 (1) to the line of a SPEC at run time, keeping
+  // the UART's registers.  A port fixed on the command line keeps its line
+  // and reports success.  False with a one-line `error` when it cannot.
+  virtual bool set_line(int index, const std::string& spec, std::string& error) {
+    error = "no lines on this machine";
+    return false;
+  }
 
  protected:
   // Receive room callback for implementations.

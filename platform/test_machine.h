@@ -83,6 +83,12 @@ class TestMachine : public PcMachine {
   }
   bool printer_ready() override { return printer_is_ready; }
   std::string getenv(const std::string& name) const override;
+  // Records the SPEC; the scripted line stays.
+  bool set_line(int index, const std::string& spec, std::string& error) override {
+    line_specs[index & 1] = spec;
+    return true;
+  }
+  std::string line_specs[2];
 
   void advance(uint32_t ticks) { now_ += ticks; }
   std::vector<std::pair<std::string, std::string>> env;

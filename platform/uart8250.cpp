@@ -6,6 +6,14 @@ Uart8250::Uart8250(std::unique_ptr<LineEndpoint> line) : line_(std::move(line)) 
   last_cts_ = line_->cts();
 }
 
+void Uart8250::replace_line(std::unique_ptr<LineEndpoint> line) {
+  flush_tx();
+  line_ = std::move(line);
+  line_->set_format(fmt_);
+  line_->set_modem(dtr(), rts());
+  last_cts_ = line_->cts();
+}
+
 void Uart8250::apply_format() {
   LineFormat f;
   f.bits_per_second = divisor_ ? 115200L / divisor_ : 115200L;

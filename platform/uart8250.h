@@ -43,6 +43,9 @@ class Uart8250 {
   bool flush_tx();
 
   LineEndpoint& line() { return *line_; }
+  // Another line behind the same registers: it gets their format and
+  // modem lines; bytes already written go out on the old line first.
+  void replace_line(std::unique_ptr<LineEndpoint> line);
   const LineFormat& format() const { return fmt_; }
   bool dtr() const { return (mcr_ & 0x01) != 0; }
   bool rts() const { return (mcr_ & 0x02) != 0; }

@@ -4,6 +4,7 @@
 // kSeqRestart when a byte it read ended the sequence.
 #include <array>
 
+#include "config/config_load.h"
 #include "core/context.h"
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
@@ -169,9 +170,10 @@ int Esc_DECRC(Context& ctx) {
   return kSeqDone;
 }
 
-// Full reset.  The configuration reader will be called here to reread the
-// current configuration file.
+// Full reset: the current configuration file is read again.  A replay has
+// no configuration.
 int Esc_RIS(Context& ctx) {
+  if (!ctx.replies_discarded) load_configuration(ctx, 0);
   scroll_window(ctx, 2, 1, 25, kColumns, 0, 0);
   set_cursor(ctx, 1, 1);
   ctx.term.hidden_column = 0;

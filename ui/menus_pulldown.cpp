@@ -87,7 +87,10 @@ KeyCode read_keys(PullDownRun& run) {
     ctx.key_scan = static_cast<uint8_t>(k >> 8);
     ctx.key_char = static_cast<uint8_t>(k & 0xFF);
     uint8_t scan = k == 0 ? kScanEsc : ctx.key_scan;
-    if (scan == kScanEsc) return 0;
+    if (scan == kScanEsc) {
+      if (m.on_escape) m.on_escape(ctx);
+      return 0;
+    }
     if (scan == kScanLeft) return m.left_key;
     if (scan == kScanRight) return m.right_key;
     if (scan == kScanUp) {

@@ -36,6 +36,7 @@ struct PullDown {
   std::span<const MenuItem> items;
   std::span<const MenuLetter> letters;
   KeyCode left_key, right_key;
+  void (*on_escape)(Context&) = nullptr;  // run before Esc leaves
 };
 
 // A pull-down while it is open, as its actions see it.

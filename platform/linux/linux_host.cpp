@@ -63,6 +63,8 @@ LinuxHost::LinuxHost(const HostOptions& opt)
                     ? linuxhost::ColourDepth::kTrueColour
                     : linuxhost::ColourDepth::kAnsi16),
       printer_spec_(opt.printer) {
+  fixed_[0] = opt.fixed[0];
+  fixed_[1] = opt.fixed[1];
   display_ = opt.mono ? DisplayInfo{1, 7} : DisplayInfo{8, 3};
   // Without a keyboard that reports it, Num Lock starts on, as most PCs boot.
   set_shift_flags(kShiftNum);
@@ -393,6 +395,16 @@ int LinuxHost::run_command(const std::string& command) {
 }
 
 void LinuxHost::shutdown_display() { tty_.leave(); }
+
+bool LinuxHost::set_line(int index, const std::string& spec, std::string& error) {
+  index &= 1;
+  if (fixed_[index]) return true;
+  auto line = linuxhost::open_line(spec, error);
+  if (!line) return false;
+  replace_line(index, std::move(line));
+  line_ended_[index] = false;
+  return true;
+}
 
 void LinuxHost::keep_line_on_exit(bool keep) {
   for (int i = 0; i < 2; ++i)

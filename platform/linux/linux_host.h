@@ -26,6 +26,9 @@ namespace orn {
 struct HostOptions {
   std::string com1;       // line SPEC; empty: exec: the user's shell
   std::string com2;       // empty: no COM2
+  // Ports whose line the command line chose: a configuration's LINE=
+  // does not replace it.
+  bool fixed[2] = {false, false};
   std::string printer;    // a file to append to, or |command; empty: none
   bool mono = false;      // report a monochrome adapter (MDA, mode 7)
   bool headless = false;  // no terminal at all (tests, benchmarks)
@@ -48,6 +51,7 @@ class LinuxHost : public PcMachine {
   int run_command(const std::string& command) override;
   void shutdown_display() override;
   void keep_line_on_exit(bool keep) override;
+  bool set_line(int index, const std::string& spec, std::string& error) override;
 
   // Asks the program to end, as a signal would (tests).
   void request_quit() { quit_ = true; }
@@ -82,6 +86,7 @@ class LinuxHost : public PcMachine {
   bool line_ended_[2] = {false, false};
   int64_t clock_origin_ns_ = 0;
   uint32_t tick_origin_ = 0;
+  bool fixed_[2] = {false, false};
   std::string printer_spec_;
   FILE* printer_ = nullptr;
   bool printer_is_pipe_ = false;

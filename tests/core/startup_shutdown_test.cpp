@@ -41,7 +41,9 @@ TEST(Startup, SplashThenClearedTerminalWithLineAndHooks) {
   EXPECT_EQ(m.uart(0)->mcr(), 0x09) << "DTR up, RTS off without CTS flow control";
   EXPECT_FALSE(m.cursor_hidden());
   EXPECT_EQ(m.cursor_row(), 1) << "terminal line 1 is screen row 2";
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.row_text(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(m.row_text(1).substr(0, 29), " \xFE    File   Settings   Modem")
+      << "without a configuration name the status line is on";
+  for (int r = 2; r <= 25; ++r) EXPECT_EQ(m.row_text(r), std::string(80, ' ')) << r;
   KeyCode k;
   EXPECT_FALSE(m.key_ready(k)) << "the key that ended the splash screen is consumed";
 }

@@ -1,0 +1,25 @@
+// What the configuration layer keeps besides the settings: the list of
+// configuration files offered for selection, the port the Communications
+// dialog chose, and the line a configuration names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orn {
+
+constexpr int kMaxConfigFiles = 20;
+
+struct ConfigState {
+  // File names (without directory), sorted, at most kMaxConfigFiles.
+  std::vector<std::string> files;
+  // The names are in VT_DIR rather than the current directory.
+  bool files_in_vtdir = false;
+  // The Communications dialog's port; it becomes port_base in apply_line.
+  uint16_t pending_port = 0x3F8;
+  // LINE= of the current configuration (written back when set).
+  std::string line_spec;
+};
+
+} // namespace orn

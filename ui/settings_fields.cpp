@@ -1,0 +1,121 @@
+#include "ui/settings_fields.h"
+
+#include "core/context.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace orn {
+
+namespace {
+
+constexpr uint8_t kScanEsc = 0x01, kScanTab = 0x0F, kScanUp = 0x48,
+                  kScanDown = 0x50, kScanKeypadPlus = 0x4E;
+constexpr KeyCode kKeypadEnter = 0xE00D;
+
+enum class Action { kNone, kStep, kNext, kPrevious, kClose };
+
+Action action_for(KeyCode k) {
+  uint8_t scan = static_cast<uint8_t>(k >> 8),
+          ch = static_cast<uint8_t>(k & 0xFF);
+  if (k == 0 || scan == kScanEsc)
+    return Action::kClose;
+  if (scan == kScanKeypadPlus || k == kKeypadEnter)
+    return Action::kStep;
+  if (scan == kScanDown || (scan == kScanTab && ch == 0x09))
+    return Action::kNext;
+  if (scan == kScanUp || (scan == kScanTab && ch == 0))
+    return Action::kPrevious;
+  return Action::kNone;
+}
+
+struct Run {
+  Context &ctx;
+  const FieldDialog &d;
+  Attrs attrs;
+  int values[kMaxFields]{};
+  int current = 0;
+
+  int row(int i) const { return d.first_row + i; }
+  void draw_value(int i) {
+    ctx.display.current_attr = attrs.value;
+    write_text_at(ctx, row(i), d.value_col, d.fields[i].cycle[values[i]]);
+    set_screen_cursor(ctx, row(current), d.value_col);
+  }
+  void leave_field() {
+    const SettingsField &f = d.fields[current];
+    if (f.when == StoreWhen::kOnLeave && f.store)
+      f.store(ctx, values[current]);
+  }
+  void step() {
+    const SettingsField &f = d.fields[current];
+    if (f.locked && f.locked(ctx))
+      return;
+    values[current] = (values[current] + 1) % static_cast<int>(f.cycle.size());
+    draw_value(current);
+    if (f.when == StoreWhen::kOnStep && f.store)
+      f.store(ctx, values[current]);
+  }
+  void draw_all();
+};
+
+void Run::draw_all() {
+  ctx.display.current_attr = attrs.text;
+  if (d.title)
+    write_text_at(ctx, d.title_row, d.title_col, d.title);
+  if (d.footer)
+    write_text_at(ctx, d.footer_row, d.footer_col, d.footer);
+  for (int i = 0; i < static_cast<int>(d.fields.size()); ++i) {
+    ctx.display.current_attr = attrs.text;
+    write_text_at(ctx, row(i), d.label_col, d.fields[i].label);
+    draw_value(i);
+  }
+}
+
+} // namespace
+
+int next_field(const Context &ctx, std::span<const SettingsField> fields,
+               int from, int step) {
+  int n = static_cast<int>(fields.size());
+  int i = from;
+  for (int tries = 0; tries < n; ++tries) {
+    i = (i + step + n) % n;
+    if (!fields[i].skipped || !fields[i].skipped(ctx))
+      return i;
+  }
+  return from;
+}
+
+void run_field_dialog(Context &ctx, const FieldDialog &d) {
+  Run run{ctx, d, colour_display(ctx) ? d.colour : d.mono};
+  int n = static_cast<int>(d.fields.size());
+  for (int i = 0; i < n && i < kMaxFields; ++i)
+    run.values[i] = d.fields[i].current(ctx);
+  if (d.fields[0].skipped && d.fields[0].skipped(ctx))
+    run.current = next_field(ctx, d.fields, 0, 1);
+  ctx.display.current_attr = run.attrs.text;
+  int w = win_open(ctx, d.top, d.left, d.bottom, d.right, 0);
+  if (w < 0)
+    return;
+  run.draw_all();
+  set_screen_cursor(ctx, run.row(run.current), d.value_col);
+  cursor_show(ctx);
+  for (Action a = Action::kNone; a != Action::kClose;) {
+    a = action_for(kbd_get_key(ctx));
+    if (a == Action::kStep) {
+      run.step();
+    } else if (a == Action::kNext || a == Action::kPrevious ||
+               a == Action::kClose) {
+      run.leave_field();
+      if (a != Action::kClose)
+        run.current =
+            next_field(ctx, d.fields, run.current, a == Action::kNext ? 1 : -1);
+      set_screen_cursor(ctx, run.row(run.current), d.value_col);
+    }
+  }
+  cursor_hide(ctx);
+  win_close(ctx, w);
+  if (d.on_close)
+    d.on_close(ctx, run.values);
+}
+
+} // namespace orn

@@ -1,0 +1,127 @@
+// Make Config File: the file name, system name, login file and modem
+// string, then the phone numbers (kept without gaps), then the question
+// and the save.  Esc in the four texts ends it with nothing saved; the
+// phone list's Esc only ends the list.
+#include <cstring>
+#include <string>
+
+#include "config/config_load.h"
+#include "core/context.h"
+#include "core/session_screen.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+#include "ui/settings.h"
+#include "ui/settings_edit.h"
+#include "ui/windows.h"
+
+namespace orn {
+
+namespace {
+
+void upper(char *s) {
+  for (; *s; ++s)
+    if (*s >= 'a' && *s <= 'z')
+      *s = static_cast<char>(*s - 0x20);
+}
+
+} // namespace
+
+// "host.cfg" and "host" give "HOST.VT".  Only a '.' of the last name
+// counts, so "../x" gives "../X.VT".
+std::string config_file_name(const std::string &typed) {
+  std::string name = typed;
+  for (char &c : name)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 0x20);
+  size_t base = name.find_last_of("/\\:");
+  size_t dot = name.find('.', base == std::string::npos ? 0 : base + 1);
+  return name.substr(0, dot) + ".VT";
+}
+
+namespace {
+
+// The file name is edited as a copy: its rules apply after the edit.
+struct MakeRun {
+  Context &ctx;
+  char file_name[33] = {};
+};
+
+struct TextField {
+  const char *label;
+  int row;
+  char *(*field)(MakeRun &);
+  size_t cap;
+  int limit;
+};
+
+const TextField kTexts[] = {
+    {"Save Configuration To: ", 7, [](MakeRun &r) { return r.file_name; }, 33,
+     32},
+    {"System Name:", 11, [](MakeRun &r) { return r.ctx.settings.system_name; },
+     21, 8},
+    {"Login Filename:", 15,
+     [](MakeRun &r) { return r.ctx.settings.login_file; }, 64, 32},
+    {"Modem Init:", 19, [](MakeRun &r) { return r.ctx.settings.modem_init; },
+     33, 32},
+};
+
+void take_file_name(Context &ctx, const char *typed) {
+  std::string name =
+      typed[0] ? typed : (ctx.config_path[0] ? ctx.config_path : "DEFAULT.VT");
+  set_text(ctx.config_path, config_file_name(name).c_str());
+}
+
+// False on Esc.
+bool edit_texts(Context &ctx) {
+  MakeRun run{ctx};
+  set_text(run.file_name, ctx.config_path);
+  for (const TextField &t : kTexts) {
+    write_text_at(ctx, t.row, 12, t.label);
+    draw_single_frame(ctx, t.row - 1, 35, t.row + 1, 68);
+    show_field(ctx, t.row, 36, t.field(run), 32);
+  }
+  for (const TextField &t : kTexts) {
+    char *field = t.field(run);
+    if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit))
+      return false;
+    if (field == run.file_name) {
+      take_file_name(ctx, field);
+      field = ctx.config_path;
+    }
+    if (field == ctx.settings.login_file)
+      upper(field);
+    show_field(ctx, t.row, 36, field, 32);
+  }
+  return true;
+}
+
+} // namespace
+
+void make_config_file(Context &ctx) {
+  save_session_screen(ctx, ctx.config_path);
+  cursor_hide(ctx);
+  upper(ctx.config_path);
+  upper(ctx.settings.login_file);
+  bool colour = colour_display(ctx);
+  set_colour(ctx, 0, colour ? 11 : 7);
+  int w = win_open(ctx, 4, 9, 22, 72, 0);
+  if (w < 0)
+    return;
+  if (!edit_texts(ctx)) {
+    win_close(ctx, w);
+    return;
+  }
+  edit_phone_numbers(ctx);
+  pause_quarters(ctx, 1);
+  win_close(ctx, w);
+  pause_quarters(ctx, 1);
+  if (ask_yes_no(ctx, "Save changes on disk (Y/N)") != 'N') {
+    if (!save_configuration(ctx))
+      message_box(ctx, "Unable to open config file!");
+    else
+      show_session_label(ctx);
+  }
+  apply_line(ctx);
+}
+
+} // namespace orn
