@@ -42,6 +42,11 @@ TEST(ConfigReader, KeysAndValues) {
       {"BAUD=19200\n", [](S s, P) { return s.baud_index == 8; }},
       {"baud=115200\n", [](S s, P) { return s.baud_index == 11; }},
       {"baud=57600\n", [](S s, P) { return s.baud_index == 10; }},
+      {"Baud=38400\n", [](S s, P) { return s.baud_index == 9; }},
+      {"baud= 9600\n", [](S s, P) { return s.baud_index == 4; }},  // the space is part of it
+      {"baud=\n", [](S s, P) { return s.baud_index == 4; }},
+      {"line=\n", [](S, P p) { return p.line_spec.empty(); }},
+      {"line=/dev/ttyS1\nline=exec:cat\n", [](S, P p) { return p.line_spec == "exec:cat"; }},
       {"parity=EVEN\n", [](S s, P) { return s.parity_code == 3; }},
       {"parity=mark\n", [](S s, P) { return s.parity_code == 0; }},
       {"stop=2\n", [](S s, P) { return s.stop_bits_code == 1; }},

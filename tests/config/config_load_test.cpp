@@ -1,0 +1,201 @@
+// Loading, saving and listing configuration files on the test machine:
+// which files are offered, what a load resets and applies, how a file that
+// cannot be read or written leaves everything as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "config/config_file.h"
+#include "config/config_load.h"
+#include "tests/config/scratch.h"
+#include "tests/support/fixture.h"
+
+namespace orn {
+namespace {
+
+namespace fs = std::filesystem;
+using Load = test::ScratchDir;
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& n : v) s += n + " ";
+  return s;
+}
+
+TEST_F(Load, ListMatchesAnyCaseSortsAndKeepsTwenty) {
+  for (const char* n : {"b.vt", "A.VT", "c.Vt", "notes.txt", "vt", ".vt", "x.vtx"}) write(n, "");
+  fs::create_directory("dir.vt");
+  test::Session s;
+  list_configuration_files(s.ctx);
+  EXPECT_EQ(joined(s.ctx.config.files), "A.VT b.vt c.Vt ");
+  EXPECT_FALSE(s.ctx.config.files_in_vtdir);
+
+  for (int i = 0; i < 21; ++i) write("h" + std::to_string(100 + i) + ".vt", "");
+  list_configuration_files(s.ctx);
+  ASSERT_EQ(s.ctx.config.files.size(), 20u);
+  EXPECT_EQ(s.ctx.config.files.front(), "A.VT");
+  EXPECT_EQ(s.ctx.config.files.back(), "h116.vt");
+}
+
+TEST_F(Load, ListFallsBackToVtDirOnlyWhenTheCurrentDirectoryHasNone) {
+  fs::create_directory("lib");
+  write("lib/one.vt", "");
+  write("lib/two.vt", "");
+  test::Session s;
+  s.ctx.vtdir = (dir / "lib").string();
+  list_configuration_files(s.ctx);
+  EXPECT_EQ(joined(s.ctx.config.files), "one.vt two.vt ");
+  EXPECT_TRUE(s.ctx.config.files_in_vtdir);
+  write("here.vt", "");
+  list_configuration_files(s.ctx);
+  EXPECT_EQ(joined(s.ctx.config.files), "here.vt ");
+  EXPECT_FALSE(s.ctx.config.files_in_vtdir);
+  s.ctx.vtdir.clear();
+  fs::remove("here.vt");
+  list_configuration_files(s.ctx);
+  EXPECT_TRUE(s.ctx.config.files.empty());
+}
+
+TEST_F(Load, ResetsThenAppliesTheFileColoursStatusAndLabel) {
+  write("HOST.VT",
+        "name=Lab\nphone=1\nF1=old\ncolor=blue\nbold=blue\nstatus=on\nbaud=57600\n"
+        "backsp=BS\nline=tcp:lab:23\n");
+  write("OTHER.VT", "/* only a comment\nwrap=off\n");
+  test::Session s;
+  set_text(s.ctx.config_path, "HOST.VT");
+  s.ctx.settings.bold_colour = 6;
+  ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+  const SessionSettings& st = s.ctx.settings;
+  EXPECT_STREQ(st.system_name, "Lab");
+  EXPECT_EQ(st.fore_colour, 3);
+  EXPECT_EQ(st.bold_colour, 0) << "a bold colour equal to the normal one is none";
+  EXPECT_EQ(st.baud_index, 10);
+  EXPECT_EQ(st.status_line_on, 1);
+  EXPECT_EQ(s.machine.row_text(1).substr(66, 13), "ORN: Lab     ");
+  EXPECT_EQ(s.machine.line_specs[0], "tcp:lab:23");
+  EXPECT_EQ(s.ctx.serial.line_ready, 1);
+
+  set_text(s.ctx.config_path, "OTHER.VT");
+  ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+  EXPECT_EQ(st.system_name[0], 0) << "reset before reading";
+  EXPECT_EQ(st.phone_numbers[0][0], 0);
+  EXPECT_EQ(st.function_keys[0][0], 0);
+  EXPECT_EQ(st.backspace_code, 0x7F);
+  EXPECT_EQ(st.autowrap, 0);
+  EXPECT_EQ(st.baud_index, 10) << "not named by the file: carried over";
+  EXPECT_EQ(st.fore_colour, 3);
+  EXPECT_EQ(s.machine.row_text(1).substr(66, 13), "ORN: Other   ");
+}
+
+TEST_F(Load, UnreadableFileShowsTheErrorAndChangesNothing) {
+  write("GOOD.VT", "name=Good\nbaud=9600\n");
+  fs::create_directory("DIR.VT");
+  test::Session s;
+  set_text(s.ctx.config_path, "GOOD.VT");
+  ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+  SessionSettings before = s.ctx.settings;
+  for (const char* bad : {"MISSING.VT", "DIR.VT"}) {
+    set_text(s.ctx.config_path, bad);
+    std::string shown;
+    s.machine.on_wait = [&] {
+      if (shown.empty()) shown = s.machine.row_text(9) + s.machine.row_text(11);
+    };
+    EXPECT_EQ(load_configuration(s.ctx, 0), 0) << bad;
+    s.machine.on_wait = nullptr;
+    EXPECT_NE(shown.find(std::string("Error Opening ") + bad), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Previous Settings Not Changed!"), std::string::npos);
+    EXPECT_EQ(std::memcmp(&before, &s.ctx.settings, sizeof before), 0) << bad;
+    EXPECT_EQ(s.machine.row_text(9), std::string(80, ' ')) << "the window is gone";
+  }
+}
+
+TEST_F(Load, DuringStartUpAMissingFileStillHandsTheLineOver) {
+  test::Session s;
+  EXPECT_EQ(load_configuration(s.ctx, 0), 1);
+  EXPECT_STREQ(s.ctx.config_path, "DEFAULT.VT");
+  EXPECT_EQ(s.ctx.serial.line_ready, 1);
+  EXPECT_EQ(s.machine.get_vector(kVecCom1).fn, &comm_interrupt);
+}
+
+TEST_F(Load, InteractiveChoice) {
+  write("a.vt", "name=Alpha\n");
+  write("b.vt", "name=Beta\n");
+  test::Session s;
+  s.open_line();
+  s.machine.key(0x3062);  // 'b' picks the second entry at once
+  ASSERT_EQ(load_configuration(s.ctx, 1), 1);
+  EXPECT_STREQ(s.ctx.config_path, "b.vt");
+  EXPECT_STREQ(s.ctx.settings.system_name, "Beta");
+
+  s.machine.keys({0x5000, 0x5000, 0x4800, 0x1C0D});  // Down, Down wraps, Up, Enter
+  ASSERT_EQ(load_configuration(s.ctx, 1), 1);
+  EXPECT_STREQ(s.ctx.settings.system_name, "Beta");
+
+  s.machine.key(0x011B);
+  EXPECT_EQ(load_configuration(s.ctx, 1), 0) << "Esc after start-up";
+  EXPECT_STREQ(s.ctx.config_path, "b.vt");
+
+  fs::remove("b.vt");
+  ASSERT_EQ(load_configuration(s.ctx, 1), 1) << "one file: no window";
+  EXPECT_STREQ(s.ctx.settings.system_name, "Alpha");
+
+  fs::remove("a.vt");
+  s.ctx.settings.baud_index = 7;
+  ASSERT_EQ(load_configuration(s.ctx, 1), 1);
+  EXPECT_STREQ(s.ctx.config_path, "DEFAULT.VT");
+  EXPECT_STREQ(s.ctx.settings.system_name, "Alpha") << "nothing read, nothing reset";
+}
+
+TEST_F(Load, PortChangeHandsTheLineOverToCom2) {
+  write("TWO.VT", "port=2\n");
+  test::Session s(2);
+  s.open_line();
+  set_text(s.ctx.config_path, "TWO.VT");
+  ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+  EXPECT_EQ(s.ctx.settings.port_base, kCom2Base);
+  EXPECT_EQ(s.machine.uart(0)->ier(), 0) << "the old port's interrupts are off";
+  EXPECT_EQ(s.machine.get_vector(kVecCom2).fn, &comm_interrupt);
+}
+
+TEST_F(Load, SaveWritesEverySettingAndLoadGivesItBack) {
+  test::Session s;
+  s.open_line();
+  set_text(s.ctx.config_path, "ROUND.VT");
+  SessionSettings& st = s.ctx.settings;
+  set_text(st.system_name, "Round");
+  set_text(st.phone_numbers[0], "555");
+  set_text(st.function_keys[9], "bye^M");
+  st.baud_index = 11;
+  st.fore_colour = 6;
+  st.bold_colour = 2;
+  st.status_line_on = 1;
+  s.ctx.config.pending_port = kCom1Base;
+  s.ctx.config.line_spec = "exec:/bin/cat";
+  ASSERT_TRUE(save_configuration(s.ctx));
+  SessionSettings saved = st;
+  reset_settings(st);
+  s.ctx.settings.status_line_on = 1;
+  ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+  EXPECT_EQ(std::memcmp(&saved, &st, sizeof st), 0) << read("ROUND.VT");
+  EXPECT_EQ(s.ctx.config.line_spec, "exec:/bin/cat");
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0), std::string::npos);
+}
+
+TEST_F(Load, AFailedSaveLeavesWhatWasThere) {
+  fs::create_directory("TAKEN.VT");
+  write("TAKEN.VT/inside", "x");
+  test::Session s;
+  set_text(s.ctx.config_path, "TAKEN.VT");
+  EXPECT_FALSE(save_configuration(s.ctx));
+  EXPECT_EQ(read("TAKEN.VT/inside"), "x");
+  set_text(s.ctx.config_path, "no/such/dir/X.VT");
+  EXPECT_FALSE(save_configuration(s.ctx));
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(".")) entries += e.path() != "./TAKEN.VT";
+  EXPECT_EQ(entries, 0) << "no temporary file left behind";
+}
+
+}  // namespace
+}  // namespace orn
