@@ -350,7 +350,7 @@ class RealLine : public ::testing::TestWithParam<Kind> {};
 TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
   Line line;
   std::string skip;
-  if (!line.start(GetParam(), "binary", skip)) GTEST_SKIP() << skip;
+  ASSERT_TRUE(line.start(GetParam(), "binary", skip)) << skip << " (make test installs socat)";
   Rig rig;
   std::string error;
   // RTS/CTS framing: the ring's stop and release move RTS, not XOFF bytes
@@ -387,7 +387,7 @@ TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
 TEST_P(RealLine, XonXoffBothWays) {
   Line line;
   std::string skip;
-  if (!line.start(GetParam(), "flow", skip)) GTEST_SKIP() << skip;
+  ASSERT_TRUE(line.start(GetParam(), "flow", skip)) << skip << " (make test installs socat)";
   Rig rig;
   std::string error;
   ASSERT_TRUE(rig.open(line.spec, false, error)) << error;
