@@ -1,9 +1,14 @@
 #!/bin/sh
-# Builds the terminal fuzzer with clang (libFuzzer, ASan, UBSan) into its
-# own build directory and runs it for SECONDS (default 60).
+# Builds the fuzzers with clang (libFuzzer, ASan, UBSan) into their own
+# build directory and runs them for SECONDS in all (default 60): the
+# terminal gets two thirds, the configuration reader the rest.
 #   fuzz/run_fuzz.sh 60
 set -e
 seconds=${1:-60}
+term_seconds=$((seconds * 2 / 3))
+config_seconds=$((seconds - term_seconds))
+[ "$config_seconds" -ge 1 ] || config_seconds=1
+[ "$term_seconds" -ge 1 ] || term_seconds=1
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DORN_FUZZ=ON -DORN_BENCH=OFF \
@@ -11,8 +16,9 @@ cmake -S "$root" -B "$build" -DORN_FUZZ=ON -DORN_BENCH=OFF \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" --target fuzz_term -j2
-corpus="$build/corpus_term"
-mkdir -p "$corpus"
-"$build/fuzz_term" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
-  -dict="$root/fuzz/term.dict" "$corpus"
+cmake --build "$build" --target fuzz_term fuzz_config -j2
+mkdir -p "$build/corpus_term" "$build/corpus_config"
+"$build/fuzz_term" -max_total_time="$term_seconds" -max_len=4096 -timeout=20 \
+  -dict="$root/fuzz/term.dict" "$build/corpus_term"
+"$build/fuzz_config" -max_total_time="$config_seconds" -max_len=4096 -timeout=20 \
+  -dict="$root/fuzz/config.dict" "$build/corpus_config"
