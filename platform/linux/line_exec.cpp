@@ -107,7 +107,9 @@ std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::st
   }
   termios t;
   if (tcgetattr(slave, &t) == 0) {
-    t.c_iflag = ICRNL | IUTF8;
+    // A login line: ORN's XOFF at a full ring stops the host's output.
+    // Programs that need every byte (transfers) switch to raw themselves.
+    t.c_iflag = ICRNL | IXON | IUTF8;
     t.c_oflag = OPOST | ONLCR;
     t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB | CSTOPB)) | CS8 | CREAD;
     t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
