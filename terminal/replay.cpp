@@ -9,7 +9,7 @@
 
 #include "core/context.h"
 #include "serial/comm.h"
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 
@@ -66,7 +66,10 @@ std::string dump_screen(const Context& ctx, bool with_attrs) {
   std::string out;
   out.reserve(with_attrs ? 24 * 400 : 24 * 250);
   for (int line = 0; line < kLines; ++line, out += '\n')
-    for (int c = 0; c < kColumns; ++c) append_utf8(out, cp437_to_unicode(v[(line * 80 + c) * 2]));
+    for (int c = 0; c < kColumns; ++c) {
+      char u[4];
+      out.append(u, utf8_encode(cp437_to_unicode(v[(line * 80 + c) * 2]), u));
+    }
   if (!with_attrs) return out;
   for (int line = 0; line < kLines; ++line, out += '\n') {
     for (int c = 0; c < kColumns; ++c) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
 namespace orn::linuxhost {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
 namespace orn::linuxhost {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
 namespace orn::linuxhost {
 namespace {

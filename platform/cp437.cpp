@@ -1,6 +1,6 @@
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
-namespace orn::linuxhost {
+namespace orn {
 
 namespace {
 
@@ -60,4 +60,4 @@ size_t utf8_encode(uint32_t cp, char *out) {
   return 4;
 }
 
-}  // namespace orn::linuxhost
+}  // namespace orn

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orn::linuxhost {
+namespace orn {
 
 // The Unicode code point drawn for a CP437 byte (0 is drawn as a space).
 uint32_t cp437_to_unicode(uint8_t c);
@@ -15,4 +15,4 @@ int unicode_to_cp437_high(uint32_t cp);
 // Appends the UTF-8 form of `cp` to `out`; returns the bytes written (1..4).
 size_t utf8_encode(uint32_t cp, char *out);
 
-}  // namespace orn::linuxhost
+}  // namespace orn
