@@ -362,7 +362,10 @@ TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
   long sent = 0, got = 0, first_bad = -1;
   uint32_t d = rig.deadline(300);
   while ((sent < kBinaryBytes || got < kBinaryBytes) && !rig.past(d)) {
-    for (int i = 0; i < 4096 && sent < kBinaryBytes; ++i)
+    // Send less per round than is drained: a relay such as socat stops
+    // both directions while one is blocked, so ORN must not fall behind
+    // on its input for long while it writes.
+    for (int i = 0; i < 2048 && sent < kBinaryBytes; ++i)
       comm_send_byte(*rig.ctx, orn_pattern(sent++));
     // Drain at most part of the ring each round, so it fills and the
     // platform has to stop reading the line.
