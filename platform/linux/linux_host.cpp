@@ -91,6 +91,7 @@ bool LinuxHost::start(const HostOptions& opt, std::string& error) {
         return false;
       }
       attach_line(i, std::move(line));
+      specs_[i] = specs[i];
     }
   }
   if (!headless_ && !tty_.enter(error)) return false;
@@ -399,9 +400,13 @@ void LinuxHost::shutdown_display() { tty_.leave(); }
 bool LinuxHost::set_line(int index, const std::string& spec, std::string& error) {
   index &= 1;
   if (fixed_[index]) return true;
+  // Reloading the same configuration (a host's full reset rereads it)
+  // must not hang up the line it is already on.
+  if (uart(index) && spec == specs_[index] && !line_ended_[index]) return true;
   auto line = linuxhost::open_line(spec, error);
   if (!line) return false;
   replace_line(index, std::move(line));
+  specs_[index] = spec;
   line_ended_[index] = false;
   return true;
 }

@@ -87,6 +87,7 @@ class LinuxHost : public PcMachine {
   int64_t clock_origin_ns_ = 0;
   uint32_t tick_origin_ = 0;
   bool fixed_[2] = {false, false};
+  std::string specs_[2];  // what each port is wired to now
   std::string printer_spec_;
   FILE* printer_ = nullptr;
   bool printer_is_pipe_ = false;

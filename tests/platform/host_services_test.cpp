@@ -118,5 +118,30 @@ TEST(LinuxHost, ClockAndEquipment) {
   EXPECT_FALSE(make_linux_host(opt, bad));
 }
 
+// A configuration's LINE= rewires a port, except one the command line
+// fixed; reloading the same configuration keeps the line it is on.
+TEST(LinuxHost, SetLineKeepsFixedAndUnchangedLines) {
+  HostOptions opt;
+  opt.headless = true;
+  opt.com1 = "exec:sleep 30";
+  std::string error;
+  auto host = make_linux_host(opt, error);
+  ASSERT_TRUE(host) << error;
+  LineEndpoint* first = &host->uart(0)->line();
+  EXPECT_TRUE(host->set_line(0, "exec:sleep 30", error));
+  EXPECT_EQ(&host->uart(0)->line(), first) << "same spec: the program keeps running";
+  EXPECT_TRUE(host->set_line(0, "exec:sleep 31", error)) << error;
+  EXPECT_NE(&host->uart(0)->line(), first);
+  EXPECT_FALSE(host->set_line(0, "/nonexistent/tty", error));
+  EXPECT_NE(error.find("/nonexistent/tty"), std::string::npos) << error;
+
+  opt.fixed[0] = true;
+  auto fixed = make_linux_host(opt, error);
+  ASSERT_TRUE(fixed) << error;
+  LineEndpoint* kept = &fixed->uart(0)->line();
+  EXPECT_TRUE(fixed->set_line(0, "exec:sleep 31", error));
+  EXPECT_EQ(&fixed->uart(0)->line(), kept) << "the command line wins";
+}
+
 }  // namespace
 }  // namespace orn::linuxhost
