@@ -34,9 +34,8 @@ int pick(const std::string& v, const Word (&words)[N]) {
   return -1;
 }
 
-constexpr Word kBaud[] = {{"300", 2},   {"1200", 4},  {"2400", 5},  {"4800", 6},
-                          {"9600", 7},  {"19200", 8}, {"38400", 9}, {"57600", 10},
-                          {"115200", 11}};
+constexpr Word kBaud[] = {{"300", 2},   {"1200", 4},  {"2400", 5},   {"4800", 6},   {"9600", 7},
+                          {"19200", 8}, {"38400", 9}, {"57600", 10}, {"115200", 11}};
 constexpr Word kParity[] = {{"none", 0}, {"odd", 1}, {"even", 3}};
 constexpr Word kBackspace[] = {{"BS", 0x08}, {"DEL", 0x7F}};
 constexpr Word kEnter[] = {{"linefeed", 0x0A}, {"return", 0x0D}};
@@ -105,7 +104,8 @@ const Keyword kKeywords[] = {
      [](auto& v, auto& s, auto&, auto&) {
        if (!v.empty()) s.dial_wait = static_cast<int16_t>(leading_number(v));
      }},
-    {"DIALMETHOD", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kDialMethod), s.dial_pulse); }},
+    {"DIALMETHOD",
+     [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kDialMethod), s.dial_pulse); }},
     {"LOGIN", [](auto& v, auto& s, auto&, auto&) { set_text(s.login_file, v.c_str()); }},
     {"INIT", [](auto& v, auto& s, auto&, auto&) { set_text(s.modem_init, v.c_str()); }},
     {"BITS",
@@ -128,14 +128,16 @@ const Keyword kKeywords[] = {
        if (first_upper(v) == 'C') s.flow_cts = 1;
        if (first_upper(v) == 'X') s.flow_cts = 0;
      }},
-    {"BACKSP", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kBackspace), s.backspace_code); }},
+    {"BACKSP",
+     [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kBackspace), s.backspace_code); }},
     {"ENTER", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kEnter), s.enter_code); }},
     {"BELL", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.bell_on); }},
     {"WRAP", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.autowrap); }},
     {"CURSOR",
      [](auto& v, auto& s, auto&, auto& o) {
        int c = pick(v, kCursor);
-       if (c >= 0) s.cursor_start_line = static_cast<int16_t>(c == 0 ? 0 : (o.colour_adapter ? 6 : 11));
+       if (c >= 0)
+         s.cursor_start_line = static_cast<int16_t>(c == 0 ? 0 : (o.colour_adapter ? 6 : 11));
      }},
     {"TERMINAL",
      [](auto& v, auto& s, auto&, auto&) {
@@ -216,10 +218,14 @@ namespace {
 
 const char* colour_word(int c, const char* other) {
   switch (c) {
-    case 2: return "green";
-    case 3: return "blue";
-    case 6: return "brown";
-    default: return other;
+    case 2:
+      return "green";
+    case 3:
+      return "blue";
+    case 6:
+      return "brown";
+    default:
+      return other;
   }
 }
 
@@ -231,8 +237,8 @@ const char* baud_word(int i) {
 
 }  // namespace
 
-std::string format_configuration(const SessionSettings& s, uint16_t port_base,
-                                 int normal_colour, const std::string& line_spec) {
+std::string format_configuration(const SessionSettings& s, uint16_t port_base, int normal_colour,
+                                 const std::string& line_spec) {
   std::string out;
   auto line = [&out](const std::string& l) { out += l + "\n"; };
   auto on_off = [](int v) { return v ? std::string("on") : std::string("off"); };

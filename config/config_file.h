@@ -37,8 +37,8 @@ void reset_for_load(SessionSettings& s);
 
 // The file's lines for these settings; `port_base` is the port to write,
 // `normal_colour` the colour of normal text (the screen may be reversed).
-std::string format_configuration(const SessionSettings& s, uint16_t port_base,
-                                 int normal_colour, const std::string& line_spec);
+std::string format_configuration(const SessionSettings& s, uint16_t port_base, int normal_colour,
+                                 const std::string& line_spec);
 
 // The 8-character status-line label of a session.
 std::string session_label(const SessionSettings& s, const char* config_path);

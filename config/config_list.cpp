@@ -27,38 +27,32 @@ bool regular_file(const std::string &path) {
 
 // The matching names of `dir` that fit after `prefix` in config_path.
 // False when the directory cannot be read.
-bool scan(const std::string &dir, size_t prefix,
-          std::vector<std::string> &out) {
+bool scan(const std::string &dir, size_t prefix, std::vector<std::string> &out) {
   DIR *d = ::opendir(dir.c_str());
-  if (!d)
-    return false;
+  if (!d) return false;
   constexpr size_t kPathChars = sizeof(Context::config_path) - 1;
   while (dirent *e = ::readdir(d)) {
     std::string name = e->d_name;
-    if (!vt_name(name) || prefix + name.size() > kPathChars)
-      continue;
-    if (regular_file(dir + "/" + name))
-      out.push_back(name);
+    if (!vt_name(name) || prefix + name.size() > kPathChars) continue;
+    if (regular_file(dir + "/" + name)) out.push_back(name);
   }
   ::closedir(d);
   return true;
 }
 
-} // namespace
+}  // namespace
 
 void list_configuration_files(Context &ctx) {
   ConfigState &c = ctx.config;
   c.files.clear();
   c.files_in_vtdir = false;
-  if (!scan(".", 0, c.files))
-    return;
+  if (!scan(".", 0, c.files)) return;
   if (c.files.empty() && !ctx.vtdir.empty()) {
     scan(ctx.plat.dos_path(ctx.vtdir), ctx.vtdir.size() + 1, c.files);
     c.files_in_vtdir = !c.files.empty();
   }
   std::sort(c.files.begin(), c.files.end());
-  if (c.files.size() > kMaxConfigFiles)
-    c.files.resize(kMaxConfigFiles);
+  if (c.files.size() > kMaxConfigFiles) c.files.resize(kMaxConfigFiles);
 }
 
-} // namespace orn
+}  // namespace orn

@@ -28,15 +28,12 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 bool read_file(Context &ctx, std::string &text) {
   std::string path = ctx.plat.dos_path(ctx.config_path);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f)
-    return false;
+  if (!f) return false;
   char buf[4096];
   size_t n;
-  while (text.size() < kMaxFileBytes &&
-         (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+  while (text.size() < kMaxFileBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
     text.append(buf, n);
   bool ok = !std::ferror(f);
   std::fclose(f);
@@ -46,8 +43,7 @@ bool read_file(Context &ctx, std::string &text) {
 // A path that does not fit config_path is not cut: a cut path could name
 // another file.
 bool set_path(Context &ctx, const std::string &path) {
-  if (path.size() >= sizeof ctx.config_path)
-    return false;
+  if (path.size() >= sizeof ctx.config_path) return false;
   set_text(ctx.config_path, path.c_str());
   return true;
 }
@@ -61,8 +57,7 @@ void error_window(Context &ctx) {
   write_text_at(ctx, 9, 13, line);
   write_text_at(ctx, 11, 13, "Previous Settings Not Changed!");
   pause_quarters(ctx, 8);
-  if (w >= 0)
-    win_close(ctx, w);
+  if (w >= 0) win_close(ctx, w);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
 }
 
@@ -76,14 +71,11 @@ void write_label(Context &ctx, const std::string &label) {
 
 void apply_colours(Context &ctx, const PendingConfig &p) {
   SessionSettings &s = ctx.settings;
-  if (p.bold_colour >= 0)
-    s.bold_colour = static_cast<uint16_t>(p.bold_colour);
-  if (p.normal_colour < 0)
-    return;
+  if (p.bold_colour >= 0) s.bold_colour = static_cast<uint16_t>(p.bold_colour);
+  if (p.normal_colour < 0) return;
   (ctx.term.reverse_screen ? s.back_colour : s.fore_colour) =
       static_cast<uint16_t>(p.normal_colour);
-  if (s.bold_colour == p.normal_colour)
-    s.bold_colour = 0;
+  if (s.bold_colour == p.normal_colour) s.bold_colour = 0;
   underline_on(ctx);
   compute_text_colours(ctx);
 }
@@ -91,8 +83,7 @@ void apply_colours(Context &ctx, const PendingConfig &p) {
 // LINE= names the line of the configured port.
 void apply_line_spec(Context &ctx) {
   const std::string &spec = ctx.config.line_spec;
-  if (spec.empty())
-    return;
+  if (spec.empty()) return;
   std::string error;
   int index = port_index(ctx.settings.port_base);
   if (ctx.plat.set_line(index, spec, error)) {
@@ -104,8 +95,7 @@ void apply_line_spec(Context &ctx) {
 }
 
 // Step 6: reset, read, then what waits for the end of the file.
-void read_into_settings(Context &ctx, const std::string &text,
-                        int pending_status) {
+void read_into_settings(Context &ctx, const std::string &text, int pending_status) {
   SessionSettings &s = ctx.settings;
   reset_for_load(s);
   designate(ctx, ctx.charsets.gl_index, kSetAscii);
@@ -116,10 +106,8 @@ void read_into_settings(Context &ctx, const std::string &text,
   apply_config_text(text, s, p, opt);
   apply_colours(ctx, p);
   std::string label = session_label(s, ctx.config_path);
-  if (p.status_line_on != s.status_line_on)
-    draw_status_line(ctx, p.status_line_on);
-  if (s.status_line_on)
-    write_label(ctx, label);
+  if (p.status_line_on != s.status_line_on) draw_status_line(ctx, p.status_line_on);
+  if (s.status_line_on) write_label(ctx, label);
   ctx.config.line_spec = p.line_spec;
   apply_line_spec(ctx);
 }
@@ -130,8 +118,7 @@ void hand_over_line(Context &ctx, uint16_t previous_base) {
   uint16_t base = ctx.settings.port_base;
   if (serial.line_ready && base != previous_base) {
     ctx.plat.io_out(static_cast<uint16_t>(previous_base + 1), 0);
-    if (!serial.irq_enabled[port_index(base)])
-      comm_install_handler(ctx);
+    if (!serial.irq_enabled[port_index(base)]) comm_install_handler(ctx);
   } else if (!serial.line_ready) {
     comm_install_handler(ctx);
     serial.line_ready = 1;
@@ -146,28 +133,23 @@ Choice choose_file(Context &ctx) {
   if (c.files.empty()) {
     if (!ctx.vtdir.empty() && set_path(ctx, ctx.vtdir + "\\DEFAULT.VT")) {
       std::string p = ctx.plat.dos_path(ctx.config_path);
-      if (::access(p.c_str(), F_OK) == 0)
-        return Choice::kRead;
+      if (::access(p.c_str(), F_OK) == 0) return Choice::kRead;
     }
     set_text(ctx.config_path, "DEFAULT.VT");
-    if (ctx.settings.status_line_on)
-      write_label(ctx, std::string(8, ' '));
+    if (ctx.settings.status_line_on) write_label(ctx, std::string(8, ' '));
     return Choice::kSkip;
   }
   int i = c.files.size() == 1 ? 0 : select_configuration(ctx);
-  if (i < 0)
-    return ctx.serial.line_ready ? Choice::kCancel : Choice::kSkip;
+  if (i < 0) return ctx.serial.line_ready ? Choice::kCancel : Choice::kSkip;
   std::string name = c.files[i];
-  if (c.files_in_vtdir)
-    name = ctx.vtdir + "\\" + name;
+  if (c.files_in_vtdir) name = ctx.vtdir + "\\" + name;
   return set_path(ctx, name) ? Choice::kRead : Choice::kSkip;
 }
 
-} // namespace
+}  // namespace
 
 void show_session_label(Context &ctx) {
-  if (ctx.settings.status_line_on)
-    write_label(ctx, session_label(ctx.settings, ctx.config_path));
+  if (ctx.settings.status_line_on) write_label(ctx, session_label(ctx.settings, ctx.config_path));
 }
 
 int load_configuration(Context &ctx, int interactive) {
@@ -178,10 +160,8 @@ int load_configuration(Context &ctx, int interactive) {
   bool was_visible = !ctx.plat.cursor_hidden();
   cursor_hide(ctx);
   bool starting = !ctx.serial.line_ready;
-  if (starting && !ctx.config_path[0])
-    set_text(ctx.config_path, "DEFAULT.VT");
-  if (!starting && interactive)
-    list_configuration_files(ctx);
+  if (starting && !ctx.config_path[0]) set_text(ctx.config_path, "DEFAULT.VT");
+  if (!starting && interactive) list_configuration_files(ctx);
   char previous_path[sizeof ctx.config_path];
   std::memcpy(previous_path, ctx.config_path, sizeof previous_path);
   Choice choice = interactive ? choose_file(ctx) : Choice::kRead;
@@ -195,17 +175,14 @@ int load_configuration(Context &ctx, int interactive) {
     } else {
       error_window(ctx);
       // The settings stay those of the previous file, and so does its name.
-      if (!starting)
-        std::memcpy(ctx.config_path, previous_path, sizeof previous_path);
+      if (!starting) std::memcpy(ctx.config_path, previous_path, sizeof previous_path);
       result = starting ? 1 : 0;
     }
   }
-  if (result)
-    hand_over_line(ctx, previous_base);
+  if (result) hand_over_line(ctx, previous_base);
   set_cursor(ctx, line, col);
-  if (was_visible)
-    cursor_show(ctx);
+  if (was_visible) cursor_show(ctx);
   return result;
 }
 
-} // namespace orn
+}  // namespace orn

@@ -30,4 +30,4 @@ void show_session_label(Context &ctx);
 // Esc.
 int select_configuration(Context &ctx);
 
-} // namespace orn
+}  // namespace orn

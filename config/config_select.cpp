@@ -12,16 +12,12 @@ namespace orn {
 namespace {
 
 constexpr int kTop = 4, kLeft = 15, kBottom = 17, kRight = 47, kDivider = 31;
-constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanUp = 0x48,
-                  kScanDown = 0x50;
+constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanUp = 0x48, kScanDown = 0x50;
 constexpr int kNameWidth = 12;
 
-uint8_t window_attr(const Context &ctx) {
-  return colour_display(ctx) ? 0xA0 : 0x70;
-}
+uint8_t window_attr(const Context &ctx) { return colour_display(ctx) ? 0xA0 : 0x70; }
 
-void put(Context &ctx, int row, int col, const std::string &text,
-         uint8_t attr) {
+void put(Context &ctx, int row, int col, const std::string &text, uint8_t attr) {
   ctx.display.current_attr = attr;
   write_text_at(ctx, row, col, text.c_str());
 }
@@ -30,16 +26,14 @@ void put(Context &ctx, int row, int col, const std::string &text,
 std::string shown_name(const std::string &name) {
   std::string s = name.substr(0, kNameWidth);
   for (char &c : s)
-    if (static_cast<unsigned char>(c) < 0x20)
-      c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   s.resize(kNameWidth, ' ');
   return s;
 }
 
 void draw_entry(Context &ctx, int i, bool current) {
   uint8_t attr = window_attr(ctx);
-  if (current)
-    attr = static_cast<uint8_t>((attr >> 4) | ((attr & 0x0F) << 4));
+  if (current) attr = static_cast<uint8_t>((attr >> 4) | ((attr & 0x0F) << 4));
   int row = 7 + i % 10, col = i < 10 ? 16 : 32;
   std::string label = std::string(1, static_cast<char>('A' + i)) + ". ";
   put(ctx, row, col, label + shown_name(ctx.config.files[i]), attr);
@@ -48,28 +42,23 @@ void draw_entry(Context &ctx, int i, bool current) {
 void draw_frame(Context &ctx) {
   uint8_t attr = window_attr(ctx);
   put(ctx, 5, 20, "ORN Configuration Files", attr);
-  std::string junction =
-      "\xC7" + std::string(kRight - kLeft - 1, '\xC4') + "\xB6";
+  std::string junction = "\xC7" + std::string(kRight - kLeft - 1, '\xC4') + "\xB6";
   put(ctx, 6, kLeft, junction, attr);
   put(ctx, 6, kDivider, "\xC2", attr);
-  for (int r = 7; r <= 16; ++r)
-    put(ctx, r, kDivider, "\xB3", attr);
+  for (int r = 7; r <= 16; ++r) put(ctx, r, kDivider, "\xB3", attr);
   put(ctx, kBottom, kDivider, "\xCF", attr);
 }
 
-} // namespace
+}  // namespace
 
 int select_configuration(Context &ctx) {
   int n = static_cast<int>(ctx.config.files.size());
-  if (n > 20)
-    n = 20;
+  if (n > 20) n = 20;
   ctx.display.current_attr = window_attr(ctx);
   int w = win_open(ctx, kTop, kLeft, kBottom, kRight, 0);
-  if (w < 0)
-    return -1;
+  if (w < 0) return -1;
   draw_frame(ctx);
-  for (int i = 0; i < n; ++i)
-    draw_entry(ctx, i, i == 0);
+  for (int i = 0; i < n; ++i) draw_entry(ctx, i, i == 0);
   int current = 0, chosen = -2;
   auto move_to = [&](int i) {
     draw_entry(ctx, current, false);
@@ -80,8 +69,7 @@ int select_configuration(Context &ctx) {
     KeyCode k = kbd_get_key(ctx);
     uint8_t scan = k == 0 ? kScanEsc : static_cast<uint8_t>(k >> 8);
     uint8_t ch = static_cast<uint8_t>(k & 0xFF);
-    if (ch >= 'a' && ch <= 'z')
-      ch = static_cast<uint8_t>(ch - 0x20);
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 0x20);
     if (scan == kScanEsc) {
       chosen = -1;
     } else if (scan == kScanEnter) {
@@ -100,4 +88,4 @@ int select_configuration(Context &ctx) {
   return chosen;
 }
 
-} // namespace orn
+}  // namespace orn

@@ -22,4 +22,4 @@ struct ConfigState {
   std::string line_spec;
 };
 
-} // namespace orn
+}  // namespace orn

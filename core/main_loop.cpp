@@ -21,22 +21,20 @@ namespace {
 using Command = KeyCode (*)(Context &);
 
 KeyCode toggle_auto_print(Context &ctx) {
-  if (ctx.printer_count == 0 || ctx.printer.print_control)
-    return 0;
+  if (ctx.printer_count == 0 || ctx.printer.print_control) return 0;
   ctx.printer.auto_print ^= 1;
-  if (!ctx.printer.auto_print)
-    print_flush(ctx);
+  if (!ctx.printer.auto_print) print_flush(ctx);
   return 0;
 }
 
 // A full-screen tool runs with the cursor hidden and leaves the terminal's
 // colours and cursor as they were.
-template <void (*Tool)(Context &)> KeyCode full_screen(Context &ctx) {
+template <void (*Tool)(Context &)>
+KeyCode full_screen(Context &ctx) {
   cursor_hide(ctx);
   Tool(ctx);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
-  if (ctx.term.cursor_visible)
-    cursor_show(ctx);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
   return 0;
 }
 
@@ -49,28 +47,27 @@ KeyCode toggle_status_line(Context &ctx) {
 
 struct LocalKey {
   KeyCode key;
-  Command command; // nullptr: the key is kept, but its tool is not built yet
+  Command command;  // nullptr: the key is kept, but its tool is not built yet
 };
 
 constexpr LocalKey kLocalKeys[] = {
-    {0x2D00, &system_menu},                     // Alt-X
-    {0x2100, &file_menu},                       // Alt-F
-    {0x1F00, &settings_menu},                   // Alt-S
-    {0x3200, &modem_menu},                      // Alt-M
-    {0x2300, &full_screen<&help_tool>},         // Alt-H
-    {0x2500, &full_screen<&show_keyboard_map>}, // Alt-K
-    {0x2600, &toggle_status_line},              // Alt-L
-    {0x1900, &toggle_auto_print},               // Alt-P
+    {0x2D00, &system_menu},                      // Alt-X
+    {0x2100, &file_menu},                        // Alt-F
+    {0x1F00, &settings_menu},                    // Alt-S
+    {0x3200, &modem_menu},                       // Alt-M
+    {0x2300, &full_screen<&help_tool>},          // Alt-H
+    {0x2500, &full_screen<&show_keyboard_map>},  // Alt-K
+    {0x2600, &toggle_status_line},               // Alt-L
+    {0x1900, &toggle_auto_print},                // Alt-P
 };
 
 const LocalKey *find_local(KeyCode key) {
   for (const LocalKey &k : kLocalKeys)
-    if (k.key == key)
-      return &k;
+    if (k.key == key) return &k;
   return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void dispatch_key(Context &ctx, KeyCode key) {
   while (key) {
@@ -88,8 +85,7 @@ void dispatch_key(Context &ctx, KeyCode key) {
 
 void main_loop(Context &ctx) {
   for (;;) {
-    if (ctx.exit_requested || ctx.plat.quit_requested())
-      return;
+    if (ctx.exit_requested || ctx.plat.quit_requested()) return;
     bool busy = false;
     if (ctx.serial.ring.count > 0) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
@@ -99,9 +95,8 @@ void main_loop(Context &ctx) {
       dispatch_key(ctx, kbd_get_key(ctx));
       busy = true;
     }
-    if (!busy && !ctx.plat.wait(kForever))
-      return;
+    if (!busy && !ctx.plat.wait(kForever)) return;
   }
 }
 
-} // namespace orn
+}  // namespace orn

@@ -42,9 +42,12 @@ std::string logo_line(int i) {
   std::string s(kLogoIndent, ' ');
   int r = i - 1;
   for (int c = 0; c < 54; ++c) {
-    if (ink(r, c)) s += static_cast<char>(219);
-    else if (ink(r - 1, c - 1)) s += static_cast<char>(176);
-    else s += ' ';
+    if (ink(r, c))
+      s += static_cast<char>(219);
+    else if (ink(r - 1, c - 1))
+      s += static_cast<char>(176);
+    else
+      s += ' ';
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s.size() > 63 ? s.substr(0, 63) : s;

@@ -45,8 +45,7 @@ void save_serial_vectors(Context &ctx) {
 // Without a name the user picks the file and nothing starts by itself.
 void start_session(Context &ctx) {
   int interactive = ctx.config_path[0] ? 0 : 1;
-  if (interactive)
-    draw_status_line(ctx, 1);
+  if (interactive) draw_status_line(ctx, 1);
   load_configuration(ctx, interactive);
   comm_setup_line(ctx);
   restore_session_screen(ctx);
@@ -54,24 +53,20 @@ void start_session(Context &ctx) {
 }
 
 void show_lock_indicators(Context &ctx) {
-  if (ctx.settings.status_line_on != 1 || ctx.display.display_class == kMCGA)
-    return;
+  if (ctx.settings.status_line_on != 1 || ctx.display.display_class == kMCGA) return;
   cursor_hide(ctx);
   int line, col;
   get_cursor(ctx, line, col);
   uint8_t attr = ctx.display.video_mode == 3 ? 0x30 : 0x70;
   uint8_t *v = ctx.plat.video();
   uint8_t flags = ctx.plat.shift_flags();
-  if (flags & kShiftCaps)
-    v[63 * 2] = 'C', v[63 * 2 + 1] = attr;
-  if (flags & kShiftNum)
-    v[64 * 2] = 'N', v[64 * 2 + 1] = attr;
+  if (flags & kShiftCaps) v[63 * 2] = 'C', v[63 * 2 + 1] = attr;
+  if (flags & kShiftNum) v[64 * 2] = 'N', v[64 * 2 + 1] = attr;
   set_cursor(ctx, line, col);
-  if (ctx.term.cursor_visible)
-    cursor_show(ctx);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
 }
 
-} // namespace
+}  // namespace
 
 void console_print(Context &ctx, const char *text) {
   Platform &p = ctx.plat;
@@ -99,13 +94,11 @@ void console_print(Context &ctx, const char *text) {
   }
 }
 
-bool resolve_config_name(Context &ctx, const std::string &arg,
-                         std::string &last_tried) {
+bool resolve_config_name(Context &ctx, const std::string &arg, std::string &last_tried) {
   std::string name = with_extension(arg);
   set_text(ctx.config_path, name.c_str());
   last_tried = ctx.config_path;
-  if (file_exists(ctx, ctx.config_path))
-    return true;
+  if (file_exists(ctx, ctx.config_path)) return true;
   if (!ctx.vtdir.empty()) {
     std::string alt = ctx.vtdir + "\\" + name;
     last_tried = alt;
@@ -148,11 +141,10 @@ bool startup(Context &ctx, const std::string &config_arg, int &status) {
   }
   cursor_hide(ctx);
   splash_screen(ctx);
-  if (ctx.display.display_class != kMCGA)
-    install_keyboard_hook(ctx);
+  if (ctx.display.display_class != kMCGA) install_keyboard_hook(ctx);
   start_session(ctx);
   show_lock_indicators(ctx);
   return true;
 }
 
-} // namespace orn
+}  // namespace orn

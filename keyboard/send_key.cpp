@@ -55,16 +55,14 @@ struct Tilde {
   const char* code;
 };
 constexpr Tilde kLevel200[] = {
-    {0x4700, "1"},  {0x5200, "2"},  {0x5300, "3"},  {0x4F00, "4"},  {0x4900, "5"},
-    {0x5100, "6"},  {0x4000, "17"}, {0x4100, "18"}, {0x4200, "19"}, {0x4300, "20"},
-    {0x4400, "21"}, {0x5400, "23"}, {0x5500, "24"}, {0x5600, "25"}, {0x5700, "26"},
-    {0x5800, "28"}, {0x5900, "29"}, {0x5A00, "31"}, {0x5B00, "32"}, {0x5C00, "33"},
-    {0x5D00, "34"},
+    {0x4700, "1"},  {0x5200, "2"},  {0x5300, "3"},  {0x4F00, "4"},  {0x4900, "5"},  {0x5100, "6"},
+    {0x4000, "17"}, {0x4100, "18"}, {0x4200, "19"}, {0x4300, "20"}, {0x4400, "21"}, {0x5400, "23"},
+    {0x5500, "24"}, {0x5600, "25"}, {0x5700, "26"}, {0x5800, "28"}, {0x5900, "29"}, {0x5A00, "31"},
+    {0x5B00, "32"}, {0x5C00, "33"}, {0x5D00, "34"},
 };
 // Keys that exist only at level 200 and send nothing below it.
-constexpr KeyCode kOnly200[] = {0x4700, 0x5200, 0x5300, 0x4F00, 0x4900, 0x5100,
-                                0x4000, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00,
-                                0x5C00, 0x5D00};
+constexpr KeyCode kOnly200[] = {0x4700, 0x5200, 0x5300, 0x4F00, 0x4900, 0x5100, 0x4000,
+                                0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, 0x5D00};
 // Shift-F1..F3 below level 200: single bytes, not echoed.
 constexpr Keypad kLowShiftF[] = {{0x5400, 0, 0x1B}, {0x5500, 0, 0x08}, {0x5600, 0, 0x0A}};
 
@@ -112,15 +110,19 @@ void send_formatted(Context& ctx, Seq s) {
 
 void send_arrow(Context& ctx, char final) {
   char tail[2] = {final, 0};
-  if (level(ctx) == 52) send_formatted(ctx, {Prefix::kEsc, tail});
-  else send_formatted(ctx, {ctx.kbd.cursor_keys_application ? Prefix::kSs3 : Prefix::kCsi, tail});
+  if (level(ctx) == 52)
+    send_formatted(ctx, {Prefix::kEsc, tail});
+  else
+    send_formatted(ctx, {ctx.kbd.cursor_keys_application ? Prefix::kSs3 : Prefix::kCsi, tail});
 }
 
 void send_keypad(Context& ctx, const Keypad& k) {
   if (ctx.kbd.keypad_application) {
     char tail[3] = {'?', k.app, 0};
-    if (level(ctx) == 52) send_formatted(ctx, {Prefix::kEsc, tail});
-    else send_formatted(ctx, {Prefix::kSs3, tail + 1});
+    if (level(ctx) == 52)
+      send_formatted(ctx, {Prefix::kEsc, tail});
+    else
+      send_formatted(ctx, {Prefix::kSs3, tail + 1});
     return;
   }
   send_one(ctx, k.numeric ? static_cast<uint8_t>(k.numeric) : ctx.settings.enter_code, true);

@@ -13,8 +13,8 @@ static void fill_row(uint8_t* row, int left, int right, uint8_t attr) {
   }
 }
 
-void bios_scroll(uint8_t* page, int top, int left, int bottom, int right,
-                 int lines, uint8_t fill_attr, bool down) {
+void bios_scroll(uint8_t* page, int top, int left, int bottom, int right, int lines,
+                 uint8_t fill_attr, bool down) {
   if (top < 0) top = 0;
   if (left < 0) left = 0;
   if (bottom > kScreenRows - 1) bottom = kScreenRows - 1;

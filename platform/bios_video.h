@@ -7,9 +7,8 @@
 
 namespace orn {
 
-void bios_scroll(uint8_t* page, int top, int left, int bottom, int right,
-                 int lines, uint8_t fill_attr, bool down);
-void bios_write_chars(uint8_t* page, int row, int col, uint8_t ch,
-                      uint8_t attr, int count);
+void bios_scroll(uint8_t* page, int top, int left, int bottom, int right, int lines,
+                 uint8_t fill_attr, bool down);
+void bios_write_chars(uint8_t* page, int row, int col, uint8_t ch, uint8_t attr, int count);
 
 }  // namespace orn

@@ -2,9 +2,7 @@
 
 namespace orn {
 
-PcMachine::PcMachine() {
-  set_vector(kVecKeyboard, Vector{&Platform::bios_keyboard, this});
-}
+PcMachine::PcMachine() { set_vector(kVecKeyboard, Vector{&Platform::bios_keyboard, this}); }
 
 void PcMachine::attach_line(int index, std::unique_ptr<LineEndpoint> line) {
   com_[index & 1] = std::make_unique<Uart8250>(std::move(line));
@@ -36,8 +34,10 @@ void PcMachine::io_out(uint16_t port, uint8_t value) {
     if (com_[i]) com_[i]->out(reg, value);
     return;
   }
-  if (port == kPicMask) pic_mask_ = value;
-  else if (port == kPicCommand && value == 0x20) ++eoi_count_;
+  if (port == kPicMask)
+    pic_mask_ = value;
+  else if (port == kPicCommand && value == 0x20)
+    ++eoi_count_;
 }
 
 uint8_t PcMachine::io_in(uint16_t port) {

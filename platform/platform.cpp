@@ -54,10 +54,14 @@ void Platform::bios_keyboard(void* self) {
   bool release = (scan & 0x80) != 0;
   uint8_t code = scan & 0x7F;
   if (!release) {
-    if (code == 0x3A) p->shift_flags_ ^= kShiftCaps;
-    else if (code == 0x45) p->shift_flags_ ^= kShiftNum;
-    else if (code == 0x46) p->shift_flags_ ^= kShiftScroll;
-    else if (p->kbd_pending_key_) p->push_key(p->kbd_pending_key_);
+    if (code == 0x3A)
+      p->shift_flags_ ^= kShiftCaps;
+    else if (code == 0x45)
+      p->shift_flags_ ^= kShiftNum;
+    else if (code == 0x46)
+      p->shift_flags_ ^= kShiftScroll;
+    else if (p->kbd_pending_key_)
+      p->push_key(p->kbd_pending_key_);
   }
 }
 

@@ -45,9 +45,8 @@ constexpr uint16_t kKbdData = 0x60;
 constexpr uint16_t kKbdControl = 0x61;
 
 // BIOS shift-flag bits (0040:0017).
-constexpr uint8_t kShiftRight = 0x01, kShiftLeft = 0x02, kShiftCtrl = 0x04,
-                  kShiftAlt = 0x08, kShiftScroll = 0x10, kShiftNum = 0x20,
-                  kShiftCaps = 0x40;
+constexpr uint8_t kShiftRight = 0x01, kShiftLeft = 0x02, kShiftCtrl = 0x04, kShiftAlt = 0x08,
+                  kShiftScroll = 0x10, kShiftNum = 0x20, kShiftCaps = 0x40;
 
 // What the display-combination BIOS call reports (1 MDA, 8 VGA colour ...).
 struct DisplayInfo {
@@ -81,9 +80,7 @@ class Platform {
     if (reg >= 0 && reg < 16) palette_[reg] = value;
   }
   uint8_t palette(int reg) const { return palette_[reg & 15]; }
-  void crtc_write(uint8_t index, uint8_t value) {
-    crtc_[index & 31] = value;
-  }
+  void crtc_write(uint8_t index, uint8_t value) { crtc_[index & 31] = value; }
   uint8_t crtc(uint8_t index) const { return crtc_[index & 31]; }
   // Asks the display to be redrawn now (a frame); cheap when nothing changed.
   virtual void present() {}
@@ -174,7 +171,7 @@ class Platform {
   int cur_row_ = 0, cur_col_ = 0;
   uint8_t cur_start_ = 6, cur_end_ = 7;
   bool blink_ = true;
-  uint8_t palette_[16] = {0, 1, 2, 3, 4, 5, 0x14, 7,
+  uint8_t palette_[16] = {0,    1,    2,    3,    4,    5,    0x14, 7,
                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   uint8_t crtc_[32]{};
   KeyCode kb_buf_[16]{};

@@ -42,8 +42,10 @@ void Uart8250::out(uint16_t reg, uint8_t v) {
       }
       break;
     case 1:
-      if (dlab) divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (v << 8));
-      else ier_ = v & 0x0F;
+      if (dlab)
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (v << 8));
+      else
+        ier_ = v & 0x0F;
       break;
     case 3: {
       bool was_break = in_break();

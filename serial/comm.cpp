@@ -21,14 +21,13 @@ struct Speed {
   uint16_t divisor;
 };
 // Indices 9..11 reach beyond the old 19200 top for today's lines.
-constexpr Speed kSpeeds[] = {{110, 1047}, {150, 768}, {300, 384},  {600, 192},
-                             {1200, 96},  {2400, 48}, {4800, 24},  {9600, 12},
+constexpr Speed kSpeeds[] = {{110, 1047}, {150, 768}, {300, 384}, {600, 192},
+                             {1200, 96},  {2400, 48}, {4800, 24}, {9600, 12},
                              {19200, 6},  {38400, 3}, {57600, 2}, {115200, 1}};
 constexpr int kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
 
 // Register offsets.
-constexpr uint16_t kRbr = 0, kThr = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5,
-                   kMsr = 6;
+constexpr uint16_t kRbr = 0, kThr = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
 
 uint16_t base(const Context& ctx) { return ctx.settings.port_base; }
 void out(Context& ctx, uint16_t reg, uint8_t v) { ctx.plat.io_out(base(ctx) + reg, v); }
@@ -78,8 +77,10 @@ int take_byte(Context& ctx) {
   if (r.count > 0) --r.count;
   // Capture of received data hooks in here once the capture tool exists.
   if (s.rx_throttled && r.count < kRingRelease) {
-    if (ctx.settings.flow_cts) out(ctx, kMcr, 0x0B);
-    else comm_send_byte(ctx, 0x11);
+    if (ctx.settings.flow_cts)
+      out(ctx, kMcr, 0x0B);
+    else
+      comm_send_byte(ctx, 0x11);
     s.rx_throttled = 0;
   }
   return b;
@@ -172,8 +173,8 @@ void comm_setup_line(Context& ctx) {
   out(ctx, kLcr, 0x80);
   out(ctx, 0, div & 0xFF);
   out(ctx, 1, div >> 8);
-  out(ctx, kLcr, static_cast<uint8_t>(st.stop_bits_code * 4 + st.parity_code * 8 +
-                                      st.word_length_code));
+  out(ctx, kLcr,
+      static_cast<uint8_t>(st.stop_bits_code * 4 + st.parity_code * 8 + st.word_length_code));
   if (st.flow_cts) {
     out(ctx, kMcr, 0x0B);
     s.cts_ready = (in(ctx, kMsr) & 0x10) ? 1 : 0;

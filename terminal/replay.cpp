@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "core/context.h"
-#include "serial/comm.h"
 #include "platform/cp437.h"
+#include "serial/comm.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 

@@ -171,8 +171,10 @@ void write_char(Context& ctx, uint8_t c) {
   Platform& p = ctx.plat;
   int r = p.cursor_row(), col = p.cursor_col();
   bios_write_chars(p.video(), r, col, c, ctx.display.current_attr, 1);
-  if (col < kScreenCols - 1) p.bios_set_cursor(r, col + 1);
-  else if (r < kScreenRows - 1) p.bios_set_cursor(r + 1, 0);
+  if (col < kScreenCols - 1)
+    p.bios_set_cursor(r, col + 1);
+  else if (r < kScreenRows - 1)
+    p.bios_set_cursor(r + 1, 0);
 }
 
 void write_hrun(Context& ctx, uint8_t c, int n) {

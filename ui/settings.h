@@ -21,4 +21,4 @@ void communications_dialog(Context &ctx);
 void function_keys_editor(Context &ctx);
 void make_config_file(Context &ctx);
 
-} // namespace orn
+}  // namespace orn

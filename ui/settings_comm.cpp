@@ -24,72 +24,55 @@ constexpr int kBaudIndices[] = {2, 4, 5, 6, 7, 8, 9, 10, 11};
 
 int baud_now(C c) {
   for (int i = 0; i < 9; ++i)
-    if (kBaudIndices[i] == c.settings.baud_index)
-      return i;
+    if (kBaudIndices[i] == c.settings.baud_index) return i;
   return 1;
 }
 
 const SettingsField kFields[] = {
     {"Comm Port .................. [     ]", kPorts,
      [](C c) { return c.config.pending_port == 0x2F8 ? 1 : 0; },
-     [](Context &c, int i) { c.config.pending_port = i ? 0x2F8 : 0x3F8; },
-     StoreWhen::kOnLeave},
-    {"Flow Control ............... [     ]", kFlow,
-     [](C c) { return c.settings.flow_cts ? 1 : 0; },
+     [](Context &c, int i) { c.config.pending_port = i ? 0x2F8 : 0x3F8; }, StoreWhen::kOnLeave},
+    {"Flow Control ............... [     ]", kFlow, [](C c) { return c.settings.flow_cts ? 1 : 0; },
      [](Context &c, int i) { c.settings.flow_cts = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
     {"Word Length ................ [     ]", kBits,
-     [](C c) {
-       return c.settings.word_length_code <= 2 ? c.settings.word_length_code
-                                               : 3;
-     },
-     [](Context &c, int i) {
-       c.settings.word_length_code = static_cast<uint16_t>(i);
-     },
+     [](C c) { return c.settings.word_length_code <= 2 ? c.settings.word_length_code : 3; },
+     [](Context &c, int i) { c.settings.word_length_code = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
     {"Stop Bits .................. [     ]", kStop,
      [](C c) { return c.settings.stop_bits_code == 1 ? 1 : 0; },
-     [](Context &c, int i) {
-       c.settings.stop_bits_code = static_cast<uint16_t>(i);
-     },
+     [](Context &c, int i) { c.settings.stop_bits_code = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
     {"Parity ..................... [     ]", kParity,
-     [](C c) {
-       return c.settings.parity_code == 1   ? 1
-              : c.settings.parity_code == 3 ? 2
-                                            : 0;
-     },
-     [](Context &c, int i) {
-       c.settings.parity_code = static_cast<uint16_t>(kParityCodes[i]);
-     },
+     [](C c) { return c.settings.parity_code == 1   ? 1
+                      : c.settings.parity_code == 3 ? 2
+                                                    : 0; },
+     [](Context &c, int i) { c.settings.parity_code = static_cast<uint16_t>(kParityCodes[i]); },
      StoreWhen::kOnLeave},
     {"Baud Rate .................. [     ]", kBaud, &baud_now,
-     [](Context &c, int i) {
-       c.settings.baud_index = static_cast<uint16_t>(kBaudIndices[i]);
-     },
+     [](Context &c, int i) { c.settings.baud_index = static_cast<uint16_t>(kBaudIndices[i]); },
      StoreWhen::kOnLeave},
 };
 
-constexpr FieldDialog kDialog{
-    7,
-    20,
-    18,
-    65,
-    nullptr,
-    0,
-    0,
-    9,
-    24,
-    54,
-    "Press <Esc> to Exit",
-    16,
-    24,
-    {0x5F, 0x5E}, // bright white on magenta, values yellow
-    {0x07, 0x0F}, // light grey on black, values bright white
-    kFields,
-    nullptr};
+constexpr FieldDialog kDialog{7,
+                              20,
+                              18,
+                              65,
+                              nullptr,
+                              0,
+                              0,
+                              9,
+                              24,
+                              54,
+                              "Press <Esc> to Exit",
+                              16,
+                              24,
+                              {0x5F, 0x5E},  // bright white on magenta, values yellow
+                              {0x07, 0x0F},  // light grey on black, values bright white
+                              kFields,
+                              nullptr};
 
-} // namespace
+}  // namespace
 
 void communications_dialog(Context &ctx) {
   int line = ctx.plat.cursor_row(), col = ctx.plat.cursor_col();
@@ -97,4 +80,4 @@ void communications_dialog(Context &ctx) {
   ctx.plat.bios_set_cursor(line, col);
 }
 
-} // namespace orn
+}  // namespace orn

@@ -15,12 +15,10 @@ namespace {
 
 constexpr int kMaxLimit = 63;
 
-} // namespace
+}  // namespace
 
-bool edit_field(Context &ctx, int row, int col, char *field, size_t cap,
-                int limit) {
-  if (limit > kMaxLimit)
-    limit = kMaxLimit;
+bool edit_field(Context &ctx, int row, int col, char *field, size_t cap, int limit) {
+  if (limit > kMaxLimit) limit = kMaxLimit;
   // line_edit's buffer: capacity byte, its own byte, the text and its NUL.
   char buf[kMaxLimit + 4] = {};
   buf[0] = static_cast<char>(limit + 1);
@@ -29,8 +27,7 @@ bool edit_field(Context &ctx, int row, int col, char *field, size_t cap,
   cursor_show(ctx);
   char *text = line_edit(ctx, buf);
   cursor_hide(ctx);
-  if (!text)
-    return false;
+  if (!text) return false;
   set_text(field, cap, text);
   return true;
 }
@@ -42,8 +39,7 @@ void show_field(Context &ctx, int row, int col, const char *text, int width) {
 }
 
 void draw_page_boxes(Context &ctx) {
-  for (int i = 0; i < 5; ++i)
-    draw_single_frame(ctx, 5 + 4 * i, 14, 7 + 4 * i, 55);
+  for (int i = 0; i < 5; ++i) draw_single_frame(ctx, 5 + 4 * i, 14, 7 + 4 * i, 55);
 }
 
-} // namespace orn
+}  // namespace orn

@@ -12,8 +12,7 @@ struct Context;
 // Edits `field` (capacity `cap` bytes) at (row, col) with at most `limit`
 // characters, pre-filled with its text.  False on Esc; otherwise the
 // field holds the edited text (cut to fit).
-bool edit_field(Context &ctx, int row, int col, char *field, size_t cap,
-                int limit);
+bool edit_field(Context &ctx, int row, int col, char *field, size_t cap, int limit);
 // Shows `text` as "%-Ns" at (row, col) in the current colour.
 void show_field(Context &ctx, int row, int col, const char *text, int width);
 
@@ -27,4 +26,4 @@ void edit_phone_numbers(Context &ctx);
 // What Make Config File does to a typed file name: upper case, ".VT".
 std::string config_file_name(const std::string &typed);
 
-} // namespace orn
+}  // namespace orn

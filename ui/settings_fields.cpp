@@ -8,23 +8,18 @@ namespace orn {
 
 namespace {
 
-constexpr uint8_t kScanEsc = 0x01, kScanTab = 0x0F, kScanUp = 0x48,
-                  kScanDown = 0x50, kScanKeypadPlus = 0x4E;
+constexpr uint8_t kScanEsc = 0x01, kScanTab = 0x0F, kScanUp = 0x48, kScanDown = 0x50,
+                  kScanKeypadPlus = 0x4E;
 constexpr KeyCode kKeypadEnter = 0xE00D;
 
 enum class Action { kNone, kStep, kNext, kPrevious, kClose };
 
 Action action_for(KeyCode k) {
-  uint8_t scan = static_cast<uint8_t>(k >> 8),
-          ch = static_cast<uint8_t>(k & 0xFF);
-  if (k == 0 || scan == kScanEsc)
-    return Action::kClose;
-  if (scan == kScanKeypadPlus || k == kKeypadEnter)
-    return Action::kStep;
-  if (scan == kScanDown || (scan == kScanTab && ch == 0x09))
-    return Action::kNext;
-  if (scan == kScanUp || (scan == kScanTab && ch == 0))
-    return Action::kPrevious;
+  uint8_t scan = static_cast<uint8_t>(k >> 8), ch = static_cast<uint8_t>(k & 0xFF);
+  if (k == 0 || scan == kScanEsc) return Action::kClose;
+  if (scan == kScanKeypadPlus || k == kKeypadEnter) return Action::kStep;
+  if (scan == kScanDown || (scan == kScanTab && ch == 0x09)) return Action::kNext;
+  if (scan == kScanUp || (scan == kScanTab && ch == 0)) return Action::kPrevious;
   return Action::kNone;
 }
 
@@ -43,27 +38,22 @@ struct Run {
   }
   void leave_field() {
     const SettingsField &f = d.fields[current];
-    if (f.when == StoreWhen::kOnLeave && f.store)
-      f.store(ctx, values[current]);
+    if (f.when == StoreWhen::kOnLeave && f.store) f.store(ctx, values[current]);
   }
   void step() {
     const SettingsField &f = d.fields[current];
-    if (f.locked && f.locked(ctx))
-      return;
+    if (f.locked && f.locked(ctx)) return;
     values[current] = (values[current] + 1) % static_cast<int>(f.cycle.size());
     draw_value(current);
-    if (f.when == StoreWhen::kOnStep && f.store)
-      f.store(ctx, values[current]);
+    if (f.when == StoreWhen::kOnStep && f.store) f.store(ctx, values[current]);
   }
   void draw_all();
 };
 
 void Run::draw_all() {
   ctx.display.current_attr = attrs.text;
-  if (d.title)
-    write_text_at(ctx, d.title_row, d.title_col, d.title);
-  if (d.footer)
-    write_text_at(ctx, d.footer_row, d.footer_col, d.footer);
+  if (d.title) write_text_at(ctx, d.title_row, d.title_col, d.title);
+  if (d.footer) write_text_at(ctx, d.footer_row, d.footer_col, d.footer);
   for (int i = 0; i < static_cast<int>(d.fields.size()); ++i) {
     ctx.display.current_attr = attrs.text;
     write_text_at(ctx, row(i), d.label_col, d.fields[i].label);
@@ -71,16 +61,14 @@ void Run::draw_all() {
   }
 }
 
-} // namespace
+}  // namespace
 
-int next_field(const Context &ctx, std::span<const SettingsField> fields,
-               int from, int step) {
+int next_field(const Context &ctx, std::span<const SettingsField> fields, int from, int step) {
   int n = static_cast<int>(fields.size());
   int i = from;
   for (int tries = 0; tries < n; ++tries) {
     i = (i + step + n) % n;
-    if (!fields[i].skipped || !fields[i].skipped(ctx))
-      return i;
+    if (!fields[i].skipped || !fields[i].skipped(ctx)) return i;
   }
   return from;
 }
@@ -88,14 +76,12 @@ int next_field(const Context &ctx, std::span<const SettingsField> fields,
 void run_field_dialog(Context &ctx, const FieldDialog &d) {
   Run run{ctx, d, colour_display(ctx) ? d.colour : d.mono};
   int n = static_cast<int>(d.fields.size());
-  for (int i = 0; i < n && i < kMaxFields; ++i)
-    run.values[i] = d.fields[i].current(ctx);
+  for (int i = 0; i < n && i < kMaxFields; ++i) run.values[i] = d.fields[i].current(ctx);
   if (d.fields[0].skipped && d.fields[0].skipped(ctx))
     run.current = next_field(ctx, d.fields, 0, 1);
   ctx.display.current_attr = run.attrs.text;
   int w = win_open(ctx, d.top, d.left, d.bottom, d.right, 0);
-  if (w < 0)
-    return;
+  if (w < 0) return;
   run.draw_all();
   set_screen_cursor(ctx, run.row(run.current), d.value_col);
   cursor_show(ctx);
@@ -103,19 +89,16 @@ void run_field_dialog(Context &ctx, const FieldDialog &d) {
     a = action_for(kbd_get_key(ctx));
     if (a == Action::kStep) {
       run.step();
-    } else if (a == Action::kNext || a == Action::kPrevious ||
-               a == Action::kClose) {
+    } else if (a == Action::kNext || a == Action::kPrevious || a == Action::kClose) {
       run.leave_field();
       if (a != Action::kClose)
-        run.current =
-            next_field(ctx, d.fields, run.current, a == Action::kNext ? 1 : -1);
+        run.current = next_field(ctx, d.fields, run.current, a == Action::kNext ? 1 : -1);
       set_screen_cursor(ctx, run.row(run.current), d.value_col);
     }
   }
   cursor_hide(ctx);
   win_close(ctx, w);
-  if (d.on_close)
-    d.on_close(ctx, run.values);
+  if (d.on_close) d.on_close(ctx, run.values);
 }
 
-} // namespace orn
+}  // namespace orn

@@ -26,29 +26,26 @@ bool edit_page(Context &ctx, int first) {
   show_page(ctx, first);
   for (int i = 0; i < 5; ++i) {
     char *key = ctx.settings.function_keys[first + i];
-    if (!edit_field(ctx, page_row(i), 15, key,
-                    sizeof ctx.settings.function_keys[0], 40))
+    if (!edit_field(ctx, page_row(i), 15, key, sizeof ctx.settings.function_keys[0], 40))
       return false;
     show_field(ctx, page_row(i), 15, key, 40);
   }
   return true;
 }
 
-} // namespace
+}  // namespace
 
 void function_keys_editor(Context &ctx) {
   set_colour(ctx, colour_display(ctx) ? 0 : 7, colour_display(ctx) ? 13 : 0);
   int w = win_open(ctx, 3, 7, 25, 59, 0);
-  if (w < 0)
-    return;
+  if (w < 0) return;
   write_text_at(ctx, 3, 8, "Function Keys");
   draw_page_boxes(ctx);
   if (edit_page(ctx, 0)) {
     pause_quarters(ctx, 1);
-    if (edit_page(ctx, 5))
-      pause_quarters(ctx, 1);
+    if (edit_page(ctx, 5)) pause_quarters(ctx, 1);
   }
   win_close(ctx, w);
 }
 
-} // namespace orn
+}  // namespace orn

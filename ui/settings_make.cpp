@@ -20,19 +20,17 @@ namespace {
 
 void upper(char *s) {
   for (; *s; ++s)
-    if (*s >= 'a' && *s <= 'z')
-      *s = static_cast<char>(*s - 0x20);
+    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 0x20);
 }
 
-} // namespace
+}  // namespace
 
 // "host.cfg" and "host" give "HOST.VT".  Only a '.' of the last name
 // counts, so "../x" gives "../X.VT".
 std::string config_file_name(const std::string &typed) {
   std::string name = typed;
   for (char &c : name)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 0x20);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   size_t base = name.find_last_of("/\\:");
   size_t dot = name.find('.', base == std::string::npos ? 0 : base + 1);
   return name.substr(0, dot) + ".VT";
@@ -55,19 +53,14 @@ struct TextField {
 };
 
 const TextField kTexts[] = {
-    {"Save Configuration To: ", 7, [](MakeRun &r) { return r.file_name; }, 33,
-     32},
-    {"System Name:", 11, [](MakeRun &r) { return r.ctx.settings.system_name; },
-     21, 8},
-    {"Login Filename:", 15,
-     [](MakeRun &r) { return r.ctx.settings.login_file; }, 64, 32},
-    {"Modem Init:", 19, [](MakeRun &r) { return r.ctx.settings.modem_init; },
-     33, 32},
+    {"Save Configuration To: ", 7, [](MakeRun &r) { return r.file_name; }, 33, 32},
+    {"System Name:", 11, [](MakeRun &r) { return r.ctx.settings.system_name; }, 21, 8},
+    {"Login Filename:", 15, [](MakeRun &r) { return r.ctx.settings.login_file; }, 64, 32},
+    {"Modem Init:", 19, [](MakeRun &r) { return r.ctx.settings.modem_init; }, 33, 32},
 };
 
 void take_file_name(Context &ctx, const char *typed) {
-  std::string name =
-      typed[0] ? typed : (ctx.config_path[0] ? ctx.config_path : "DEFAULT.VT");
+  std::string name = typed[0] ? typed : (ctx.config_path[0] ? ctx.config_path : "DEFAULT.VT");
   set_text(ctx.config_path, config_file_name(name).c_str());
 }
 
@@ -82,20 +75,18 @@ bool edit_texts(Context &ctx) {
   }
   for (const TextField &t : kTexts) {
     char *field = t.field(run);
-    if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit))
-      return false;
+    if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit)) return false;
     if (field == run.file_name) {
       take_file_name(ctx, field);
       field = ctx.config_path;
     }
-    if (field == ctx.settings.login_file)
-      upper(field);
+    if (field == ctx.settings.login_file) upper(field);
     show_field(ctx, t.row, 36, field, 32);
   }
   return true;
 }
 
-} // namespace
+}  // namespace
 
 void make_config_file(Context &ctx) {
   save_session_screen(ctx, ctx.config_path);
@@ -105,8 +96,7 @@ void make_config_file(Context &ctx) {
   bool colour = colour_display(ctx);
   set_colour(ctx, 0, colour ? 11 : 7);
   int w = win_open(ctx, 4, 9, 22, 72, 0);
-  if (w < 0)
-    return;
+  if (w < 0) return;
   if (!edit_texts(ctx)) {
     win_close(ctx, w);
     return;
@@ -124,4 +114,4 @@ void make_config_file(Context &ctx) {
   apply_line(ctx);
 }
 
-} // namespace orn
+}  // namespace orn

@@ -12,7 +12,8 @@ namespace orn {
 
 namespace {
 
-template <void (*Dialog)(Context &)> After stay(Context &ctx, PullDownRun &) {
+template <void (*Dialog)(Context &)>
+After stay(Context &ctx, PullDownRun &) {
   Dialog(ctx);
   return After::kStay;
 }
@@ -28,8 +29,7 @@ After make_item(Context &ctx, PullDownRun &) {
 After load_item(Context &ctx, PullDownRun &run) {
   char previous[sizeof ctx.config_path];
   set_text(previous, ctx.config_path);
-  if (!load_configuration(ctx, 1))
-    return After::kStay;
+  if (!load_configuration(ctx, 1)) return After::kStay;
   run.close();
   run.restore_cursor();
   save_session_screen(ctx, previous);
@@ -48,29 +48,26 @@ constexpr MenuItem kItems[] = {
     {" Load Config File   ", &load_item},
 };
 
-constexpr MenuLetter kLetters[] = {
-    {0x14, 0}, {0x2E, 1}, {0x21, 2}, {0x32, 3}, {0x26, 4}};
+constexpr MenuLetter kLetters[] = {{0x14, 0}, {0x2E, 1}, {0x21, 2}, {0x32, 3}, {0x26, 4}};
 
-} // namespace
+}  // namespace
 
 void apply_line(Context &ctx) {
   uint16_t base = ctx.config.pending_port;
   if (base != ctx.settings.port_base) {
     ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + 1), 0);
     ctx.settings.port_base = base;
-    if (!ctx.serial.irq_enabled[port_index(base)])
-      comm_install_handler(ctx);
+    if (!ctx.serial.irq_enabled[port_index(base)]) comm_install_handler(ctx);
   }
   comm_setup_line(ctx);
 }
 
 KeyCode settings_menu(Context &ctx) {
   // The title sits over the bar's own word, as the other titles do.
-  static constexpr PullDown kSettingsMenu{
-      " Settings ", 13,       2,     12,    10,         33,
-      kItems,       kLetters, kAltF, kAltM, &apply_line};
+  static constexpr PullDown kSettingsMenu{" Settings ", 13,       2,     12,    10,         33,
+                                          kItems,       kLetters, kAltF, kAltM, &apply_line};
   ctx.config.pending_port = ctx.settings.port_base;
   return run_pulldown(ctx, kSettingsMenu);
 }
 
-} // namespace orn
+}  // namespace orn

@@ -27,8 +27,7 @@ void show_page(Context &ctx, int first) {
 
 void delete_entry(Context &ctx, int i) {
   auto &n = ctx.settings.phone_numbers;
-  for (int j = i; j + 1 < kEntries; ++j)
-    std::memcpy(n[j], n[j + 1], sizeof n[j]);
+  for (int j = i; j + 1 < kEntries; ++j) std::memcpy(n[j], n[j + 1], sizeof n[j]);
   n[kEntries - 1][0] = 0;
 }
 
@@ -36,28 +35,25 @@ PageEnd edit_page(Context &ctx, int first) {
   show_page(ctx, first);
   auto &n = ctx.settings.phone_numbers;
   for (int i = first; i < first + 5;) {
-    if (!edit_field(ctx, page_row(i - first), 15, n[i], sizeof n[i], 40))
-      return PageEnd::kEsc;
+    if (!edit_field(ctx, page_row(i - first), 15, n[i], sizeof n[i], 40)) return PageEnd::kEsc;
     if (n[i][0]) {
       ++i;
       continue;
     }
     delete_entry(ctx, i);
     show_page(ctx, first);
-    if (!n[i][0])
-      break;
+    if (!n[i][0]) break;
   }
   return PageEnd::kDone;
 }
 
-} // namespace
+}  // namespace
 
 void edit_phone_numbers(Context &ctx) {
   bool colour = colour_display(ctx);
   set_colour(ctx, colour ? 0 : 7, colour ? 14 : 0);
   int w = win_open(ctx, 3, 7, 25, 59, 0);
-  if (w < 0)
-    return;
+  if (w < 0) return;
   write_text_at(ctx, 3, 8, "Phone Numbers");
   draw_page_boxes(ctx);
   if (edit_page(ctx, 0) == PageEnd::kDone && ctx.settings.phone_numbers[4][0]) {
@@ -67,4 +63,4 @@ void edit_phone_numbers(Context &ctx) {
   win_close(ctx, w);
 }
 
-} // namespace orn
+}  // namespace orn

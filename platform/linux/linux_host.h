@@ -24,8 +24,8 @@
 namespace orn {
 
 struct HostOptions {
-  std::string com1;       // line SPEC; empty: exec: the user's shell
-  std::string com2;       // empty: no COM2
+  std::string com1;  // line SPEC; empty: exec: the user's shell
+  std::string com2;  // empty: no COM2
   // Ports whose line the command line chose: a configuration's LINE=
   // does not replace it.
   bool fixed[2] = {false, false};

@@ -1,11 +1,11 @@
 // The configuration reader's key and value rules, and the writer's round
 // trip.
+#include "config/config_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-
-#include "config/config_file.h"
 
 namespace orn {
 namespace {
@@ -35,22 +35,18 @@ TEST(ConfigReader, KeysAndValues) {
       {"port=2\n", [](S s, P) { return s.port_base == 0x2F8; }},
       {"FLOW=xon\n", [](S s, P) { return s.flow_cts == 0; }},
       {"flow=CTS\n", [](S s, P) { return s.flow_cts == 1; }},
-      {"name=Host A\n",
-       [](S s, P) { return std::strcmp(s.system_name, "Host A") == 0; }},
+      {"name=Host A\n", [](S s, P) { return std::strcmp(s.system_name, "Host A") == 0; }},
       {"NAME = Host\n", [](S s, P) { return s.system_name[0] == 0; }},
-      {"name= padded \n",
-       [](S s, P) { return std::strcmp(s.system_name, " padded ") == 0; }},
+      {"name= padded \n", [](S s, P) { return std::strcmp(s.system_name, " padded ") == 0; }},
       {"baud=110\n", [](S s, P) { return s.baud_index == 4; }},
       {"BAUD=19200\n", [](S s, P) { return s.baud_index == 8; }},
       {"baud=115200\n", [](S s, P) { return s.baud_index == 11; }},
       {"baud=57600\n", [](S s, P) { return s.baud_index == 10; }},
       {"Baud=38400\n", [](S s, P) { return s.baud_index == 9; }},
-      {"baud= 9600\n",
-       [](S s, P) { return s.baud_index == 4; }}, // the space is part of it
+      {"baud= 9600\n", [](S s, P) { return s.baud_index == 4; }},  // the space is part of it
       {"baud=\n", [](S s, P) { return s.baud_index == 4; }},
       {"line=\n", [](S, P p) { return p.line_spec.empty(); }},
-      {"line=/dev/ttyS1\nline=exec:cat\n",
-       [](S, P p) { return p.line_spec == "exec:cat"; }},
+      {"line=/dev/ttyS1\nline=exec:cat\n", [](S, P p) { return p.line_spec == "exec:cat"; }},
       {"parity=EVEN\n", [](S s, P) { return s.parity_code == 3; }},
       {"parity=mark\n", [](S s, P) { return s.parity_code == 0; }},
       {"stop=2\n", [](S s, P) { return s.stop_bits_code == 1; }},
@@ -62,37 +58,28 @@ TEST(ConfigReader, KeysAndValues) {
       {"dialmethod=Pulse\n", [](S s, P) { return s.dial_pulse == 1; }},
       {"backsp=bs\n", [](S s, P) { return s.backspace_code == 0x08; }},
       {"enter=LINEFEED\n", [](S s, P) { return s.enter_code == 0x0A; }},
-      {"bell=off\nwrap=off\n",
-       [](S s, P) { return !s.bell_on && !s.autowrap; }},
+      {"bell=off\nwrap=off\n", [](S s, P) { return !s.bell_on && !s.autowrap; }},
       {"cursor=line\n", [](S s, P) { return s.cursor_start_line == 6; }},
       {"charset=ibm\n", [](S s, P) { return s.dec_charset == 0; }},
-      {"F10=^[OP\n",
-       [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
+      {"F10=^[OP\n", [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
       {"F11=x\nF0=y\nF01=z\n",
        [](S s, P) {
          for (auto &f : s.function_keys)
-           if (f[0])
-             return false;
+           if (f[0]) return false;
          return true;
        }},
-      {"login=a\tb\n",
-       [](S s, P) { return std::strcmp(s.login_file, "a") == 0; }},
+      {"login=a\tb\n", [](S s, P) { return std::strcmp(s.login_file, "a") == 0; }},
       {"/* name=comment\n", [](S s, P) { return s.system_name[0] == 0; }},
-      {" /* name=x\n",
-       [](S s, P) { return s.system_name[0] == 0; }}, // key " /* name"
+      {" /* name=x\n", [](S s, P) { return s.system_name[0] == 0; }},  // key " /* name"
       {"no equals sign\n", [](S s, P) { return s.system_name[0] == 0; }},
-      {"name=a\r\nname=b\r\n",
-       [](S s, P) { return std::strcmp(s.system_name, "b") == 0; }},
+      {"name=a\r\nname=b\r\n", [](S s, P) { return std::strcmp(s.system_name, "b") == 0; }},
       {"color=\n", [](S, P p) { return p.normal_colour == 7; }},
-      {"color=blue\ncolor=pink\n",
-       [](S, P p) { return p.normal_colour == -1; }},
+      {"color=blue\ncolor=pink\n", [](S, P p) { return p.normal_colour == -1; }},
       {"bold=\n", [](S, P p) { return p.bold_colour == 0; }},
       {"status=ON\n", [](S, P p) { return p.status_line_on == 1; }},
-      {"line=tcp:host:23\n",
-       [](S, P p) { return p.line_spec == "tcp:host:23"; }},
+      {"line=tcp:host:23\n", [](S, P p) { return p.line_spec == "tcp:host:23"; }},
       {"color=green\nbold=brown\n",
-       [](S, P p) { return p.normal_colour == -1 && p.bold_colour == -1; },
-       false},
+       [](S, P p) { return p.normal_colour == -1 && p.bold_colour == -1; }, false},
   };
   for (const ReadCase &c : cases) {
     PendingConfig p;
@@ -103,8 +90,7 @@ TEST(ConfigReader, KeysAndValues) {
 
 TEST(ConfigReader, PhoneAppendsUpToTen) {
   std::string text;
-  for (int i = 0; i < 11; ++i)
-    text += "phone=" + std::to_string(100 + i) + "\n";
+  for (int i = 0; i < 11; ++i) text += "phone=" + std::to_string(100 + i) + "\n";
   PendingConfig p;
   SessionSettings s = read(text.c_str(), p);
   EXPECT_STREQ(s.phone_numbers[0], "100");
@@ -114,8 +100,7 @@ TEST(ConfigReader, PhoneAppendsUpToTen) {
 TEST(ConfigReader, LongValuesAreCutToTheirFields) {
   std::string phone(60, '7'), name(70, 'n');
   PendingConfig p;
-  SessionSettings s =
-      read(("phone=" + phone + "\nNAME=" + name + "\n").c_str(), p);
+  SessionSettings s = read(("phone=" + phone + "\nNAME=" + name + "\n").c_str(), p);
   EXPECT_EQ(std::strlen(s.phone_numbers[0]), 40u);
   EXPECT_EQ(std::strlen(s.system_name), 20u);
 }
@@ -188,5 +173,5 @@ TEST(SessionLabel, NameOrFileBase) {
   EXPECT_EQ(session_label(s, "x.vt"), "Gateway ");
 }
 
-} // namespace
-} // namespace orn
+}  // namespace
+}  // namespace orn

@@ -1,13 +1,14 @@
 // Loading, saving and listing configuration files on the test machine:
 // which files are offered, what a load resets and applies, how a file that
 // cannot be read or written leaves everything as it was.
+#include "config/config_load.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "config/config_file.h"
-#include "config/config_load.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
 
@@ -19,23 +20,19 @@ using Load = test::ScratchDir;
 
 std::string joined(const std::vector<std::string> &v) {
   std::string s;
-  for (const auto &n : v)
-    s += n + " ";
+  for (const auto &n : v) s += n + " ";
   return s;
 }
 
 TEST_F(Load, ListMatchesAnyCaseSortsAndKeepsTwenty) {
-  for (const char *n :
-       {"b.vt", "A.VT", "c.Vt", "notes.txt", "vt", ".vt", "x.vtx"})
-    write(n, "");
+  for (const char *n : {"b.vt", "A.VT", "c.Vt", "notes.txt", "vt", ".vt", "x.vtx"}) write(n, "");
   fs::create_directory("dir.vt");
   test::Session s;
   list_configuration_files(s.ctx);
   EXPECT_EQ(joined(s.ctx.config.files), "A.VT b.vt c.Vt ");
   EXPECT_FALSE(s.ctx.config.files_in_vtdir);
 
-  for (int i = 0; i < 21; ++i)
-    write("h" + std::to_string(100 + i) + ".vt", "");
+  for (int i = 0; i < 21; ++i) write("h" + std::to_string(100 + i) + ".vt", "");
   list_configuration_files(s.ctx);
   ASSERT_EQ(s.ctx.config.files.size(), 20u);
   EXPECT_EQ(s.ctx.config.files.front(), "A.VT");
@@ -62,9 +59,10 @@ TEST_F(Load, ListFallsBackToVtDirOnlyWhenTheCurrentDirectoryHasNone) {
 }
 
 TEST_F(Load, ResetsThenAppliesTheFileColoursStatusAndLabel) {
-  write("HOST.VT", "name=Lab\nphone=1\nF1=old\ncolor=blue\nbold=blue\nstatus="
-                   "on\nbaud=57600\n"
-                   "backsp=BS\nline=tcp:lab:23\n");
+  write("HOST.VT",
+        "name=Lab\nphone=1\nF1=old\ncolor=blue\nbold=blue\nstatus="
+        "on\nbaud=57600\n"
+        "backsp=BS\nline=tcp:lab:23\n");
   write("OTHER.VT", "/* only a comment\nwrap=off\n");
   test::Session s;
   set_text(s.ctx.config_path, "HOST.VT");
@@ -73,8 +71,7 @@ TEST_F(Load, ResetsThenAppliesTheFileColoursStatusAndLabel) {
   const SessionSettings &st = s.ctx.settings;
   EXPECT_STREQ(st.system_name, "Lab");
   EXPECT_EQ(st.fore_colour, 3);
-  EXPECT_EQ(st.bold_colour, 0)
-      << "a bold colour equal to the normal one is none";
+  EXPECT_EQ(st.bold_colour, 0) << "a bold colour equal to the normal one is none";
   EXPECT_EQ(st.baud_index, 10);
   EXPECT_EQ(st.status_line_on, 1);
   EXPECT_EQ(s.machine.row_text(1).substr(66, 13), "ORN: Lab     ");
@@ -104,18 +101,14 @@ TEST_F(Load, UnreadableFileShowsTheErrorAndChangesNothing) {
     set_text(s.ctx.config_path, bad);
     std::string shown;
     s.machine.on_wait = [&] {
-      if (shown.empty())
-        shown = s.machine.row_text(9) + s.machine.row_text(11);
+      if (shown.empty()) shown = s.machine.row_text(9) + s.machine.row_text(11);
     };
     EXPECT_EQ(load_configuration(s.ctx, 0), 0) << bad;
     s.machine.on_wait = nullptr;
-    EXPECT_NE(shown.find(std::string("Error Opening ") + bad),
-              std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find(std::string("Error Opening ") + bad), std::string::npos) << shown;
     EXPECT_NE(shown.find("Previous Settings Not Changed!"), std::string::npos);
     EXPECT_EQ(std::memcmp(&before, &s.ctx.settings, sizeof before), 0) << bad;
-    EXPECT_EQ(s.machine.row_text(9), std::string(80, ' '))
-        << "the window is gone";
+    EXPECT_EQ(s.machine.row_text(9), std::string(80, ' ')) << "the window is gone";
   }
 }
 
@@ -132,13 +125,12 @@ TEST_F(Load, InteractiveChoice) {
   write("b.vt", "name=Beta\n");
   test::Session s;
   s.open_line();
-  s.machine.key(0x3062); // 'b' picks the second entry at once
+  s.machine.key(0x3062);  // 'b' picks the second entry at once
   ASSERT_EQ(load_configuration(s.ctx, 1), 1);
   EXPECT_STREQ(s.ctx.config_path, "b.vt");
   EXPECT_STREQ(s.ctx.settings.system_name, "Beta");
 
-  s.machine.keys(
-      {0x5000, 0x5000, 0x4800, 0x1C0D}); // Down, Down wraps, Up, Enter
+  s.machine.keys({0x5000, 0x5000, 0x4800, 0x1C0D});  // Down, Down wraps, Up, Enter
   ASSERT_EQ(load_configuration(s.ctx, 1), 1);
   EXPECT_STREQ(s.ctx.settings.system_name, "Beta");
 
@@ -154,8 +146,7 @@ TEST_F(Load, InteractiveChoice) {
   s.ctx.settings.baud_index = 7;
   ASSERT_EQ(load_configuration(s.ctx, 1), 1);
   EXPECT_STREQ(s.ctx.config_path, "DEFAULT.VT");
-  EXPECT_STREQ(s.ctx.settings.system_name, "Alpha")
-      << "nothing read, nothing reset";
+  EXPECT_STREQ(s.ctx.settings.system_name, "Alpha") << "nothing read, nothing reset";
 }
 
 TEST_F(Load, PortChangeHandsTheLineOverToCom2) {
@@ -191,8 +182,7 @@ TEST_F(Load, SaveWritesEverySettingAndLoadGivesItBack) {
   EXPECT_EQ(std::memcmp(&saved, &st, sizeof st), 0) << read("ROUND.VT");
   EXPECT_EQ(s.ctx.config.line_spec, "exec:/bin/cat");
   for (const auto &e : fs::directory_iterator("."))
-    EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0),
-              std::string::npos);
+    EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0), std::string::npos);
 }
 
 TEST_F(Load, AFailedSaveLeavesWhatWasThere) {
@@ -205,10 +195,9 @@ TEST_F(Load, AFailedSaveLeavesWhatWasThere) {
   set_text(s.ctx.config_path, "no/such/dir/X.VT");
   EXPECT_FALSE(save_configuration(s.ctx));
   int entries = 0;
-  for (const auto &e : fs::directory_iterator("."))
-    entries += e.path() != "./TAKEN.VT";
+  for (const auto &e : fs::directory_iterator(".")) entries += e.path() != "./TAKEN.VT";
   EXPECT_EQ(entries, 0) << "no temporary file left behind";
 }
 
-} // namespace
-} // namespace orn
+}  // namespace
+}  // namespace orn

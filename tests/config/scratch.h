@@ -28,10 +28,9 @@ struct ScratchDir : ::testing::Test {
   }
   static std::string read(const std::filesystem::path &p) {
     std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f),
-                       std::istreambuf_iterator<char>());
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
   std::filesystem::path old, dir;
 };
 
-} // namespace orn::test
+}  // namespace orn::test

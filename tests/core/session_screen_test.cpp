@@ -1,16 +1,16 @@
 // The session screen file: its name, its layout, and save / restore.
-#include <gtest/gtest.h>
+#include "core/session_screen.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "core/session_screen.h"
 #include "core/program.h"
 #include "tests/support/fixture.h"
-
-#include <unistd.h>
-#include <cstring>
 
 namespace orn {
 namespace {
@@ -34,9 +34,8 @@ struct InScratchDir : ::testing::Test {
 
 TEST(SessionScreenName, FromTheConfigurationPath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"C:\\COMM\\host1.vt", "HOST1.SCR"}, {"x.vt", "X.SCR"},
-      {"a:b.c.d", "B.SCR"},                {"dir/sub/Mixed.VT", "MIXED.SCR"},
-      {"two words.vt", "TWO.SCR"},
+      {"C:\\COMM\\host1.vt", "HOST1.SCR"}, {"x.vt", "X.SCR"},           {"a:b.c.d", "B.SCR"},
+      {"dir/sub/Mixed.VT", "MIXED.SCR"},   {"two words.vt", "TWO.SCR"},
   };
   for (auto [path, name] : cases) EXPECT_EQ(session_screen_name(path), name) << path;
 }

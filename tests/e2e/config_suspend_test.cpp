@@ -23,29 +23,24 @@ namespace fs = std::filesystem;
 
 struct E2eConfig : ::testing::Test {
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "no tmux";
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
     char tmpl[] = "/tmp/orn_e2e_cfg_XXXXXX";
     dir = ::mkdtemp(tmpl);
   }
   void TearDown() override {
     stop_socat();
-    if (!dir.empty())
-      fs::remove_all(dir);
+    if (!dir.empty()) fs::remove_all(dir);
   }
   std::string orn(const std::string &args) {
-    return "cd " + test::Tmux::quote(dir.string()) + " && exec " + ORN_BINARY +
-           " " + args;
+    return "cd " + test::Tmux::quote(dir.string()) + " && exec " + ORN_BINARY + " " + args;
   }
   std::string read(const std::string &name) {
     std::ifstream f(dir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f),
-                       std::istreambuf_iterator<char>());
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
   static std::string row(const std::string &screen, int r) {
     size_t pos = 0;
-    for (int i = 1; i < r && pos != std::string::npos; ++i)
-      pos = screen.find('\n', pos) + 1;
+    for (int i = 1; i < r && pos != std::string::npos; ++i) pos = screen.find('\n', pos) + 1;
     return screen.substr(pos, screen.find('\n', pos) - pos);
   }
   // A pty pair: ORN opens one end, the test writes to the other.
@@ -54,8 +49,7 @@ struct E2eConfig : ::testing::Test {
     if (socat == 0) {
       std::string a = "pty,raw,echo=0,link=" + (dir / "a").string();
       std::string b = "pty,raw,echo=0,link=" + (dir / "b").string();
-      ::execlp("socat", "socat", a.c_str(), b.c_str(),
-               static_cast<char *>(nullptr));
+      ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char *>(nullptr));
       ::_exit(127);
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -64,8 +58,7 @@ struct E2eConfig : ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   void stop_socat() {
-    if (socat <= 0)
-      return;
+    if (socat <= 0) return;
     ::kill(socat, SIGTERM);
     ::waitpid(socat, nullptr, 0);
     socat = -1;
@@ -85,9 +78,7 @@ struct E2eConfig : ::testing::Test {
     }
     return t.dead();
   }
-  void host_says(const std::string &text) {
-    std::ofstream(dir / "b", std::ios::binary) << text;
-  }
+  void host_says(const std::string &text) { std::ofstream(dir / "b", std::ios::binary) << text; }
 
   fs::path dir;
   pid_t socat = -1;
@@ -96,7 +87,7 @@ struct E2eConfig : ::testing::Test {
 TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
   {
     test::Tmux t(orn("--com1 exec:/bin/cat"));
-    ASSERT_TRUE(t.wait_for("ORN:")) << t.capture(); // no file yet: no label
+    ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();  // no file yet: no label
     t.keys("M-s");
     ASSERT_TRUE(t.wait_for("Make Config File")) << t.capture();
     t.keys("m");
@@ -111,15 +102,14 @@ TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
     ASSERT_TRUE(t.wait_for("Phone Numbers")) << t.capture();
     t.type("555-0100");
     t.keys("Enter");
-    t.keys("Enter"); // an empty second number ends the list
+    t.keys("Enter");  // an empty second number ends the list
     ASSERT_TRUE(t.wait_for("Save changes on disk")) << t.capture();
     t.type("y");
     ASSERT_TRUE(t.wait_for("ORN: LabHost")) << t.capture();
     ASSERT_TRUE(exit_orn(t)) << t.capture();
   }
   std::string text = read("LAB.VT");
-  EXPECT_NE(text.find("name=LabHost\nphone=555-0100\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("name=LabHost\nphone=555-0100\n"), std::string::npos) << text;
   EXPECT_NE(text.find("init=ATZ\n"), std::string::npos) << text;
   EXPECT_NE(text.find("status=on\n"), std::string::npos) << text;
 
@@ -128,16 +118,13 @@ TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
   test::Tmux t(orn("--com1 exec:/bin/cat lab"));
   ASSERT_TRUE(t.wait_for("ORN: LabHost")) << t.capture();
   std::string shown = t.capture();
-  EXPECT_EQ(row(shown, 1).substr(0, 31),
-            " \xE2\x96\xA0    File   Settings   Modem")
-      << shown;
+  EXPECT_EQ(row(shown, 1).substr(0, 31), " \xE2\x96\xA0    File   Settings   Modem") << shown;
   t.type("abc");
   ASSERT_TRUE(t.wait_for("abc")) << t.capture();
   std::string coloured = t.capture_escapes();
   size_t abc = coloured.find("abc");
   ASSERT_NE(abc, std::string::npos) << coloured;
-  EXPECT_NE(coloured.substr(abc < 16 ? 0 : abc - 16, 16).find("\x1b[32m"),
-            std::string::npos)
+  EXPECT_NE(coloured.substr(abc < 16 ? 0 : abc - 16, 16).find("\x1b[32m"), std::string::npos)
       << "typed text is green: " << coloured;
 }
 
@@ -149,8 +136,7 @@ TEST_F(E2eConfig, SuspendKeepsTheScreenForTheNextStartAndExitRemovesIt) {
   {
     test::Tmux t(orn("--com1 " + (dir / "a").string() + " host"));
     ASSERT_TRUE(t.wait_for("ORN: Host")) << t.capture();
-    host_says(
-        "first line from the host\r\nsecond\r\n   third, cursor after it");
+    host_says("first line from the host\r\nsecond\r\n   third, cursor after it");
     ASSERT_TRUE(t.wait_for("cursor after it")) << t.capture();
     screen_before = t.capture();
     cursor_before = t.cursor();
@@ -172,5 +158,5 @@ TEST_F(E2eConfig, SuspendKeepsTheScreenForTheNextStartAndExitRemovesIt) {
   EXPECT_FALSE(fs::exists(dir / "HOST.SCR")) << "Exit removes the screen file";
 }
 
-} // namespace
-} // namespace orn
+}  // namespace
+}  // namespace orn

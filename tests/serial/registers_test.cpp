@@ -41,8 +41,8 @@ TEST(SetupLine, RegisterValuesFromSettings) {
     Uart8250& u = *s.machine.uart(0);
     u.record_writes = true;
     s.open_line();
-    std::vector<std::pair<int, int>> want = {
-        {1, c.ier}, {3, 0x80}, {0, c.divisor & 0xFF}, {1, c.divisor >> 8}, {3, c.lcr}, {4, c.mcr}};
+    std::vector<std::pair<int, int>> want = {{1, c.ier},          {3, 0x80},  {0, c.divisor & 0xFF},
+                                             {1, c.divisor >> 8}, {3, c.lcr}, {4, c.mcr}};
     EXPECT_EQ(writes(u), want) << c.name;
     EXPECT_EQ(s.machine.pic_mask() & 0x10, 0) << c.name << ": IRQ4 unmasked";
     EXPECT_EQ(u.format().bits_per_second, 115200 / c.divisor) << c.name;

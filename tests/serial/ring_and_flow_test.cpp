@@ -99,7 +99,9 @@ TEST(Transmit, HeldOutputQueuesAndReleases) {
   EXPECT_EQ(s.sent(), "\x13") << "the interrupt's XOFF bypasses the hold";
   s.ctx.serial.tx_held = 0;
   comm_send_byte(s.ctx, 256);
-  EXPECT_EQ(s.sent(), "\x13" "abc\x11");
+  EXPECT_EQ(s.sent(),
+            "\x13"
+            "abc\x11");
 }
 
 TEST(Transmit, QueueHoldsAtMost128) {

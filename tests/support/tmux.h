@@ -14,40 +14,33 @@
 namespace orn::test {
 
 class Tmux {
-public:
+ public:
   explicit Tmux(const std::string &command, int cols = 80, int rows = 25) {
-    socket_ = "orn-test-" + std::to_string(::getpid()) + "-" +
-              std::to_string(++serial());
-    run("new-session -d -s main -x " + std::to_string(cols) + " -y " +
-        std::to_string(rows) + " " + quote(command));
+    socket_ = "orn-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial());
+    run("new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+        quote(command));
     run("set-option -t main remain-on-exit on");
   }
   ~Tmux() { run("kill-server"); }
 
   // tmux send-keys arguments, e.g. "Enter", "-l text", "M-x".
   void keys(const std::string &args) { run("send-keys -t main " + args); }
-  void type(const std::string &text) {
-    run("send-keys -t main -l " + quote(text));
-  }
+  void type(const std::string &text) { run("send-keys -t main -l " + quote(text)); }
 
   std::string capture() { return output("capture-pane -p -t main"); }
   // With the colours as escape sequences.
   std::string capture_escapes() { return output("capture-pane -p -e -t main"); }
   // "column,row", 0-based.
-  std::string cursor() {
-    return output("display-message -p -t main '#{cursor_x},#{cursor_y}'");
-  }
-  bool dead() {
-    return output("display-message -p -t main '#{pane_dead}'") == "1\n";
-  }
+  std::string cursor() { return output("display-message -p -t main '#{cursor_x},#{cursor_y}'"); }
+  bool dead() { return output("display-message -p -t main '#{pane_dead}'") == "1\n"; }
 
   // Waits until the pane contains `text` and has stopped changing.
   bool wait_for(const std::string &text, int seconds = 30) {
-    return wait_until(
-        [&](const std::string &s) { return s.find(text) != std::string::npos; },
-        seconds);
+    return wait_until([&](const std::string &s) { return s.find(text) != std::string::npos; },
+                      seconds);
   }
-  template <typename Pred> bool wait_until(Pred pred, int seconds = 30) {
+  template <typename Pred>
+  bool wait_until(Pred pred, int seconds = 30) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::string last;
     int stable = 0;
@@ -55,8 +48,7 @@ public:
       std::string s = capture();
       if (pred(s)) {
         stable = s == last ? stable + 1 : 0;
-        if (stable >= 3)
-          return true;
+        if (stable >= 3) return true;
       }
       last = s;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -66,8 +58,7 @@ public:
   bool wait_dead(int seconds = 30) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      if (dead())
-        return true;
+      if (dead()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -75,12 +66,11 @@ public:
 
   static std::string quote(const std::string &s) {
     std::string q = "'";
-    for (char c : s)
-      q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   }
 
-private:
+ private:
   static int &serial() {
     static int n = 0;
     return n;
@@ -96,8 +86,7 @@ private:
     if (FILE *p = ::popen(cmd.c_str(), "r")) {
       char buf[4096];
       size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
       ::pclose(p);
     }
     return out;
@@ -105,4 +94,4 @@ private:
   std::string socket_;
 };
 
-} // namespace orn::test
+}  // namespace orn::test

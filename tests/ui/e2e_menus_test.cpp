@@ -8,7 +8,8 @@
 namespace {
 
 TEST(E2eMenus, UnderTmux) {
-  ASSERT_EQ(std::system("command -v tmux >/dev/null 2>&1"), 0) << "tmux is missing: make test installs it";
+  ASSERT_EQ(std::system("command -v tmux >/dev/null 2>&1"), 0)
+      << "tmux is missing: make test installs it";
   std::string cmd =
       std::string("sh '") + ORN_SOURCE_DIR + "/tests/ui/e2e_menus_test.sh' '" + ORN_BINARY + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << "see the FAIL lines above";

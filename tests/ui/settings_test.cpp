@@ -1,6 +1,8 @@
 // The Settings pull-down and its dialogs driven by scripted keys: the
 // cycles, the skipped fields, when values are stored, the line applied on
 // Esc only, and Make Config File's names, phone list and save.
+#include "ui/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,15 +13,13 @@
 #include "core/session_screen.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
-#include "ui/settings.h"
 #include "ui/settings_edit.h"
 
 namespace orn {
 namespace {
 
-constexpr KeyCode kDown = 0x5000, kUp = 0x4800, kTab = 0x0F09,
-                  kShiftTab = 0x0F00, kPlus = 0x4E2B, kKeypadEnter = 0xE00D,
-                  kEsc = 0x011B, kEnter = 0x1C0D, kRight = 0x4D00,
+constexpr KeyCode kDown = 0x5000, kUp = 0x4800, kTab = 0x0F09, kShiftTab = 0x0F00, kPlus = 0x4E2B,
+                  kKeypadEnter = 0xE00D, kEsc = 0x011B, kEnter = 0x1C0D, kRight = 0x4D00,
                   kAltS = 0x1F00;
 
 // One key a tick: the BIOS buffer holds only 15.
@@ -34,11 +34,8 @@ void press(TestMachine &m, const std::vector<KeyCode> &keys) {
   }
 }
 
-std::vector<KeyCode> repeat(KeyCode k, int n) {
-  return std::vector<KeyCode>(n, k);
-}
-std::vector<KeyCode> operator+(std::vector<KeyCode> a,
-                               const std::vector<KeyCode> &b) {
+std::vector<KeyCode> repeat(KeyCode k, int n) { return std::vector<KeyCode>(n, k); }
+std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode> &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -55,40 +52,27 @@ struct TerminalCase {
 TEST(TerminalDialog, EachFieldStepsItsSetting) {
   using C = const Context &;
   const TerminalCase cases[] = {
-      {0, 0, false, [](C c) { return c.kbd.keypad_application == 1; },
-       "keypad"},
-      {1, 0, false, [](C c) { return c.kbd.cursor_keys_application == 1; },
-       "cursor keys"},
-      {2, 0, false, [](C c) { return c.settings.backspace_code == 0x08; },
-       "backspace"},
+      {0, 0, false, [](C c) { return c.kbd.keypad_application == 1; }, "keypad"},
+      {1, 0, false, [](C c) { return c.kbd.cursor_keys_application == 1; }, "cursor keys"},
+      {2, 0, false, [](C c) { return c.settings.backspace_code == 0x08; }, "backspace"},
       {3, 0, false, [](C c) { return c.settings.enter_code == 0x0A; }, "enter"},
       {4, 0, false, [](C c) { return c.settings.bell_on == 0; }, "bell"},
       {6, 0, false, [](C c) { return c.kbd.local_echo == 1; }, "echo"},
-      {7, 0, false, [](C c) { return c.settings.dial_pulse == 1; },
-       "no printer: dial method"},
-      {7, 1, false, [](C c) { return c.printer.auto_print == 1; },
-       "printer: autoprint"},
-      {8, 1, false, [](C c) { return c.printer.print_control == 1; },
-       "printer: printcontrol"},
-      {8, 0, false, [](C c) { return c.settings.cursor_start_line == 6; },
-       "shape, colour"},
-      {8, 0, true, [](C c) { return c.settings.cursor_start_line == 11; },
-       "shape, mono"},
-      {9, 0, false, [](C c) { return c.settings.terminal_level == 52; },
-       "VT200 wraps to VT52"},
-      {10, 0, false, [](C c) { return c.charsets.g_sets[0] == kSetGraphics; },
-       "GRAPHIC"},
-      {-1, 0, false, [](C c) { return c.settings.bold_colour == 2; },
-       "Up wraps to Bold"},
-      {-1, 1, true, [](C c) { return c.settings.bold_colour == 0; },
-       "mono: no colour"},
+      {7, 0, false, [](C c) { return c.settings.dial_pulse == 1; }, "no printer: dial method"},
+      {7, 1, false, [](C c) { return c.printer.auto_print == 1; }, "printer: autoprint"},
+      {8, 1, false, [](C c) { return c.printer.print_control == 1; }, "printer: printcontrol"},
+      {8, 0, false, [](C c) { return c.settings.cursor_start_line == 6; }, "shape, colour"},
+      {8, 0, true, [](C c) { return c.settings.cursor_start_line == 11; }, "shape, mono"},
+      {9, 0, false, [](C c) { return c.settings.terminal_level == 52; }, "VT200 wraps to VT52"},
+      {10, 0, false, [](C c) { return c.charsets.g_sets[0] == kSetGraphics; }, "GRAPHIC"},
+      {-1, 0, false, [](C c) { return c.settings.bold_colour == 2; }, "Up wraps to Bold"},
+      {-1, 1, true, [](C c) { return c.settings.bold_colour == 0; }, "mono: no colour"},
   };
   for (const TerminalCase &c : cases) {
     test::Session s(1, c.printers, c.mono);
     s.ctx.printer_count = static_cast<uint16_t>(c.printers);
     s.open_line();
-    std::vector<KeyCode> keys =
-        c.downs < 0 ? repeat(kUp, -c.downs) : repeat(kDown, c.downs);
+    std::vector<KeyCode> keys = c.downs < 0 ? repeat(kUp, -c.downs) : repeat(kDown, c.downs);
     press(s.machine, keys + std::vector<KeyCode>{kPlus, kDown, kEsc});
     terminal_dialog(s.ctx);
     EXPECT_TRUE(c.check(s.ctx)) << c.what;
@@ -100,14 +84,12 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
   s.open_line();
   // Character Set (AutoPrint and PrintControl are passed over): ASCII ->
   // GRAPHIC -> NRC -> IBM, then leave with Esc.
-  press(s.machine,
-        repeat(kDown, 10) + repeat(kPlus, 3) + std::vector<KeyCode>{kEsc});
+  press(s.machine, repeat(kDown, 10) + repeat(kPlus, 3) + std::vector<KeyCode>{kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.dec_charset, 0);
   EXPECT_EQ(s.ctx.charsets.g_sets[0], kSetAscii);
   // Normal GREEN, Bold GREEN: the same colour means no bold colour.
-  press(s.machine,
-        repeat(kDown, 11) + std::vector<KeyCode>{kPlus, kDown, kPlus, kEsc});
+  press(s.machine, repeat(kDown, 11) + std::vector<KeyCode>{kPlus, kDown, kPlus, kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.fore_colour, 2);
   EXPECT_EQ(s.ctx.settings.bold_colour, 0);
@@ -117,26 +99,23 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
 TEST(CommunicationsDialog, CyclesStoredOnLeavingAndWrapping) {
   test::Session s;
   s.open_line();
-  s.ctx.settings.baud_index = 8; // 19200
+  s.ctx.settings.baud_index = 8;  // 19200
   // Baud: Shift-Tab from Comm Port wraps to it; 19200 -> 38400 -> 57600 ->
   // 115k2 -> 300.
-  press(s.machine, std::vector<KeyCode>{kShiftTab, kPlus, kPlus} +
-                       std::vector<KeyCode>{kEsc});
+  press(s.machine, std::vector<KeyCode>{kShiftTab, kPlus, kPlus} + std::vector<KeyCode>{kEsc});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.baud_index, 10);
-  press(s.machine,
-        std::vector<KeyCode>{kShiftTab, kKeypadEnter, kKeypadEnter, kTab});
+  press(s.machine, std::vector<KeyCode>{kShiftTab, kKeypadEnter, kKeypadEnter, kTab});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.baud_index, 2) << "Tab from Baud Rate stores it";
   // Tab from Baud Rate goes to Comm Port.
   press(s.machine, std::vector<KeyCode>{kUp, kTab, kPlus, kEsc});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.config.pending_port, kCom2Base);
-  EXPECT_EQ(s.ctx.settings.port_base, kCom1Base)
-      << "only apply_line moves the port";
+  EXPECT_EQ(s.ctx.settings.port_base, kCom1Base) << "only apply_line moves the port";
   // Word length, stop bits, parity, flow.
-  press(s.machine, std::vector<KeyCode>{kDown, kPlus, kDown, kPlus, kDown,
-                                        kPlus, kDown, kPlus, kPlus, kEsc});
+  press(s.machine,
+        std::vector<KeyCode>{kDown, kPlus, kDown, kPlus, kDown, kPlus, kDown, kPlus, kPlus, kEsc});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.flow_cts, 1);
   EXPECT_EQ(s.ctx.settings.word_length_code, 0) << "8 wraps to 5";
@@ -154,19 +133,16 @@ TEST(SettingsMenu, EscAppliesTheLineRightDoesNot) {
     KeyCode r = settings_menu(s.ctx);
     EXPECT_EQ(r, esc ? 0 : 0x3200);
     EXPECT_EQ(s.ctx.settings.baud_index, 5);
-    EXPECT_EQ(s.machine.uart(0)->divisor(), esc ? baud_divisor(5) : before)
-        << esc;
+    EXPECT_EQ(s.machine.uart(0)->divisor(), esc ? baud_divisor(5) : before) << esc;
   }
 }
 
 TEST(MakeConfig, FileNameRule) {
   const std::pair<const char *, const char *> cases[] = {
-      {"host.cfg", "HOST.VT"},     {"host", "HOST.VT"},
-      {"a.b.c", "A.VT"},           {"../x", "../X.VT"},
-      {"dir.d/h.1", "DIR.D/H.VT"}, {"C:\\v\\h", "C:\\V\\H.VT"},
+      {"host.cfg", "HOST.VT"}, {"host", "HOST.VT"},         {"a.b.c", "A.VT"},
+      {"../x", "../X.VT"},     {"dir.d/h.1", "DIR.D/H.VT"}, {"C:\\v\\h", "C:\\V\\H.VT"},
   };
-  for (const auto &[typed, want] : cases)
-    EXPECT_EQ(config_file_name(typed), want) << typed;
+  for (const auto &[typed, want] : cases) EXPECT_EQ(config_file_name(typed), want) << typed;
 }
 
 using MakeConfigFile = test::ScratchDir;
@@ -176,24 +152,21 @@ TEST_F(MakeConfigFile, EditsTheTextsAndPhonesThenSaves) {
   s.open_line();
   s.ctx.settings.status_line_on = 1;
   for (int i = 0; i < 4; ++i)
-    set_text(s.ctx.settings.phone_numbers[i],
-             ("n" + std::to_string(i)).c_str());
+    set_text(s.ctx.settings.phone_numbers[i], ("n" + std::to_string(i)).c_str());
   std::vector<KeyCode> keys;
   auto type = [&](const std::string &t) {
-    for (char c : t)
-      keys.push_back(static_cast<KeyCode>(static_cast<uint8_t>(c)));
+    for (char c : t) keys.push_back(static_cast<KeyCode>(static_cast<uint8_t>(c)));
     keys.push_back(kEnter);
   };
   type("lab.cfg");
   type("LabHost");
   type("login.scr");
   type("ATZ");
-  keys.push_back(kTab); // phone 1 kept
-  keys.push_back(
-      kEnter);          // phone 2 emptied: 3 and 4 move up, the new 2 is edited
-  keys.push_back(kTab); // n2 kept
-  keys.push_back(kTab); // n3 kept
-  keys.push_back(kEnter); // empty 4th: the page ends; page 2 is never shown
+  keys.push_back(kTab);    // phone 1 kept
+  keys.push_back(kEnter);  // phone 2 emptied: 3 and 4 move up, the new 2 is edited
+  keys.push_back(kTab);    // n2 kept
+  keys.push_back(kTab);    // n3 kept
+  keys.push_back(kEnter);  // empty 4th: the page ends; page 2 is never shown
   keys.push_back('y');
   press(s.machine, keys);
   make_config_file(s.ctx);
@@ -204,8 +177,7 @@ TEST_F(MakeConfigFile, EditsTheTextsAndPhonesThenSaves) {
   EXPECT_STREQ(s.ctx.settings.phone_numbers[2], "n3");
   EXPECT_EQ(s.ctx.settings.phone_numbers[3][0], 0);
   std::string text = read("LAB.VT");
-  EXPECT_NE(text.find("name=LabHost\nphone=n0\nphone=n2\nphone=n3\ndialwait="),
-            std::string::npos)
+  EXPECT_NE(text.find("name=LabHost\nphone=n0\nphone=n2\nphone=n3\ndialwait="), std::string::npos)
       << text;
   EXPECT_NE(text.find("init=ATZ\n"), std::string::npos);
   EXPECT_EQ(s.machine.row_text(1).substr(71, 8), "LabHost ");
@@ -225,8 +197,7 @@ TEST_F(MakeConfigFile, EscInATextSavesNothingAndAFailedSaveSaysSo) {
   std::string shown;
   s.machine.on_wait = [&] {
     for (int r = 5; r <= 11; ++r)
-      if (s.machine.row_text(r).find("Unable to open config file!") !=
-          std::string::npos)
+      if (s.machine.row_text(r).find("Unable to open config file!") != std::string::npos)
         shown = "yes";
   };
   press(s.machine, {kTab, kTab, kTab, kTab, kEsc, 'y', ' '});
@@ -247,11 +218,10 @@ TEST_F(MakeConfigFile, LoadConfigLeavesTheOldScreenFileAndPaintsTheNewOne) {
   scr[0] = 3, scr[1] = 0, scr[2] = 7, scr[3] = 0, scr[4] = 0, scr[5] = 0;
   scr[6] = 'B';
   write("B.SCR", scr);
-  press(s.machine, {0x266C, 0x3062}); // L, then 'b' in the selection window
+  press(s.machine, {0x266C, 0x3062});  // L, then 'b' in the selection window
   EXPECT_EQ(settings_menu(s.ctx), 0);
   EXPECT_STREQ(s.ctx.config_path, "B.VT");
-  EXPECT_FALSE(std::filesystem::exists("A.SCR"))
-      << "the configuration left is not suspended";
+  EXPECT_FALSE(std::filesystem::exists("A.SCR")) << "the configuration left is not suspended";
   EXPECT_EQ(s.machine.char_at(2, 1), 'B');
   int line, col;
   get_cursor(s.ctx, line, col);
@@ -266,8 +236,7 @@ TEST(FunctionKeys, EnterStoresEscKeepsWhatWasStored) {
   press(s.machine, {'n', 'e', 'w', kEnter, kTab, kEnter, kEsc});
   function_keys_editor(s.ctx);
   EXPECT_STREQ(s.ctx.settings.function_keys[0], "new");
-  EXPECT_STREQ(s.ctx.settings.function_keys[2], "")
-      << "Enter at the start empties it";
+  EXPECT_STREQ(s.ctx.settings.function_keys[2], "") << "Enter at the start empties it";
   EXPECT_EQ(s.ctx.windows.open_count, 0);
 }
 
@@ -277,13 +246,12 @@ TEST(MainLoop, AltSOpensTheSettingsMenu) {
   s.ctx.settings.status_line_on = 1;
   std::string title;
   s.machine.on_wait = [&] {
-    if (title.empty())
-      title = s.machine.row_text(4);
+    if (title.empty()) title = s.machine.row_text(4);
   };
   press(s.machine, {kAltS, kEsc});
   dispatch_key(s.ctx, kAltS);
   EXPECT_NE(title.find("Terminal"), std::string::npos) << title;
 }
 
-} // namespace
-} // namespace orn
+}  // namespace
+}  // namespace orn

@@ -215,8 +215,7 @@ TEST(Windows, AnOpenShortOfMemoryLeavesNoHalfMadeRecord) {
   EXPECT_EQ(s.ctx.windows.open_count, 1);
   EXPECT_EQ(s.ctx.windows.top_window, a);
   EXPECT_EQ(s.ctx.windows.win[a].above, -1);
-  for (int i = 0; i < kMaxWindows; ++i)
-    EXPECT_TRUE(i == a || !s.ctx.windows.win[i].in_use) << i;
+  for (int i = 0; i < kMaxWindows; ++i) EXPECT_TRUE(i == a || !s.ctx.windows.win[i].in_use) << i;
   int small = win_open(s.ctx, 2, 2, 4, 5, 0);
   EXPECT_GE(small, 0) << "a window that fits still opens";
   win_close(s.ctx, small);
