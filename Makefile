@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test deps bench fuzz clean format
+.PHONY: all build run test deps bench fuzz clean format format-check
 
 all: build
 
@@ -19,7 +19,7 @@ run: build
 deps:
 	./scripts/install-deps.sh
 
-test: deps build
+test: deps build format-check
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	./fuzz/run_fuzz.sh 60
 
@@ -29,6 +29,9 @@ bench: deps build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check:
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD)

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Uses sudo when not run as root.
 set -e
-PKGS="cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+PKGS="cmake g++ make clang-format libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
 python3 tmux socat lrzsz ckermit gkermit vttest libvterm-dev"
 missing=""
 for p in $PKGS; do
