@@ -13,7 +13,8 @@ $(BUILD)/Makefile:
 build: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+run: $(BUILD)/Makefile
+	cmake --build $(BUILD) --target orn -j$(JOBS)
 	./$(BUILD)/orn $(ARGS)
 
 deps:
