@@ -137,6 +137,8 @@ class Platform {
   virtual std::string getenv(const std::string& name) const;
   // Runs a command through the command interpreter and waits; -1 if none.
   virtual int run_command(const std::string& command);
+  // The directory the program was started from ("" when unknown).
+  virtual std::string program_dir() const { return {}; }
   // Called by the program at the very end of shutdown: give the display back.
   virtual void shutdown_display() {}
   // Suspend exit: keep DTR up when the line is closed.

@@ -138,7 +138,14 @@ std::string help_file_path(Context& ctx, const std::string& installed_dir) {
   return installed_dir + "/orn.hlp";
 }
 
-std::string help_file_path(Context& ctx) { return help_file_path(ctx, ORN_DATADIR); }
+// The copy installed beside the program, else the one in the source tree.
+std::string installed_help_dir(Context& ctx) {
+  std::string dir = ctx.plat.program_dir();
+  if (!dir.empty() && file_exists(ctx, dir + "/orn.hlp")) return dir;
+  return ORN_DATADIR;
+}
+
+std::string help_file_path(Context& ctx) { return help_file_path(ctx, installed_help_dir(ctx)); }
 
 void help_viewer(Context& ctx, const std::string& installed_dir) {
   int row = ctx.plat.cursor_row(), col = ctx.plat.cursor_col();
@@ -169,6 +176,6 @@ void help_viewer(Context& ctx, const std::string& installed_dir) {
   ctx.plat.bios_set_cursor(row, col);
 }
 
-void help_viewer(Context& ctx) { help_viewer(ctx, ORN_DATADIR); }
+void help_viewer(Context& ctx) { help_viewer(ctx, installed_help_dir(ctx)); }
 
 }  // namespace orn

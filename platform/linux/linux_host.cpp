@@ -411,6 +411,15 @@ bool LinuxHost::set_line(int index, const std::string& spec, std::string& error)
   return true;
 }
 
+std::string LinuxHost::program_dir() const {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 void LinuxHost::keep_line_on_exit(bool keep) {
   for (int i = 0; i < 2; ++i)
     if (uart(i)) uart(i)->line().keep_dtr_on_close(keep);

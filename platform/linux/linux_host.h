@@ -50,6 +50,7 @@ class LinuxHost : public PcMachine {
   std::string dos_path(const std::string& name) const override;
   int run_command(const std::string& command) override;
   void shutdown_display() override;
+  std::string program_dir() const override;
   void keep_line_on_exit(bool keep) override;
   bool set_line(int index, const std::string& spec, std::string& error) override;
 
