@@ -99,7 +99,7 @@ bool private_mode(Context& ctx, int final, int pn) {
       break;
     case 5:
       if (h || l) set_reverse_screen(ctx, h);
-      if (final == 'i') set_auto_print(ctx, true);
+      if (final == 'i' && !ctx.printer.print_control) set_auto_print(ctx, true);
       break;
     case 6:
       DECOM(ctx, final);

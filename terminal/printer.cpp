@@ -85,7 +85,7 @@ void media_copy(Context& ctx, int pn) {
 void set_auto_print(Context& ctx, bool on) {
   PrinterState& p = ctx.printer;
   if (on) {
-    if (ctx.printer_count == 0 || p.print_control) return;
+    if (ctx.printer_count == 0) return;
   } else {
     print_flush(ctx);
   }

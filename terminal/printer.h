@@ -12,7 +12,7 @@ void print_screen(Context& ctx);
 void print_cursor_line(Context& ctx);
 // CSI Pn i.
 void media_copy(Context& ctx, int pn);
-// CSI ? 4 i and CSI ? 5 i.
+// CSI ? 4 i and CSI ? 5 i, VT52 ESC _ and ESC ^; on needs a printer.
 void set_auto_print(Context& ctx, bool on);
 // Printer controller mode on or off (off flushes first).
 void set_print_control(Context& ctx, bool on);

@@ -391,6 +391,18 @@ TEST(Vt52Printer, AutoPrintCopiesWhatActs) {
   EXPECT_EQ(none.ctx.printer.auto_print, 0);
 }
 
+// Unlike CSI ? 5 i, the VT52 command does not wait for controller mode to end.
+TEST(Vt52Printer, AutoPrintSwitchesOnInControllerMode) {
+  Term t(1);
+  t.feed(kCsi + "?2l" + kEsc + "W" + kEsc + "^" + "a" + kEsc + "X" + "b\r\n");
+  EXPECT_EQ(t.ctx.printer.auto_print, 1);
+  EXPECT_EQ(t.m.printed, "ab\r\n");
+  EXPECT_EQ(t.line(1), "b");
+  Term ansi(1);
+  ansi.feed(kCsi + "5i" + kCsi + "?5i" + kCsi + "4i");
+  EXPECT_EQ(ansi.ctx.printer.auto_print, 0);
+}
+
 TEST(Vt52Printer, PrintLineAndPrintScreen) {
   Term t(1);
   t.fill_lines();
