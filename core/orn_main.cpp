@@ -2,10 +2,10 @@
 // an in-memory one for a replay dump), then start-up, main loop, shutdown.
 #include "core/orn_main.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "core/cli.h"
@@ -26,11 +26,18 @@ void env_default(std::string& field, const char* name) {
   if (field.empty() && v && *v) field = v;
 }
 
+// A regular file only: a directory or a device is not a capture log.
 bool read_file(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return true;
+  struct stat st;
+  bool ok = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  char buf[65536];
+  size_t n;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  ok = ok && !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 // The terminal alone, as after start-up, with replies going nowhere.

@@ -87,9 +87,12 @@ TEST(CommandLine, ReplayDumpsTheScreen) {
   EXPECT_EQ(a[24].substr(0, 2), "07");
   EXPECT_EQ(a[25].substr(8, 2), "0f") << "bold B is bright white";
 
-  Result none = run("--replay /nonexistent/file --dump-screen");
-  EXPECT_NE(none.status, 0);
-  EXPECT_NE(none.out.find("/nonexistent/file"), std::string::npos);
+  for (const std::string& bad :
+       {std::string("/nonexistent/file"), fs::temp_directory_path().string()}) {
+    Result none = run("--replay " + bad + " --dump-screen");
+    EXPECT_EQ(none.status, 1) << bad << ": " << none.out;
+    EXPECT_NE(none.out.find("cannot read '" + bad + "'"), std::string::npos) << none.out;
+  }
   fs::remove(f);
 }
 
