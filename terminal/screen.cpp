@@ -71,10 +71,10 @@ void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg) {
 void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n, int down) {
   top = clamp(top, 2, 25);
   bottom = clamp(bottom, 2, 25);
-  if (top > bottom) bottom = top;
+  if (top > bottom) top = bottom;
   left = clamp(left, 1, kColumns);
   right = clamp(right, 1, kColumns);
-  if (left > right) right = left;
+  if (left > right) left = right;
   unsigned count = static_cast<unsigned>(bottom - top + 1);
   if (static_cast<unsigned>(n) > count) n = static_cast<int>(count);
   bool dn = down == 1;

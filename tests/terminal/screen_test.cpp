@@ -282,3 +282,21 @@ TEST(FastPath, TranslatesThroughTheActiveTable) {
 
 }  // namespace
 }  // namespace orn::test
+
+namespace orn {
+namespace {
+
+// Reversed bounds shrink to the far edge: top becomes bottom, left
+// becomes right.
+TEST(ScrollWindow, ReversedBoundsMeetAtTheFarEdge) {
+  test::Term t;
+  for (int r = 2; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) t.m.video()[((r - 1) * 80 + c - 1) * 2] = 'x';
+  scroll_window(t.ctx, 10, 30, 5, 20, 0, 0);
+  for (int r = 2; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      EXPECT_EQ(t.m.char_at(r, c), r == 5 && c == 20 ? ' ' : 'x') << r << "," << c;
+}
+
+}  // namespace
+}  // namespace orn
