@@ -94,18 +94,21 @@ void console_print(Context &ctx, const char *text) {
   }
 }
 
+// A path cut to fit the name field would name another file, so one that
+// does not fit is never tried.
+bool try_config_path(Context &ctx, const std::string &path) {
+  if (path.size() >= sizeof ctx.config_path || !file_exists(ctx, path)) return false;
+  set_text(ctx.config_path, path.c_str());
+  return true;
+}
+
 bool resolve_config_name(Context &ctx, const std::string &arg, std::string &last_tried) {
   std::string name = with_extension(arg);
-  set_text(ctx.config_path, name.c_str());
-  last_tried = ctx.config_path;
-  if (file_exists(ctx, ctx.config_path)) return true;
+  last_tried = name;
+  if (try_config_path(ctx, name)) return true;
   if (!ctx.vtdir.empty()) {
-    std::string alt = ctx.vtdir + "\\" + name;
-    last_tried = alt;
-    if (file_exists(ctx, alt)) {
-      set_text(ctx.config_path, alt.c_str());
-      return true;
-    }
+    last_tried = ctx.vtdir + "\\" + name;
+    if (try_config_path(ctx, last_tried)) return true;
   }
   std::memset(ctx.config_path, 0, sizeof ctx.config_path);
   return false;

@@ -93,6 +93,12 @@ TEST(Startup, MissingConfigurationIsReportedAndCleared) {
   EXPECT_FALSE(resolve_config_name(ctx, "nothere", tried));
   EXPECT_EQ(tried, dir.string() + "\\nothere.VT");
   EXPECT_EQ(ctx.config_path[0], 0);
+  // A name too long for the path field is not cut down to another file.
+  fs::path old_dir = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream(std::string(63, 'h')) << "name=cut\n";
+  EXPECT_FALSE(resolve_config_name(ctx, std::string(70, 'h'), tried));
+  fs::current_path(old_dir);
   EXPECT_FALSE(resolve_config_name(ctx, "odd.cfg", tried));
   EXPECT_EQ(tried, dir.string() + "\\odd.cfg") << "a name with a '.' is used unchanged";
   fs::remove_all(dir);
