@@ -12,7 +12,7 @@ std::unique_ptr<LineEndpoint> open_line(const std::string& spec, std::string& er
     return open_exec_line(spec.substr(5), error);
   }
   if (spec.empty()) {
-    error = "empty line specification";
+    error = "no line named (a device path, tcp:HOST:PORT or exec:COMMAND)";
     return nullptr;
   }
   return open_device_line(spec, error);
