@@ -65,13 +65,10 @@ void Platform::bios_keyboard(void* self) {
   }
 }
 
-static bool is_abs(const std::string& s) { return !s.empty() && s[0] == '/'; }
-
 std::string Platform::dos_path(const std::string& name) const {
   std::string p = name;
   for (char& c : p)
     if (c == '\\') c = '/';
-  (void)is_abs;
   return p;
 }
 

@@ -81,10 +81,8 @@ uint8_t Uart8250::in(uint16_t reg) {
       return rbr_;
     case 1:
       return dlab ? divisor_ >> 8 : ier_;
-    case 2: {
-      uint8_t r = iir_;
-      return r;
-    }
+    case 2:
+      return iir_;
     case 3:
       return lcr_;
     case 4:

@@ -25,12 +25,10 @@ TEST(Startup, SplashThenClearedTerminalWithLineAndHooks) {
   Context ctx(m);
   Vector bios_kbd = m.get_vector(kVecKeyboard);
   Vector bios_com1 = m.get_vector(kVecCom1);
-  m.uart(0)->record_writes = true;
   int status = -1;
-  // The splash screen waits 16 quarters unless a key comes; look at it
-  // half-way through by scripting a key after 20 ticks.
+  // The splash screen waits 16 quarters unless a key comes; this one comes
+  // after 20 ticks and must be consumed.
   m.key(0x1E61, m.tick_count() + 20);
-  std::string during;
   ASSERT_TRUE(startup(ctx, "", status));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(m.get_vector(kVecKeyboard).fn, &keyboard_hook);
