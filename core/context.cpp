@@ -9,14 +9,13 @@ Context::Context(Platform& p) : plat(p) { reset_settings(settings); }
 Context::~Context() { free_buffers(); }
 
 bool Context::allocate_buffers() {
-  if (!serial.ring.storage) serial.ring.storage = new (std::nothrow) uint8_t[kRingSize]();
+  if (!serial.ring.allocated()) serial.ring.allocate();
   if (!term.protect_map) term.protect_map = new (std::nothrow) uint8_t[1920]();
-  return serial.ring.storage && term.protect_map;
+  return serial.ring.allocated() && term.protect_map;
 }
 
 void Context::free_buffers() {
-  delete[] serial.ring.storage;
-  serial.ring.storage = nullptr;
+  serial.ring.release();
   delete[] term.protect_map;
   term.protect_map = nullptr;
 }

@@ -87,7 +87,7 @@ void main_loop(Context &ctx) {
   for (;;) {
     if (ctx.exit_requested || ctx.plat.quit_requested()) return;
     bool busy = false;
-    if (ctx.serial.ring.count > 0) {
+    if (!ctx.serial.ring.empty()) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
       busy = true;
     }

@@ -210,13 +210,7 @@ bool send_function_key(Context& ctx, KeyCode key) {
 
 }  // namespace
 
-void echo_local(Context& ctx, uint8_t b) {
-  RxRing& r = ctx.serial.ring;
-  if (!r.storage || r.count >= kRingSize) return;
-  r.storage[r.write_index] = b;
-  r.write_index = r.write_index + 1 == kRingSize ? 0 : r.write_index + 1;
-  ++r.count;
-}
+void echo_local(Context& ctx, uint8_t b) { comm_echo_local(ctx, b); }
 
 void send_function_string(Context& ctx, const char* text) {
   for (const char* p = text; *p; ++p) {

@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_codes.h"
+
 namespace orn {
 
-using KeyCode = uint16_t;
+
 
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;

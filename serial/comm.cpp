@@ -6,6 +6,7 @@
 #include "serial/comm.h"
 
 #include "core/context.h"
+#include "serial/comm_wait.h"
 #include "ui/screen.h"
 
 namespace orn {
@@ -41,12 +42,12 @@ bool wait_transmitter(Context& ctx, int polls) {
 
 int ring_room(void* arg) {
   auto* ctx = static_cast<Context*>(arg);
-  return kRingSize - ctx->serial.ring.count;
+  return ctx->serial.ring.room();
 }
 
 void throttle_host(Context& ctx) {
   SerialState& s = ctx.serial;
-  if (s.ring.count < kRingStop || s.rx_throttled) return;
+  if (s.ring.count() < kRingStop || s.rx_throttled) return;
   if (ctx.settings.flow_cts) {
     out(ctx, kMcr, 0x09);
     s.rx_throttled = 1;
@@ -57,33 +58,28 @@ void throttle_host(Context& ctx) {
 }
 
 void store_byte(Context& ctx, uint8_t b) {
-  RxRing& r = ctx.serial.ring;
   if (!ctx.serial.rx_raw) {
     if (b == 0) return;
     if (ctx.settings.terminal_level <= 100) b &= 0x7F;
   }
-  if (r.count >= kRingSize || !r.storage) return;
-  r.storage[r.write_index] = b;
-  r.write_index = r.write_index + 1 == kRingSize ? 0 : r.write_index + 1;
-  ++r.count;
+  ctx.serial.ring.push(b);
 }
 
-// The common tail of the two reading operations.
-int take_byte(Context& ctx) {
+void release_host(Context& ctx) {
   SerialState& s = ctx.serial;
-  RxRing& r = s.ring;
-  uint8_t b = r.storage[r.read_index];
-  r.read_index = r.read_index + 1 == kRingSize ? 0 : r.read_index + 1;
-  if (r.count > 0) --r.count;
-  // Capture of received data hooks in here once the capture tool exists.
-  if (s.rx_throttled && r.count < kRingRelease) {
-    if (ctx.settings.flow_cts)
-      out(ctx, kMcr, 0x0B);
-    else
-      comm_send_byte(ctx, 0x11);
-    s.rx_throttled = 0;
-  }
-  return b;
+  if (!s.rx_throttled || s.ring.count() >= kRingRelease) return;
+  if (ctx.settings.flow_cts)
+    out(ctx, kMcr, 0x0B);
+  else
+    comm_send_byte(ctx, 0x11);
+  s.rx_throttled = 0;
+}
+
+// Every read ends here: the tap sees the bytes, then the host may go on.
+void taken(Context& ctx, const uint8_t* data, size_t n) {
+  const RxTap& tap = ctx.serial.tap;
+  if (tap.fn && n) tap.fn(tap.arg, data, n);
+  release_host(ctx);
 }
 
 }  // namespace
@@ -141,20 +137,46 @@ int comm_send_string(Context& ctx, const char* str) {
   return n;
 }
 
-int comm_read_byte(Context& ctx) { return take_byte(ctx); }
-
-int comm_wait_byte(Context& ctx) {
-  RxRing& r = ctx.serial.ring;
-  if (r.count == 0) {
-    uint16_t start = static_cast<uint16_t>(tick_count(ctx));
-    while (r.count == 0) {
-      int16_t gone = static_cast<int16_t>(static_cast<uint16_t>(tick_count(ctx)) - start);
-      if (gone >= 54) return kNoByte;
-      if (!ctx.plat.wait(ctx.plat.tick_count() + (54 - gone))) return kNoByte;
+bool comm_send_block(Context& ctx, const uint8_t* data, size_t n) {
+  constexpr size_t kSlice = 256;
+  for (size_t i = 0; i < n; ++i) {
+    comm_send_byte(ctx, data[i]);
+    if ((i + 1) % kSlice == 0) {
+      ctx.plat.poll();
+      if (ctx.plat.quit_requested()) return false;
     }
   }
-  return take_byte(ctx);
+  ctx.plat.poll();
+  return !ctx.plat.quit_requested();
 }
+
+int comm_read_byte(Context& ctx) {
+  int b = ctx.serial.ring.pop();
+  if (b == kNoByte) return b;
+  uint8_t byte = static_cast<uint8_t>(b);
+  taken(ctx, &byte, 1);
+  return b;
+}
+
+int comm_wait_byte(Context& ctx) { return comm_get_byte(ctx, 54); }
+
+size_t comm_peek_run(Context& ctx, const uint8_t** data, size_t max) {
+  return ctx.serial.ring.contiguous(data, max);
+}
+
+void comm_take_run(Context& ctx, size_t n) {
+  const uint8_t* data = nullptr;
+  n = ctx.serial.ring.contiguous(&data, n);
+  if (n == 0) return;
+  const RxTap& tap = ctx.serial.tap;
+  if (tap.fn) tap.fn(tap.arg, data, n);
+  ctx.serial.ring.drop(n);
+  release_host(ctx);
+}
+
+void comm_echo_local(Context& ctx, uint8_t b) { ctx.serial.ring.push(b); }
+
+void comm_set_tap(Context& ctx, const RxTap& tap) { ctx.serial.tap = tap; }
 
 void comm_setup_line(Context& ctx) {
   SessionSettings& st = ctx.settings;
@@ -193,7 +215,8 @@ void comm_hangup(Context& ctx) {
 }
 
 void comm_flush_input(Context& ctx) {
-  while (ctx.serial.ring.count > 0) comm_read_byte(ctx);
+  while (comm_read_byte(ctx) != kNoByte) {
+  }
 }
 
 void comm_send_break(Context& ctx) {

@@ -3,20 +3,39 @@
 // between COM1 and COM2.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "serial/rx_ring.h"
 
 namespace orn {
 
 struct Context;
-
-constexpr int kNoByte = 256;
+struct RxTap;
 
 // Receive-interrupt handler; `arg` is the Context.
 void comm_interrupt(void* arg);
 void comm_send_byte(Context& ctx, uint16_t value);
 int comm_send_string(Context& ctx, const char* s);
+// Sends a run of bytes (a data stream, an upload) through comm_send_byte,
+// letting the platform take in received bytes and keys every few hundred
+// bytes, so a CAN from the peer or the user's Esc is seen while it sends.
+// False when the machine wants the program to end.
+bool comm_send_block(Context& ctx, const uint8_t* data, size_t n);
+// The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);
+// A byte within 54 ticks (the escape interpreter's limit), or kNoByte.
 int comm_wait_byte(Context& ctx);
+// The run of received bytes lying contiguously at the ring's read index
+// (at most `max`), left in the ring; comm_take_run then takes the first
+// `n` of them as read.
+size_t comm_peek_run(Context& ctx, const uint8_t** data, size_t max);
+void comm_take_run(Context& ctx, size_t n);
+// Puts a byte into the ring as if received (local echo).
+void comm_echo_local(Context& ctx, uint8_t b);
+// Installs (or, with an empty tap, removes) the tap on taken bytes.
+void comm_set_tap(Context& ctx, const RxTap& tap);
+
 void comm_setup_line(Context& ctx);
 void comm_hangup(Context& ctx);
 void comm_flush_input(Context& ctx);

@@ -6,18 +6,14 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "serial/rx_ring.h"
 
 namespace orn {
 
-constexpr int kRingSize = 4000;
-constexpr int kRingStop = 3000;     // XOFF (or RTS off) at this many waiting
-constexpr int kRingRelease = 1000;  // XON (or RTS on) below this many
-
-struct RxRing {
-  uint8_t* storage = nullptr;  // allocated at start-up
-  uint16_t write_index = 0;
-  uint16_t read_index = 0;
-  uint16_t count = 0;
+// Sees every byte taken from the ring, by any reader (capture hooks here).
+struct RxTap {
+  void (*fn)(void* arg, const uint8_t* data, size_t n) = nullptr;
+  void* arg = nullptr;
 };
 
 struct TxPending {
@@ -28,6 +24,7 @@ struct TxPending {
 
 struct SerialState {
   RxRing ring;
+  RxTap tap;
   TxPending pending;
   uint8_t rx_throttled = 0;
   uint16_t cts_ready = 0;

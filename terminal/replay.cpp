@@ -17,31 +17,14 @@ namespace orn {
 
 namespace {
 
-// Copies as many bytes as the ring has room for; returns how many of
-// `src` were used.
+// Stores bytes by the receive interrupt's rules until the ring is full;
+// returns how many of `src` were used.
 size_t store(Context& ctx, const uint8_t* src, size_t n) {
-  RxRing& r = ctx.serial.ring;
   const uint8_t mask = ctx.settings.terminal_level == 200 ? 0xFF : 0x7F;
   size_t used = 0;
-  while (used < n && r.count < kRingSize) {
-    int room = kRingSize - r.count;
-    int run = kRingSize - r.write_index;
-    if (run > room) run = room;
-    uint8_t* dst = r.storage + r.write_index;
-    int w = 0;
-    size_t k = std::min(static_cast<size_t>(run), n - used);
-    if (mask == 0xFF && !std::memchr(src + used, 0, k)) {
-      std::memcpy(dst, src + used, k);
-      used += k;
-      w = static_cast<int>(k);
-    }
-    for (; w < run && used < n; ++used) {
-      uint8_t b = src[used] & mask;
-      dst[w] = b;
-      w += b != 0;
-    }
-    r.write_index = static_cast<uint16_t>((r.write_index + w) % kRingSize);
-    r.count = static_cast<uint16_t>(r.count + w);
+  for (; used < n && ctx.serial.ring.room() > 0; ++used) {
+    uint8_t b = src[used] & mask;
+    if (b) ctx.serial.ring.push(b);
   }
   return used;
 }
@@ -49,13 +32,12 @@ size_t store(Context& ctx, const uint8_t* src, size_t n) {
 }  // namespace
 
 void replay_bytes(Context& ctx, const std::string& bytes) {
-  if (!ctx.serial.ring.storage && !ctx.allocate_buffers()) return;
-  RxRing& r = ctx.serial.ring;
+  if (!ctx.serial.ring.allocated() && !ctx.allocate_buffers()) return;
   size_t pos = 0;
   for (;;) {
-    if (r.count < kRingSize / 2 && pos < bytes.size())
+    if (ctx.serial.ring.count() < kRingSize / 2 && pos < bytes.size())
       pos += store(ctx, reinterpret_cast<const uint8_t*>(bytes.data()) + pos, bytes.size() - pos);
-    if (r.count == 0) return;
+    if (ctx.serial.ring.empty()) return;
     term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
   }
 }

@@ -5,6 +5,7 @@
 // Runs of ordinary text take the fast path, which draws straight from the
 // receive ring up to (never into) column 80.
 #include "core/context.h"
+#include "serial/comm.h"
 #include "terminal/charsets.h"
 #include "terminal/printer.h"
 #include "terminal/screen.h"
@@ -97,17 +98,12 @@ void put_char(Context& ctx, uint8_t c) {
 }
 
 // Draws `c` and the printable bytes waiting behind it in the ring, up to
-// the column before 80.  Bytes taken here skip the ring's normal read
-// (capture hook, flow-control release); put_char does not use the run
-// while those matter.  The ring's count is lowered once at the end: the
-// receive interrupt only runs inside the platform's wait and poll, never
-// in the middle of this loop.
+// the column before 80.  The run is looked at in place and taken once at
+// the end, through the ring's one read path (tap, flow-control release).
 void fast_text_run(Context& ctx, uint8_t c, int fg, int bg) {
-  RxRing& r = ctx.serial.ring;
   const uint8_t attr = static_cast<uint8_t>(bg * 16 + fg);
   const bool dec = ctx.settings.dec_charset != 0;
   const uint8_t* table = ctx.charsets.active_table;
-  const uint8_t* ring = r.storage;
   const int line = ctx.plat.cursor_row();
   int col = ctx.plat.cursor_col() + 1;
   uint8_t* p = cell_at(ctx, line, col);
@@ -115,19 +111,19 @@ void fast_text_run(Context& ctx, uint8_t c, int fg, int bg) {
   p[1] = attr;
   if (col == kColumns) return;
   ++col;
-  int index = r.read_index, left = r.count, taken = 0;
-  while (col < kColumns && taken < left) {
-    uint8_t b = ring[index];
+  const uint8_t* run = nullptr;
+  size_t left = comm_peek_run(ctx, &run, static_cast<size_t>(kColumns - col));
+  size_t taken = 0;
+  while (taken < left) {
+    uint8_t b = run[taken];
     if (b < 0x20 || (dec && (b & 0xE0) == 0x80)) break;
-    index = index + 1 == kRingSize ? 0 : index + 1;
     ++taken;
     p += 2;
     p[0] = dec ? table[b] : b;
     p[1] = attr;
     ++col;
   }
-  r.read_index = static_cast<uint16_t>(index);
-  r.count = static_cast<uint16_t>(r.count - taken);
+  comm_take_run(ctx, taken);
   ctx.plat.bios_set_cursor(line, col - 1);
 }
 

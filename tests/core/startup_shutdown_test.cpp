@@ -140,7 +140,7 @@ TEST(Shutdown, GivesBackPortsVectorsAndDisplay) {
       EXPECT_EQ(u.dtr(), suspend == 1) << "port " << i << " suspend " << suspend;
     }
     EXPECT_EQ(m.line(0).kept_dtr, suspend == 1);
-    EXPECT_EQ(ctx.serial.ring.storage, nullptr);
+    EXPECT_EQ(ctx.serial.ring.allocated(), false);
     EXPECT_TRUE(m.blink()) << "blink given back";
     EXPECT_EQ(m.cursor_row(), 23);
     EXPECT_EQ(m.cursor_col(), 0);

@@ -33,7 +33,7 @@ std::string send(const KeyCase& c, bool echo = false) {
   send_key(s.ctx, c.key);
   if (!echo) return s.sent();
   std::string ring;
-  while (s.ctx.serial.ring.count) ring += char(comm_read_byte(s.ctx));
+  while (s.ctx.serial.ring.count()) ring += char(comm_read_byte(s.ctx));
   return ring;
 }
 
@@ -289,7 +289,7 @@ TEST(SendKey, EnterWithNewlineModeAndLocalEcho) {
   send_key(s.ctx, 0x1C0D);
   EXPECT_EQ(s.sent(), "A\r\n");
   std::string echoed;
-  while (s.ctx.serial.ring.count) echoed += char(comm_read_byte(s.ctx));
+  while (s.ctx.serial.ring.count()) echoed += char(comm_read_byte(s.ctx));
   EXPECT_EQ(echoed, "A\r\n");
 }
 
@@ -302,7 +302,7 @@ TEST(SendKey, EchoOfSequencesButNotOfUserStrings) {
   send_key(s.ctx, 0x6800);
   send_key(s.ctx, 0x0E08);
   std::string echoed;
-  while (s.ctx.serial.ring.count) echoed += char(comm_read_byte(s.ctx));
+  while (s.ctx.serial.ring.count()) echoed += char(comm_read_byte(s.ctx));
   EXPECT_EQ(echoed, "\x1b[A\x08");
 }
 

@@ -242,7 +242,7 @@ struct Rig {
   bool await_ready() {
     uint32_t d = deadline(30);
     while (!past(d)) {
-      if (ctx->serial.ring.count > 0) return comm_read_byte(*ctx) == 'R';
+      if (ctx->serial.ring.count() > 0) return comm_read_byte(*ctx) == 'R';
       host->wait(host->tick_count() + 18);
     }
     return false;
@@ -330,7 +330,7 @@ struct Line {
     } else {
       while (rig.carrier() && !rig.past(d)) {
         rig.host->wait(rig.host->tick_count() + 2);
-        while (rig.ctx->serial.ring.count > 0) comm_read_byte(*rig.ctx);
+        while (rig.ctx->serial.ring.count() > 0) comm_read_byte(*rig.ctx);
       }
     }
     std::string r = read_file(result_path);
@@ -369,14 +369,14 @@ TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
       comm_send_byte(*rig.ctx, orn_pattern(sent++));
     // Drain at most part of the ring each round, so it fills and the
     // platform has to stop reading the line.
-    for (int i = 0; i < 3000 && rig.ctx->serial.ring.count > 0; ++i) {
+    for (int i = 0; i < 3000 && rig.ctx->serial.ring.count() > 0; ++i) {
       int b = comm_read_byte(*rig.ctx);
       if (b != peer_pattern(got) && first_bad < 0) first_bad = got;
       ++got;
     }
     if (sent < kBinaryBytes)
       rig.host->poll();
-    else if (rig.ctx->serial.ring.count == 0)
+    else if (rig.ctx->serial.ring.count() == 0)
       rig.host->wait(rig.host->tick_count() + 18);
   }
   EXPECT_EQ(got, kBinaryBytes);
@@ -402,14 +402,14 @@ TEST_P(RealLine, XonXoffBothWays) {
   int throttles = 0;
   uint32_t d = rig.deadline(300);
   while (!released && !rig.past(d)) {
-    uint16_t before = rig.ctx->serial.ring.count;
+    uint16_t before = rig.ctx->serial.ring.count();
     // Read only once the ring has stopped the peer, or when the line has
     // gone quiet: the peer must really be held at the threshold.
     bool quiet =
-        !rig.host->wait(rig.host->tick_count() + 3) || rig.ctx->serial.ring.count == before;
+        !rig.host->wait(rig.host->tick_count() + 3) || rig.ctx->serial.ring.count() == before;
     if (!rig.ctx->serial.rx_throttled && !quiet) continue;
     if (rig.ctx->serial.rx_throttled) ++throttles;
-    while (rig.ctx->serial.ring.count > 0) {
+    while (rig.ctx->serial.ring.count() > 0) {
       int b = comm_read_byte(*rig.ctx);
       // What the terminal emulator does with the host's XOFF and XON.
       if (b == 0x13) {

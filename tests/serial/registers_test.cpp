@@ -107,7 +107,7 @@ TEST(PortSwitch, BothPortsStayHookedAndUnmasked) {
   // COM2 data goes nowhere while COM1 is current: its interrupts are off.
   s.machine.line_in("2", 0, 1);
   s.machine.poll();
-  EXPECT_EQ(s.ctx.serial.ring.count, 0);
+  EXPECT_EQ(s.ctx.serial.ring.count(), 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using test::Session;
 
 std::string drain(Context& ctx) {
   std::string s;
-  while (ctx.serial.ring.count > 0) s += static_cast<char>(comm_read_byte(ctx));
+  while (ctx.serial.ring.count() > 0) s += static_cast<char>(comm_read_byte(ctx));
   return s;
 }
 
@@ -47,7 +47,7 @@ TEST(ReceiveFlow, XoffAtThresholdOnceAndXonOnceBelowRelease) {
   EXPECT_TRUE(s.ctx.serial.rx_throttled);
   s.receive(std::string(500, 'z'));
   EXPECT_EQ(s.sent(), "\x13") << "no second XOFF before the release";
-  while (s.ctx.serial.ring.count > 1000) comm_read_byte(s.ctx);
+  while (s.ctx.serial.ring.count() > 1000) comm_read_byte(s.ctx);
   EXPECT_EQ(s.sent(), "\x13");
   comm_read_byte(s.ctx);  // 999 left
   EXPECT_EQ(s.sent(), "\x13\x11");
@@ -64,7 +64,7 @@ TEST(ReceiveFlow, CtsModeDropsAndRaisesRts) {
   s.receive(std::string(3000, 'x'));
   EXPECT_EQ(u.mcr(), 0x09) << "RTS off at the threshold";
   EXPECT_EQ(s.sent(), "") << "no XOFF byte with hardware flow control";
-  while (s.ctx.serial.ring.count >= 1000) comm_read_byte(s.ctx);
+  while (s.ctx.serial.ring.count() >= 1000) comm_read_byte(s.ctx);
   EXPECT_EQ(u.mcr(), 0x0B);
 }
 
@@ -76,7 +76,7 @@ TEST(ReceiveFlow, FullRingLosesNothing) {
   for (int i = 0; i < 9000; ++i) in += static_cast<char>('A' + i % 26);
   s.machine.line_in(in);
   s.machine.poll();
-  EXPECT_EQ(s.ctx.serial.ring.count, kRingSize);
+  EXPECT_EQ(s.ctx.serial.ring.count(), kRingSize);
   std::string got;
   while (got.size() < in.size()) {
     got += drain(s.ctx);
@@ -162,7 +162,7 @@ TEST(Hangup, FlushesUnlessAScriptRuns) {
     s.receive("CONNECT");
     comm_hangup(s.ctx);
     EXPECT_EQ(s.ctx.online, 0);
-    EXPECT_EQ(s.ctx.serial.ring.count, script ? 7 : 0);
+    EXPECT_EQ(s.ctx.serial.ring.count(), script ? 7 : 0);
   }
 }
 

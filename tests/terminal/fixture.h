@@ -45,7 +45,7 @@ struct Term {
   void drain() {
     for (;;) {
       m.poll();
-      if (ctx.serial.ring.count > 0) {
+      if (ctx.serial.ring.count() > 0) {
         term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
         continue;
       }

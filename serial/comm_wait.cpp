@@ -1,0 +1,61 @@
+#include "serial/comm_wait.h"
+
+#include "core/context.h"
+#include "serial/comm.h"
+
+namespace orn {
+
+uint32_t comm_deadline(Context& ctx, uint32_t ticks) {
+  uint32_t d = ctx.plat.tick_count() + ticks;
+  return d == kForever ? d - 1 : d;
+}
+
+bool comm_deadline_passed(Context& ctx, uint32_t deadline) {
+  if (deadline == kForever) return false;
+  return static_cast<int32_t>(ctx.plat.tick_count() - deadline) >= 0;
+}
+
+WaitResult comm_wait_event(Context& ctx, uint32_t deadline, bool watch_keys) {
+  Platform& p = ctx.plat;
+  for (;;) {
+    if (!ctx.serial.ring.empty()) return WaitResult::kByte;
+    if (watch_keys && !p.kbd_buffer_empty()) return WaitResult::kKey;
+    if (comm_deadline_passed(ctx, deadline)) return WaitResult::kTimeout;
+    if (!p.wait(deadline)) return WaitResult::kQuit;
+  }
+}
+
+int comm_get_byte_until(Context& ctx, uint32_t deadline) {
+  switch (comm_wait_event(ctx, deadline, true)) {
+    case WaitResult::kByte:
+      return comm_read_byte(ctx);
+    case WaitResult::kKey:
+      return kKeyReady;
+    case WaitResult::kTimeout:
+      return kNoByte;
+    case WaitResult::kQuit:
+      break;
+  }
+  return kQuitting;
+}
+
+int comm_get_byte_or_key(Context& ctx, uint32_t ticks) {
+  return comm_get_byte_until(ctx, comm_deadline(ctx, ticks));
+}
+
+int comm_get_byte(Context& ctx, uint32_t ticks) {
+  if (comm_wait_event(ctx, comm_deadline(ctx, ticks), false) != WaitResult::kByte) return kNoByte;
+  return comm_read_byte(ctx);
+}
+
+bool comm_sleep(Context& ctx, uint32_t ticks, bool watch_keys) {
+  Platform& p = ctx.plat;
+  uint32_t deadline = comm_deadline(ctx, ticks);
+  for (;;) {
+    if (watch_keys && !p.kbd_buffer_empty()) return true;
+    if (comm_deadline_passed(ctx, deadline)) return false;
+    if (!p.wait(deadline)) return false;
+  }
+}
+
+}  // namespace orn

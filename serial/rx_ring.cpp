@@ -1,0 +1,51 @@
+#include "serial/rx_ring.h"
+
+#include <new>
+
+namespace orn {
+
+bool RxRing::allocate() {
+  if (!storage_) storage_ = new (std::nothrow) uint8_t[kRingSize]();
+  write_index_ = read_index_ = count_ = 0;
+  return storage_ != nullptr;
+}
+
+void RxRing::release() {
+  delete[] storage_;
+  storage_ = nullptr;
+  write_index_ = read_index_ = count_ = 0;
+}
+
+bool RxRing::push(uint8_t b) {
+  if (!storage_ || count_ >= kRingSize) return false;
+  storage_[write_index_] = b;
+  write_index_ = write_index_ + 1 == kRingSize ? 0 : write_index_ + 1;
+  ++count_;
+  return true;
+}
+
+int RxRing::pop() {
+  if (count_ == 0) return kNoByte;
+  uint8_t b = storage_[read_index_];
+  read_index_ = read_index_ + 1 == kRingSize ? 0 : read_index_ + 1;
+  --count_;
+  return b;
+}
+
+int RxRing::peek() const { return count_ == 0 ? kNoByte : storage_[read_index_]; }
+
+size_t RxRing::contiguous(const uint8_t** data, size_t max) const {
+  size_t run = kRingSize - read_index_;
+  if (run > count_) run = count_;
+  if (run > max) run = max;
+  *data = storage_ ? storage_ + read_index_ : nullptr;
+  return run;
+}
+
+void RxRing::drop(size_t n) {
+  if (n > count_) n = count_;
+  read_index_ = static_cast<uint16_t>((read_index_ + n) % kRingSize);
+  count_ = static_cast<uint16_t>(count_ - n);
+}
+
+}  // namespace orn

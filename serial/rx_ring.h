@@ -1,0 +1,51 @@
+// The 4000-byte receive ring.  Only serial/ changes it: the receive
+// handler pushes, and every reader takes through comm_read_byte,
+// comm_take_run or the timed reads, which pass each taken byte to the tap.
+// Taking from an empty ring gives kNoByte and changes nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orn {
+
+constexpr int kRingSize = 4000;
+constexpr int kRingStop = 3000;     // XOFF (or RTS off) at this many waiting
+constexpr int kRingRelease = 1000;  // XON (or RTS on) below this many
+// Read results that are not bytes lie above 0xFF.
+constexpr int kNoByte = 0x100;
+
+class RxRing {
+ public:
+  RxRing() = default;
+  ~RxRing() { release(); }
+  RxRing(const RxRing&) = delete;
+  RxRing& operator=(const RxRing&) = delete;
+
+  bool allocate();
+  void release();
+  bool allocated() const { return storage_ != nullptr; }
+
+  int count() const { return count_; }
+  int room() const { return storage_ ? kRingSize - count_ : 0; }
+  bool empty() const { return count_ == 0; }
+
+  // False (and nothing stored) when full or not allocated.
+  bool push(uint8_t b);
+  // The oldest byte, or kNoByte when empty.
+  int pop();
+  // The oldest byte without taking it, or kNoByte.
+  int peek() const;
+  // The bytes that lie contiguously from the read index (at most `max`);
+  // the caller then takes some of them with `drop`.
+  size_t contiguous(const uint8_t** data, size_t max) const;
+  void drop(size_t n);
+
+ private:
+  uint8_t* storage_ = nullptr;
+  uint16_t write_index_ = 0;
+  uint16_t read_index_ = 0;
+  uint16_t count_ = 0;
+};
+
+}  // namespace orn
