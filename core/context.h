@@ -7,9 +7,12 @@
 
 #include "config/config_state.h"
 #include "config/settings.h"
+#include "dialer/dialer_state.h"
 #include "platform/platform.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal_state.h"
+#include "tools/tools_state.h"
+#include "transfer/transfer_state.h"
 #include "ui/display_state.h"
 #include "ui/window_state.h"
 
@@ -34,6 +37,9 @@ struct Context {
   SerialState serial;
   DisplayState display;
   WindowState windows;
+  ToolsState tools;
+  DialerState dialer;
+  TransferState transfer;
 
   // Start-up, main loop and shutdown.
   uint16_t com_count = 0;

@@ -1,0 +1,24 @@
+// Expansion of a DOS-style file name pattern (* and ?, matched without
+// regard to case; the directory part kept) into the files a sender sends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orn {
+
+struct Context;
+
+struct FileList {
+  std::string directory;           // the pattern's directory part, kept in every path
+  std::vector<std::string> names;  // matches, in directory order
+  size_t next = 0;
+  std::string path;  // the current path
+};
+
+// True and the first path in `list.path`, or false when nothing matches.
+bool file_list_first(Context& ctx, FileList& list, const char* pattern);
+// True and the next path, or false at the end.
+bool file_list_next(Context& ctx, FileList& list);
+
+}  // namespace orn

@@ -1,0 +1,23 @@
+// The transfer progress panel (rows 5-23, columns 5-60) as the engines
+// write into it.  Every write is a no-op while a login script runs.
+#pragma once
+
+#include <cstdint>
+
+namespace orn {
+
+struct Context;
+struct TransferMessage;
+
+void panel_file_name(Context& ctx, const char* name);
+void panel_counts(Context& ctx, long blocks, long bytes);
+void panel_clear_message(Context& ctx);
+// Formats the message (printf style, at most two int arguments) into the
+// engine's marker, shows it and marks it with `block`.
+void panel_message(Context& ctx, TransferMessage& m, long block, const char* format, int a = 0,
+                   int b = 0);
+// The clearing rule after each good block: a message shown more than five
+// blocks ago is cleared.
+void panel_message_age(Context& ctx, TransferMessage& m, long block);
+
+}  // namespace orn
