@@ -15,23 +15,23 @@ namespace orn {
 
 namespace {
 
-bool vt_name(const std::string &name) {
+bool vt_name(const std::string& name) {
   return name.size() > 3 && name[0] != '.' &&
          strcasecmp(name.c_str() + name.size() - 3, ".VT") == 0;
 }
 
-bool regular_file(const std::string &path) {
+bool regular_file(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The matching names of `dir` that fit after `prefix` in config_path.
 // False when the directory cannot be read.
-bool scan(const std::string &dir, size_t prefix, std::vector<std::string> &out) {
-  DIR *d = ::opendir(dir.c_str());
+bool scan(const std::string& dir, size_t prefix, std::vector<std::string>& out) {
+  DIR* d = ::opendir(dir.c_str());
   if (!d) return false;
   constexpr size_t kPathChars = sizeof(Context::config_path) - 1;
-  while (dirent *e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (!vt_name(name) || prefix + name.size() > kPathChars) continue;
     if (regular_file(dir + "/" + name)) out.push_back(name);
@@ -42,8 +42,8 @@ bool scan(const std::string &dir, size_t prefix, std::vector<std::string> &out) 
 
 }  // namespace
 
-void list_configuration_files(Context &ctx) {
-  ConfigState &c = ctx.config;
+void list_configuration_files(Context& ctx) {
+  ConfigState& c = ctx.config;
   c.files.clear();
   c.files_in_vtdir = false;
   if (!scan(".", 0, c.files)) return;

@@ -25,11 +25,11 @@ namespace {
 constexpr size_t kMaxFileBytes = 1 << 20;
 
 // False for anything but a readable regular file.
-bool read_file(Context &ctx, std::string &text) {
+bool read_file(Context& ctx, std::string& text) {
   std::string path = ctx.plat.dos_path(ctx.config_path);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::FILE *f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   char buf[4096];
   size_t n;
@@ -42,13 +42,13 @@ bool read_file(Context &ctx, std::string &text) {
 
 // A path that does not fit config_path is not cut: a cut path could name
 // another file.
-bool set_path(Context &ctx, const std::string &path) {
+bool set_path(Context& ctx, const std::string& path) {
   if (path.size() >= sizeof ctx.config_path) return false;
   set_text(ctx.config_path, path.c_str());
   return true;
 }
 
-void error_window(Context &ctx) {
+void error_window(Context& ctx) {
   bool colour = colour_display(ctx);
   set_colour(ctx, colour ? 15 : 0, colour ? 4 : 7);
   int w = win_open(ctx, 7, 8, 13, 72, 0);
@@ -61,7 +61,7 @@ void error_window(Context &ctx) {
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
 }
 
-void write_label(Context &ctx, const std::string &label) {
+void write_label(Context& ctx, const std::string& label) {
   int fg, bg;
   status_colours(ctx, fg, bg);
   set_colour(ctx, fg, bg);
@@ -69,8 +69,8 @@ void write_label(Context &ctx, const std::string &label) {
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
 }
 
-void apply_colours(Context &ctx, const PendingConfig &p) {
-  SessionSettings &s = ctx.settings;
+void apply_colours(Context& ctx, const PendingConfig& p) {
+  SessionSettings& s = ctx.settings;
   if (p.bold_colour >= 0) s.bold_colour = static_cast<uint16_t>(p.bold_colour);
   if (p.normal_colour < 0) return;
   (ctx.term.reverse_screen ? s.back_colour : s.fore_colour) =
@@ -81,8 +81,8 @@ void apply_colours(Context &ctx, const PendingConfig &p) {
 }
 
 // LINE= names the line of the configured port.
-void apply_line_spec(Context &ctx) {
-  const std::string &spec = ctx.config.line_spec;
+void apply_line_spec(Context& ctx) {
+  const std::string& spec = ctx.config.line_spec;
   if (spec.empty()) return;
   std::string error;
   int index = port_index(ctx.settings.port_base);
@@ -95,8 +95,8 @@ void apply_line_spec(Context &ctx) {
 }
 
 // Step 6: reset, read, then what waits for the end of the file.
-void read_into_settings(Context &ctx, const std::string &text, int pending_status) {
-  SessionSettings &s = ctx.settings;
+void read_into_settings(Context& ctx, const std::string& text, int pending_status) {
+  SessionSettings& s = ctx.settings;
   reset_for_load(s);
   designate(ctx, ctx.charsets.gl_index, kSetAscii);
   PendingConfig p;
@@ -113,8 +113,8 @@ void read_into_settings(Context &ctx, const std::string &text, int pending_statu
 }
 
 // Step 7: the session moves to the configured port.
-void hand_over_line(Context &ctx, uint16_t previous_base) {
-  SerialState &serial = ctx.serial;
+void hand_over_line(Context& ctx, uint16_t previous_base) {
+  SerialState& serial = ctx.serial;
   uint16_t base = ctx.settings.port_base;
   if (serial.line_ready && base != previous_base) {
     ctx.plat.io_out(static_cast<uint16_t>(previous_base + 1), 0);
@@ -128,8 +128,8 @@ void hand_over_line(Context &ctx, uint16_t previous_base) {
 enum class Choice { kRead, kSkip, kCancel };
 
 // Steps 3 and 4: which file an interactive load reads.
-Choice choose_file(Context &ctx) {
-  const ConfigState &c = ctx.config;
+Choice choose_file(Context& ctx) {
+  const ConfigState& c = ctx.config;
   if (c.files.empty()) {
     if (!ctx.vtdir.empty() && set_path(ctx, ctx.vtdir + "\\DEFAULT.VT")) {
       std::string p = ctx.plat.dos_path(ctx.config_path);
@@ -148,11 +148,11 @@ Choice choose_file(Context &ctx) {
 
 }  // namespace
 
-void show_session_label(Context &ctx) {
+void show_session_label(Context& ctx) {
   if (ctx.settings.status_line_on) write_label(ctx, session_label(ctx.settings, ctx.config_path));
 }
 
-int load_configuration(Context &ctx, int interactive) {
+int load_configuration(Context& ctx, int interactive) {
   int pending_status = ctx.settings.status_line_on;
   uint16_t previous_base = ctx.settings.port_base;
   int line, col;

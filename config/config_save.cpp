@@ -15,7 +15,7 @@ namespace orn {
 
 namespace {
 
-bool write_all(int fd, const std::string &text) {
+bool write_all(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -27,7 +27,7 @@ bool write_all(int fd, const std::string &text) {
 }
 
 // A new file gets the usual mode; a replaced one keeps its own.
-mode_t file_mode(const std::string &path) {
+mode_t file_mode(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
   mode_t mask = ::umask(0);
@@ -35,7 +35,7 @@ mode_t file_mode(const std::string &path) {
   return 0666 & ~mask;
 }
 
-bool write_replacing(const std::string &path, const std::string &text) {
+bool write_replacing(const std::string& path, const std::string& text) {
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   if (dir.back() != '/') dir += '/';
@@ -51,9 +51,9 @@ bool write_replacing(const std::string &path, const std::string &text) {
 
 }  // namespace
 
-bool save_configuration(Context &ctx) {
+bool save_configuration(Context& ctx) {
   if (!ctx.config_path[0]) return false;
-  const SessionSettings &s = ctx.settings;
+  const SessionSettings& s = ctx.settings;
   int normal = ctx.term.reverse_screen ? s.back_colour : s.fore_colour;
   std::string text = format_configuration(s, ctx.config.pending_port, normal, ctx.config.line_spec);
   return write_replacing(ctx.plat.dos_path(ctx.config_path), text);

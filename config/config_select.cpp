@@ -15,23 +15,23 @@ constexpr int kTop = 4, kLeft = 15, kBottom = 17, kRight = 47, kDivider = 31;
 constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanUp = 0x48, kScanDown = 0x50;
 constexpr int kNameWidth = 12;
 
-uint8_t window_attr(const Context &ctx) { return colour_display(ctx) ? 0xA0 : 0x70; }
+uint8_t window_attr(const Context& ctx) { return colour_display(ctx) ? 0xA0 : 0x70; }
 
-void put(Context &ctx, int row, int col, const std::string &text, uint8_t attr) {
+void put(Context& ctx, int row, int col, const std::string& text, uint8_t attr) {
   ctx.display.current_attr = attr;
   write_text_at(ctx, row, col, text.c_str());
 }
 
 // Control characters in a name would upset the screen; the fill is blank.
-std::string shown_name(const std::string &name) {
+std::string shown_name(const std::string& name) {
   std::string s = name.substr(0, kNameWidth);
-  for (char &c : s)
+  for (char& c : s)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   s.resize(kNameWidth, ' ');
   return s;
 }
 
-void draw_entry(Context &ctx, int i, bool current) {
+void draw_entry(Context& ctx, int i, bool current) {
   uint8_t attr = window_attr(ctx);
   if (current) attr = static_cast<uint8_t>((attr >> 4) | ((attr & 0x0F) << 4));
   int row = 7 + i % 10, col = i < 10 ? 16 : 32;
@@ -39,7 +39,7 @@ void draw_entry(Context &ctx, int i, bool current) {
   put(ctx, row, col, label + shown_name(ctx.config.files[i]), attr);
 }
 
-void draw_frame(Context &ctx) {
+void draw_frame(Context& ctx) {
   uint8_t attr = window_attr(ctx);
   put(ctx, 5, 20, "ORN Configuration Files", attr);
   std::string junction = "\xC7" + std::string(kRight - kLeft - 1, '\xC4') + "\xB6";
@@ -51,7 +51,7 @@ void draw_frame(Context &ctx) {
 
 }  // namespace
 
-int select_configuration(Context &ctx) {
+int select_configuration(Context& ctx) {
   int n = static_cast<int>(ctx.config.files.size());
   if (n > 20) n = 20;
   ctx.display.current_attr = window_attr(ctx);

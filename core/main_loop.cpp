@@ -18,9 +18,9 @@ namespace {
 
 // A local command; returns 0 or the next key to dispatch (a menu's
 // neighbour).
-using Command = KeyCode (*)(Context &);
+using Command = KeyCode (*)(Context&);
 
-KeyCode toggle_auto_print(Context &ctx) {
+KeyCode toggle_auto_print(Context& ctx) {
   if (ctx.printer_count == 0 || ctx.printer.print_control) return 0;
   ctx.printer.auto_print ^= 1;
   if (!ctx.printer.auto_print) print_flush(ctx);
@@ -29,8 +29,8 @@ KeyCode toggle_auto_print(Context &ctx) {
 
 // A full-screen tool runs with the cursor hidden and leaves the terminal's
 // colours and cursor as they were.
-template <void (*Tool)(Context &)>
-KeyCode full_screen(Context &ctx) {
+template <void (*Tool)(Context&)>
+KeyCode full_screen(Context& ctx) {
   cursor_hide(ctx);
   Tool(ctx);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
@@ -38,9 +38,9 @@ KeyCode full_screen(Context &ctx) {
   return 0;
 }
 
-void help_tool(Context &ctx) { help_viewer(ctx); }
+void help_tool(Context& ctx) { help_viewer(ctx); }
 
-KeyCode toggle_status_line(Context &ctx) {
+KeyCode toggle_status_line(Context& ctx) {
   draw_status_line(ctx, ctx.settings.status_line_on ? 0 : 1);
   return 0;
 }
@@ -61,20 +61,20 @@ constexpr LocalKey kLocalKeys[] = {
     {0x1900, &toggle_auto_print},                // Alt-P
 };
 
-const LocalKey *find_local(KeyCode key) {
-  for (const LocalKey &k : kLocalKeys)
+const LocalKey* find_local(KeyCode key) {
+  for (const LocalKey& k : kLocalKeys)
     if (k.key == key) return &k;
   return nullptr;
 }
 
 }  // namespace
 
-void dispatch_key(Context &ctx, KeyCode key) {
+void dispatch_key(Context& ctx, KeyCode key) {
   while (key) {
     ctx.key_code = key;
     ctx.key_scan = static_cast<uint8_t>(key >> 8);
     ctx.key_char = static_cast<uint8_t>(key & 0xFF);
-    const LocalKey *local = find_local(key);
+    const LocalKey* local = find_local(key);
     if (!local) {
       send_key(ctx, key);
       return;
@@ -83,7 +83,7 @@ void dispatch_key(Context &ctx, KeyCode key) {
   }
 }
 
-void main_loop(Context &ctx) {
+void main_loop(Context& ctx) {
   for (;;) {
     if (ctx.exit_requested || ctx.plat.quit_requested()) return;
     bool busy = false;

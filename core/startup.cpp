@@ -18,17 +18,17 @@ namespace orn {
 
 namespace {
 
-bool file_exists(Context &ctx, const std::string &name) {
+bool file_exists(Context& ctx, const std::string& name) {
   struct stat st;
   std::string p = ctx.plat.dos_path(name);
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string with_extension(const std::string &name) {
+std::string with_extension(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".VT" : name;
 }
 
-void save_serial_vectors(Context &ctx) {
+void save_serial_vectors(Context& ctx) {
   ctx.settings.port_base = kCom1Base;
   comm_save_vector(ctx);
   if (ctx.com_count >= 2) {
@@ -43,7 +43,7 @@ void save_serial_vectors(Context &ctx) {
 // command line would dial or run its login script when it has no saved
 // screen; neither exists yet, so it starts on the cleared terminal area.
 // Without a name the user picks the file and nothing starts by itself.
-void start_session(Context &ctx) {
+void start_session(Context& ctx) {
   int interactive = ctx.config_path[0] ? 0 : 1;
   if (interactive) draw_status_line(ctx, 1);
   load_configuration(ctx, interactive);
@@ -52,13 +52,13 @@ void start_session(Context &ctx) {
   cursor_show(ctx);
 }
 
-void show_lock_indicators(Context &ctx) {
+void show_lock_indicators(Context& ctx) {
   if (ctx.settings.status_line_on != 1 || ctx.display.display_class == kMCGA) return;
   cursor_hide(ctx);
   int line, col;
   get_cursor(ctx, line, col);
   uint8_t attr = ctx.display.video_mode == 3 ? 0x30 : 0x70;
-  uint8_t *v = ctx.plat.video();
+  uint8_t* v = ctx.plat.video();
   uint8_t flags = ctx.plat.shift_flags();
   if (flags & kShiftCaps) v[63 * 2] = 'C', v[63 * 2 + 1] = attr;
   if (flags & kShiftNum) v[64 * 2] = 'N', v[64 * 2 + 1] = attr;
@@ -68,8 +68,8 @@ void show_lock_indicators(Context &ctx) {
 
 }  // namespace
 
-void console_print(Context &ctx, const char *text) {
-  Platform &p = ctx.plat;
+void console_print(Context& ctx, const char* text) {
+  Platform& p = ctx.plat;
   for (; *text; ++text) {
     uint8_t c = static_cast<uint8_t>(*text);
     int r = p.cursor_row(), col = p.cursor_col();
@@ -96,13 +96,13 @@ void console_print(Context &ctx, const char *text) {
 
 // A path cut to fit the name field would name another file, so one that
 // does not fit is never tried.
-bool try_config_path(Context &ctx, const std::string &path) {
+bool try_config_path(Context& ctx, const std::string& path) {
   if (path.size() >= sizeof ctx.config_path || !file_exists(ctx, path)) return false;
   set_text(ctx.config_path, path.c_str());
   return true;
 }
 
-bool resolve_config_name(Context &ctx, const std::string &arg, std::string &last_tried) {
+bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried) {
   std::string name = with_extension(arg);
   last_tried = name;
   if (try_config_path(ctx, name)) return true;
@@ -114,7 +114,7 @@ bool resolve_config_name(Context &ctx, const std::string &arg, std::string &last
   return false;
 }
 
-bool startup(Context &ctx, const std::string &config_arg, int &status) {
+bool startup(Context& ctx, const std::string& config_arg, int& status) {
   status = 0;
   // This platform has no enhanced keyboard and reports an 8086-class
   // processor, so there is no machine advice to print.

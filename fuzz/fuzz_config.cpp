@@ -19,12 +19,12 @@ void check_text(const char (&field)[N]) {
   check(std::memchr(field, 0, N) != nullptr);
 }
 
-void check_fields(const orn::SessionSettings &s) {
+void check_fields(const orn::SessionSettings& s) {
   check_text(s.system_name);
   check_text(s.login_file);
   check_text(s.modem_init);
-  for (const auto &n : s.phone_numbers) check_text(n);
-  for (const auto &f : s.function_keys) check_text(f);
+  for (const auto& n : s.phone_numbers) check_text(n);
+  for (const auto& f : s.function_keys) check_text(f);
   check(s.word_length_code <= 3 && s.stop_bits_code <= 1);
   check(s.parity_code == 0 || s.parity_code == 1 || s.parity_code == 3);
   check(s.baud_index <= 11);
@@ -32,11 +32,11 @@ void check_fields(const orn::SessionSettings &s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   orn::ReaderOptions opt;
   opt.colour_adapter = (data[0] & 1) == 0;
-  std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
+  std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   orn::SessionSettings s;
   orn::reset_settings(s);
   orn::PendingConfig p;

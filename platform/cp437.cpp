@@ -37,7 +37,7 @@ int unicode_to_cp437_high(uint32_t cp) {
   return -1;
 }
 
-size_t utf8_encode(uint32_t cp, char *out) {
+size_t utf8_encode(uint32_t cp, char* out) {
   if (cp < 0x80) {
     out[0] = static_cast<char>(cp);
     return 1;

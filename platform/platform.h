@@ -18,8 +18,6 @@
 
 namespace orn {
 
-
-
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kVideoBytes = kScreenRows * kScreenCols * 2;  // 4000

@@ -11,14 +11,14 @@ namespace orn {
 struct Context;
 
 // 0, or Alt-F / Alt-M for Left / Right.
-KeyCode settings_menu(Context &ctx);
+KeyCode settings_menu(Context& ctx);
 // The chosen port becomes port_base (handing the line over), then the line
 // is programmed.
-void apply_line(Context &ctx);
+void apply_line(Context& ctx);
 
-void terminal_dialog(Context &ctx);
-void communications_dialog(Context &ctx);
-void function_keys_editor(Context &ctx);
-void make_config_file(Context &ctx);
+void terminal_dialog(Context& ctx);
+void communications_dialog(Context& ctx);
+void function_keys_editor(Context& ctx);
+void make_config_file(Context& ctx);
 
 }  // namespace orn

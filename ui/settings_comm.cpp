@@ -9,16 +9,16 @@ namespace orn {
 
 namespace {
 
-using C = const Context &;
+using C = const Context&;
 
-constexpr const char *kPorts[] = {"COM1", "COM2"};
-constexpr const char *kFlow[] = {"XOFF", "CTS "};
-constexpr const char *kBits[] = {"5", "6", "7", "8"};
-constexpr const char *kStop[] = {"1", "2"};
-constexpr const char *kParity[] = {"None", "Odd ", "Even"};
+constexpr const char* kPorts[] = {"COM1", "COM2"};
+constexpr const char* kFlow[] = {"XOFF", "CTS "};
+constexpr const char* kBits[] = {"5", "6", "7", "8"};
+constexpr const char* kStop[] = {"1", "2"};
+constexpr const char* kParity[] = {"None", "Odd ", "Even"};
 constexpr int kParityCodes[] = {0, 1, 3};
 // The field is five wide; 115200 is shown as 115k2.
-constexpr const char *kBaud[] = {"  300", " 1200", " 2400", " 4800", " 9600",
+constexpr const char* kBaud[] = {"  300", " 1200", " 2400", " 4800", " 9600",
                                  "19200", "38400", "57600", "115k2"};
 constexpr int kBaudIndices[] = {2, 4, 5, 6, 7, 8, 9, 10, 11};
 
@@ -31,26 +31,26 @@ int baud_now(C c) {
 const SettingsField kFields[] = {
     {"Comm Port .................. [     ]", kPorts,
      [](C c) { return c.config.pending_port == 0x2F8 ? 1 : 0; },
-     [](Context &c, int i) { c.config.pending_port = i ? 0x2F8 : 0x3F8; }, StoreWhen::kOnLeave},
+     [](Context& c, int i) { c.config.pending_port = i ? 0x2F8 : 0x3F8; }, StoreWhen::kOnLeave},
     {"Flow Control ............... [     ]", kFlow, [](C c) { return c.settings.flow_cts ? 1 : 0; },
-     [](Context &c, int i) { c.settings.flow_cts = static_cast<uint16_t>(i); },
+     [](Context& c, int i) { c.settings.flow_cts = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
     {"Word Length ................ [     ]", kBits,
      [](C c) { return c.settings.word_length_code <= 2 ? c.settings.word_length_code : 3; },
-     [](Context &c, int i) { c.settings.word_length_code = static_cast<uint16_t>(i); },
+     [](Context& c, int i) { c.settings.word_length_code = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
     {"Stop Bits .................. [     ]", kStop,
      [](C c) { return c.settings.stop_bits_code == 1 ? 1 : 0; },
-     [](Context &c, int i) { c.settings.stop_bits_code = static_cast<uint16_t>(i); },
+     [](Context& c, int i) { c.settings.stop_bits_code = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
     {"Parity ..................... [     ]", kParity,
      [](C c) { return c.settings.parity_code == 1   ? 1
                       : c.settings.parity_code == 3 ? 2
                                                     : 0; },
-     [](Context &c, int i) { c.settings.parity_code = static_cast<uint16_t>(kParityCodes[i]); },
+     [](Context& c, int i) { c.settings.parity_code = static_cast<uint16_t>(kParityCodes[i]); },
      StoreWhen::kOnLeave},
     {"Baud Rate .................. [     ]", kBaud, &baud_now,
-     [](Context &c, int i) { c.settings.baud_index = static_cast<uint16_t>(kBaudIndices[i]); },
+     [](Context& c, int i) { c.settings.baud_index = static_cast<uint16_t>(kBaudIndices[i]); },
      StoreWhen::kOnLeave},
 };
 
@@ -74,7 +74,7 @@ constexpr FieldDialog kDialog{7,
 
 }  // namespace
 
-void communications_dialog(Context &ctx) {
+void communications_dialog(Context& ctx) {
   int line = ctx.plat.cursor_row(), col = ctx.plat.cursor_col();
   run_field_dialog(ctx, kDialog);
   ctx.plat.bios_set_cursor(line, col);

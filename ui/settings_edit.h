@@ -12,18 +12,18 @@ struct Context;
 // Edits `field` (capacity `cap` bytes) at (row, col) with at most `limit`
 // characters, pre-filled with its text.  False on Esc; otherwise the
 // field holds the edited text (cut to fit).
-bool edit_field(Context &ctx, int row, int col, char *field, size_t cap, int limit);
+bool edit_field(Context& ctx, int row, int col, char* field, size_t cap, int limit);
 // Shows `text` as "%-Ns" at (row, col) in the current colour.
-void show_field(Context &ctx, int row, int col, const char *text, int width);
+void show_field(Context& ctx, int row, int col, const char* text, int width);
 
 // The five single-line boxes of a page, rows 5-7 ... 21-23, columns 14-55;
 // the text row of box i is 6 + 4 * i.
-void draw_page_boxes(Context &ctx);
+void draw_page_boxes(Context& ctx);
 constexpr int page_row(int i) { return 6 + 4 * i; }
 
 // The "Phone Numbers" window of Make Config File.
-void edit_phone_numbers(Context &ctx);
+void edit_phone_numbers(Context& ctx);
 // What Make Config File does to a typed file name: upper case, ".VT".
-std::string config_file_name(const std::string &typed);
+std::string config_file_name(const std::string& typed);
 
 }  // namespace orn

@@ -24,8 +24,8 @@ Action action_for(KeyCode k) {
 }
 
 struct Run {
-  Context &ctx;
-  const FieldDialog &d;
+  Context& ctx;
+  const FieldDialog& d;
   Attrs attrs;
   int values[kMaxFields]{};
   int current = 0;
@@ -37,11 +37,11 @@ struct Run {
     set_screen_cursor(ctx, row(current), d.value_col);
   }
   void leave_field() {
-    const SettingsField &f = d.fields[current];
+    const SettingsField& f = d.fields[current];
     if (f.when == StoreWhen::kOnLeave && f.store) f.store(ctx, values[current]);
   }
   void step() {
-    const SettingsField &f = d.fields[current];
+    const SettingsField& f = d.fields[current];
     if (f.locked && f.locked(ctx)) return;
     values[current] = (values[current] + 1) % static_cast<int>(f.cycle.size());
     draw_value(current);
@@ -63,7 +63,7 @@ void Run::draw_all() {
 
 }  // namespace
 
-int next_field(const Context &ctx, std::span<const SettingsField> fields, int from, int step) {
+int next_field(const Context& ctx, std::span<const SettingsField> fields, int from, int step) {
   int n = static_cast<int>(fields.size());
   int i = from;
   for (int tries = 0; tries < n; ++tries) {
@@ -73,7 +73,7 @@ int next_field(const Context &ctx, std::span<const SettingsField> fields, int fr
   return from;
 }
 
-void run_field_dialog(Context &ctx, const FieldDialog &d) {
+void run_field_dialog(Context& ctx, const FieldDialog& d) {
   Run run{ctx, d, colour_display(ctx) ? d.colour : d.mono};
   int n = static_cast<int>(d.fields.size());
   for (int i = 0; i < n && i < kMaxFields; ++i) run.values[i] = d.fields[i].current(ctx);

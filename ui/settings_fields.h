@@ -14,13 +14,13 @@ struct Context;
 enum class StoreWhen { kOnStep, kOnLeave, kOnClose };
 
 struct SettingsField {
-  const char *label;
-  std::span<const char *const> cycle;
-  int (*current)(const Context &);      // index into the cycle at opening
-  void (*store)(Context &, int index);  // nullptr: the dialog's close stores it
+  const char* label;
+  std::span<const char* const> cycle;
+  int (*current)(const Context&);      // index into the cycle at opening
+  void (*store)(Context&, int index);  // nullptr: the dialog's close stores it
   StoreWhen when;
-  bool (*skipped)(const Context &) = nullptr;  // passed over
-  bool (*locked)(const Context &) = nullptr;   // shown, never stepped
+  bool (*skipped)(const Context&) = nullptr;  // passed over
+  bool (*locked)(const Context&) = nullptr;   // shown, never stepped
 };
 
 struct Attrs {
@@ -29,23 +29,23 @@ struct Attrs {
 
 struct FieldDialog {
   int top, left, bottom, right;
-  const char *title;  // nullptr: none
+  const char* title;  // nullptr: none
   int title_row, title_col;
   int first_row, label_col, value_col;
-  const char *footer;  // nullptr: none
+  const char* footer;  // nullptr: none
   int footer_row, footer_col;
   Attrs colour, mono;
   std::span<const SettingsField> fields;
   // After the window has closed, with the shown index of every field.
-  void (*on_close)(Context &, const int *values);
+  void (*on_close)(Context&, const int* values);
 };
 
 constexpr int kMaxFields = 16;
 
-void run_field_dialog(Context &ctx, const FieldDialog &d);
+void run_field_dialog(Context& ctx, const FieldDialog& d);
 
 // Which field follows `from` in direction `step` (+1 or -1), passing over
 // skipped ones.
-int next_field(const Context &ctx, std::span<const SettingsField> fields, int from, int step);
+int next_field(const Context& ctx, std::span<const SettingsField> fields, int from, int step);
 
 }  // namespace orn

@@ -12,7 +12,7 @@ namespace orn {
 
 namespace {
 
-void show_page(Context &ctx, int first) {
+void show_page(Context& ctx, int first) {
   char label[8];
   for (int i = 0; i < 5; ++i) {
     std::snprintf(label, sizeof label, "F%d:", first + i + 1);
@@ -22,10 +22,10 @@ void show_page(Context &ctx, int first) {
 }
 
 // False on Esc.
-bool edit_page(Context &ctx, int first) {
+bool edit_page(Context& ctx, int first) {
   show_page(ctx, first);
   for (int i = 0; i < 5; ++i) {
-    char *key = ctx.settings.function_keys[first + i];
+    char* key = ctx.settings.function_keys[first + i];
     if (!edit_field(ctx, page_row(i), 15, key, sizeof ctx.settings.function_keys[0], 40))
       return false;
     show_field(ctx, page_row(i), 15, key, 40);
@@ -35,7 +35,7 @@ bool edit_page(Context &ctx, int first) {
 
 }  // namespace
 
-void function_keys_editor(Context &ctx) {
+void function_keys_editor(Context& ctx) {
   set_colour(ctx, colour_display(ctx) ? 0 : 7, colour_display(ctx) ? 13 : 0);
   int w = win_open(ctx, 3, 7, 25, 59, 0);
   if (w < 0) return;

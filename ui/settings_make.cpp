@@ -18,7 +18,7 @@ namespace orn {
 
 namespace {
 
-void upper(char *s) {
+void upper(char* s) {
   for (; *s; ++s)
     if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 0x20);
 }
@@ -27,9 +27,9 @@ void upper(char *s) {
 
 // "host.cfg" and "host" give "HOST.VT".  Only a '.' of the last name
 // counts, so "../x" gives "../X.VT".
-std::string config_file_name(const std::string &typed) {
+std::string config_file_name(const std::string& typed) {
   std::string name = typed;
-  for (char &c : name)
+  for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   size_t base = name.find_last_of("/\\:");
   size_t dot = name.find('.', base == std::string::npos ? 0 : base + 1);
@@ -40,41 +40,41 @@ namespace {
 
 // The file name is edited as a copy: its rules apply after the edit.
 struct MakeRun {
-  Context &ctx;
+  Context& ctx;
   char file_name[33] = {};
 };
 
 struct TextField {
-  const char *label;
+  const char* label;
   int row;
-  char *(*field)(MakeRun &);
+  char* (*field)(MakeRun&);
   size_t cap;
   int limit;
 };
 
 const TextField kTexts[] = {
-    {"Save Configuration To: ", 7, [](MakeRun &r) { return r.file_name; }, 33, 32},
-    {"System Name:", 11, [](MakeRun &r) { return r.ctx.settings.system_name; }, 21, 8},
-    {"Login Filename:", 15, [](MakeRun &r) { return r.ctx.settings.login_file; }, 64, 32},
-    {"Modem Init:", 19, [](MakeRun &r) { return r.ctx.settings.modem_init; }, 33, 32},
+    {"Save Configuration To: ", 7, [](MakeRun& r) { return r.file_name; }, 33, 32},
+    {"System Name:", 11, [](MakeRun& r) { return r.ctx.settings.system_name; }, 21, 8},
+    {"Login Filename:", 15, [](MakeRun& r) { return r.ctx.settings.login_file; }, 64, 32},
+    {"Modem Init:", 19, [](MakeRun& r) { return r.ctx.settings.modem_init; }, 33, 32},
 };
 
-void take_file_name(Context &ctx, const char *typed) {
+void take_file_name(Context& ctx, const char* typed) {
   std::string name = typed[0] ? typed : (ctx.config_path[0] ? ctx.config_path : "DEFAULT.VT");
   set_text(ctx.config_path, config_file_name(name).c_str());
 }
 
 // False on Esc.
-bool edit_texts(Context &ctx) {
+bool edit_texts(Context& ctx) {
   MakeRun run{ctx};
   set_text(run.file_name, ctx.config_path);
-  for (const TextField &t : kTexts) {
+  for (const TextField& t : kTexts) {
     write_text_at(ctx, t.row, 12, t.label);
     draw_single_frame(ctx, t.row - 1, 35, t.row + 1, 68);
     show_field(ctx, t.row, 36, t.field(run), 32);
   }
-  for (const TextField &t : kTexts) {
-    char *field = t.field(run);
+  for (const TextField& t : kTexts) {
+    char* field = t.field(run);
     if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit)) return false;
     if (field == run.file_name) {
       take_file_name(ctx, field);
@@ -88,7 +88,7 @@ bool edit_texts(Context &ctx) {
 
 }  // namespace
 
-void make_config_file(Context &ctx) {
+void make_config_file(Context& ctx) {
   save_session_screen(ctx, ctx.config_path);
   cursor_hide(ctx);
   upper(ctx.config_path);

@@ -12,13 +12,13 @@ namespace orn {
 
 namespace {
 
-template <void (*Dialog)(Context &)>
-After stay(Context &ctx, PullDownRun &) {
+template <void (*Dialog)(Context&)>
+After stay(Context& ctx, PullDownRun&) {
   Dialog(ctx);
   return After::kStay;
 }
 
-After make_item(Context &ctx, PullDownRun &) {
+After make_item(Context& ctx, PullDownRun&) {
   make_config_file(ctx);
   pause_quarters(ctx, 1);
   return After::kLeave;
@@ -26,7 +26,7 @@ After make_item(Context &ctx, PullDownRun &) {
 
 // The session moves to the new configuration: the old one's screen file
 // is written or removed, the new one's painted back.
-After load_item(Context &ctx, PullDownRun &run) {
+After load_item(Context& ctx, PullDownRun& run) {
   char previous[sizeof ctx.config_path];
   set_text(previous, ctx.config_path);
   if (!load_configuration(ctx, 1)) return After::kStay;
@@ -52,7 +52,7 @@ constexpr MenuLetter kLetters[] = {{0x14, 0}, {0x2E, 1}, {0x21, 2}, {0x32, 3}, {
 
 }  // namespace
 
-void apply_line(Context &ctx) {
+void apply_line(Context& ctx) {
   uint16_t base = ctx.config.pending_port;
   if (base != ctx.settings.port_base) {
     ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + 1), 0);
@@ -62,7 +62,7 @@ void apply_line(Context &ctx) {
   comm_setup_line(ctx);
 }
 
-KeyCode settings_menu(Context &ctx) {
+KeyCode settings_menu(Context& ctx) {
   // The title sits over the bar's own word, as the other titles do.
   static constexpr PullDown kSettingsMenu{" Settings ", 13,       2,     12,    10,         33,
                                           kItems,       kLetters, kAltF, kAltM, &apply_line};

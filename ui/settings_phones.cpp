@@ -16,7 +16,7 @@ namespace {
 constexpr int kEntries = 10;
 enum class PageEnd { kDone, kEsc };
 
-void show_page(Context &ctx, int first) {
+void show_page(Context& ctx, int first) {
   char label[8];
   for (int i = 0; i < 5; ++i) {
     std::snprintf(label, sizeof label, "%d:", first + i + 1);
@@ -25,15 +25,15 @@ void show_page(Context &ctx, int first) {
   }
 }
 
-void delete_entry(Context &ctx, int i) {
-  auto &n = ctx.settings.phone_numbers;
+void delete_entry(Context& ctx, int i) {
+  auto& n = ctx.settings.phone_numbers;
   for (int j = i; j + 1 < kEntries; ++j) std::memcpy(n[j], n[j + 1], sizeof n[j]);
   n[kEntries - 1][0] = 0;
 }
 
-PageEnd edit_page(Context &ctx, int first) {
+PageEnd edit_page(Context& ctx, int first) {
   show_page(ctx, first);
-  auto &n = ctx.settings.phone_numbers;
+  auto& n = ctx.settings.phone_numbers;
   for (int i = first; i < first + 5;) {
     if (!edit_field(ctx, page_row(i - first), 15, n[i], sizeof n[i], 40)) return PageEnd::kEsc;
     if (n[i][0]) {
@@ -49,7 +49,7 @@ PageEnd edit_page(Context &ctx, int first) {
 
 }  // namespace
 
-void edit_phone_numbers(Context &ctx) {
+void edit_phone_numbers(Context& ctx) {
   bool colour = colour_display(ctx);
   set_colour(ctx, colour ? 0 : 7, colour ? 14 : 0);
   int w = win_open(ctx, 3, 7, 25, 59, 0);

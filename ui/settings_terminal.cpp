@@ -12,18 +12,18 @@ namespace orn {
 
 namespace {
 
-using C = const Context &;
+using C = const Context&;
 
-constexpr const char *kKeypad[] = {"Numeric", "Applic "};
-constexpr const char *kCursorKeys[] = {"Normal ", "Applic "};
-constexpr const char *kBackspace[] = {"DEL    ", "Backsp "};
-constexpr const char *kEnter[] = {"Return ", "LineFd "};
-constexpr const char *kOnOff[] = {"On     ", "Off    "};
-constexpr const char *kDial[] = {"Pulse  ", "Tone   "};
-constexpr const char *kShape[] = {"Block  ", "Line   "};
-constexpr const char *kLevel[] = {"VT52   ", "VT100  ", "VT200  "};
-constexpr const char *kCharset[] = {"ASCII  ", "GRAPHIC", "NRC    ", "IBM    "};
-constexpr const char *kColourNames[] = {"WHITE  ", "GREEN  ", "BLUE   ", "BROWN  "};
+constexpr const char* kKeypad[] = {"Numeric", "Applic "};
+constexpr const char* kCursorKeys[] = {"Normal ", "Applic "};
+constexpr const char* kBackspace[] = {"DEL    ", "Backsp "};
+constexpr const char* kEnter[] = {"Return ", "LineFd "};
+constexpr const char* kOnOff[] = {"On     ", "Off    "};
+constexpr const char* kDial[] = {"Pulse  ", "Tone   "};
+constexpr const char* kShape[] = {"Block  ", "Line   "};
+constexpr const char* kLevel[] = {"VT52   ", "VT100  ", "VT200  "};
+constexpr const char* kCharset[] = {"ASCII  ", "GRAPHIC", "NRC    ", "IBM    "};
+constexpr const char* kColourNames[] = {"WHITE  ", "GREEN  ", "BLUE   ", "BROWN  "};
 constexpr int kColourNumbers[] = {7, 2, 3, 6};
 constexpr int kLevels[] = {52, 100, 200};
 
@@ -52,7 +52,7 @@ int charset_now(C ctx) {
   }
 }
 
-void store_charset(Context &ctx, int i) {
+void store_charset(Context& ctx, int i) {
   static constexpr uint8_t kSets[] = {kSetAscii, kSetGraphics, kSetNational, kSetAscii};
   ctx.settings.dec_charset = i == 3 ? 0 : 1;
   designate(ctx, ctx.charsets.gl_index, kSets[i & 3]);
@@ -61,39 +61,39 @@ void store_charset(Context &ctx, int i) {
 const SettingsField kFields[] = {
     {"Numeric Keypad .............................[       ]", kKeypad,
      [](C c) { return c.kbd.keypad_application ? 1 : 0; },
-     [](Context &c, int i) { c.kbd.keypad_application = static_cast<uint8_t>(i); },
+     [](Context& c, int i) { c.kbd.keypad_application = static_cast<uint8_t>(i); },
      StoreWhen::kOnStep},
     {"Cursor Keypad ..............................[       ]", kCursorKeys,
      [](C c) { return c.kbd.cursor_keys_application ? 1 : 0; },
-     [](Context &c, int i) { c.kbd.cursor_keys_application = static_cast<uint8_t>(i); },
+     [](Context& c, int i) { c.kbd.cursor_keys_application = static_cast<uint8_t>(i); },
      StoreWhen::kOnStep},
     {"Backspace Key ..............................[       ]", kBackspace,
      [](C c) { return c.settings.backspace_code == 0x08 ? 1 : 0; },
-     [](Context &c, int i) { c.settings.backspace_code = i ? 0x08 : 0x7F; }, StoreWhen::kOnStep},
+     [](Context& c, int i) { c.settings.backspace_code = i ? 0x08 : 0x7F; }, StoreWhen::kOnStep},
     {"Enter Key ..................................[       ]", kEnter,
      [](C c) { return c.settings.enter_code == 0x0A ? 1 : 0; },
-     [](Context &c, int i) { c.settings.enter_code = i ? 0x0A : 0x0D; }, StoreWhen::kOnStep},
+     [](Context& c, int i) { c.settings.enter_code = i ? 0x0A : 0x0D; }, StoreWhen::kOnStep},
     {"Bell .......................................[       ]", kOnOff,
      [](C c) { return c.settings.bell_on ? 0 : 1; },
-     [](Context &c, int i) { c.settings.bell_on = i == 0; }, StoreWhen::kOnStep},
+     [](Context& c, int i) { c.settings.bell_on = i == 0; }, StoreWhen::kOnStep},
     {"Wrap .......................................[       ]", kOnOff,
      [](C c) { return c.settings.autowrap ? 0 : 1; },
-     [](Context &c, int i) { c.settings.autowrap = i == 0; }, StoreWhen::kOnStep},
+     [](Context& c, int i) { c.settings.autowrap = i == 0; }, StoreWhen::kOnStep},
     {"Local Echo .................................[       ]", kOnOff,
      [](C c) { return c.kbd.local_echo ? 0 : 1; },
-     [](Context &c, int i) { c.kbd.local_echo = i == 0; }, StoreWhen::kOnStep},
+     [](Context& c, int i) { c.kbd.local_echo = i == 0; }, StoreWhen::kOnStep},
     {"AutoPrint ..................................[       ]", kOnOff,
      [](C c) { return c.printer.auto_print ? 0 : 1; },
-     [](Context &c, int i) { c.printer.auto_print = i == 0; }, StoreWhen::kOnStep, &no_printer},
+     [](Context& c, int i) { c.printer.auto_print = i == 0; }, StoreWhen::kOnStep, &no_printer},
     {"PrintControl ...............................[       ]", kOnOff,
      [](C c) { return c.printer.print_control ? 0 : 1; },
-     [](Context &c, int i) { c.printer.print_control = i == 0; }, StoreWhen::kOnStep, &no_printer},
+     [](Context& c, int i) { c.printer.print_control = i == 0; }, StoreWhen::kOnStep, &no_printer},
     {"Dial Method ................................[       ]", kDial,
      [](C c) { return c.settings.dial_pulse == 1 ? 0 : 1; },
-     [](Context &c, int i) { c.settings.dial_pulse = i == 0; }, StoreWhen::kOnStep},
+     [](Context& c, int i) { c.settings.dial_pulse = i == 0; }, StoreWhen::kOnStep},
     {"Cursor Shape ...............................[       ]", kShape,
      [](C c) { return c.settings.cursor_start_line == 0 ? 0 : 1; },
-     [](Context &c, int i) {
+     [](Context& c, int i) {
        c.settings.cursor_start_line = static_cast<int16_t>(i == 0 ? 0 : monochrome(c) ? 11 : 6);
      },
      StoreWhen::kOnStep},
@@ -101,7 +101,7 @@ const SettingsField kFields[] = {
      [](C c) {
        return c.settings.terminal_level == 52 ? 0 : c.settings.terminal_level == 100 ? 1 : 2;
      },
-     [](Context &c, int i) { c.settings.terminal_level = static_cast<uint8_t>(kLevels[i]); },
+     [](Context& c, int i) { c.settings.terminal_level = static_cast<uint8_t>(kLevels[i]); },
      StoreWhen::kOnStep},
     {"Character Set ..............................[       ]", kCharset, &charset_now,
      &store_charset, StoreWhen::kOnLeave},
@@ -117,10 +117,10 @@ const SettingsField kFields[] = {
 
 constexpr int kNormalField = 13, kBoldField = 14;
 
-void close_terminal(Context &ctx, const int *values) {
+void close_terminal(Context& ctx, const int* values) {
   print_flush(ctx);
   if (monochrome(ctx)) return;
-  SessionSettings &s = ctx.settings;
+  SessionSettings& s = ctx.settings;
   int normal = kColourNumbers[values[kNormalField]];
   int bold = kColourNumbers[values[kBoldField]];
   (ctx.term.reverse_screen ? s.back_colour : s.fore_colour) = static_cast<uint16_t>(normal);
@@ -149,6 +149,6 @@ constexpr FieldDialog kDialog{4,
 
 }  // namespace
 
-void terminal_dialog(Context &ctx) { run_field_dialog(ctx, kDialog); }
+void terminal_dialog(Context& ctx) { run_field_dialog(ctx, kDialog); }
 
 }  // namespace orn

@@ -16,10 +16,10 @@ uint8_t scan_of(uint8_t base) {
   static const char kRow2[] = "qwertyuiop[]";  // 10..1B
   static const char kRow3[] = "asdfghjkl;'`";  // 1E..29
   static const char kRow4[] = "\\zxcvbnm,./";  // 2B..35
-  if (const char *p = std::strchr(kRow1, base); p && base) return 0x02 + (p - kRow1);
-  if (const char *p = std::strchr(kRow2, base); p && base) return 0x10 + (p - kRow2);
-  if (const char *p = std::strchr(kRow3, base); p && base) return 0x1E + (p - kRow3);
-  if (const char *p = std::strchr(kRow4, base); p && base) return 0x2B + (p - kRow4);
+  if (const char* p = std::strchr(kRow1, base); p && base) return 0x02 + (p - kRow1);
+  if (const char* p = std::strchr(kRow2, base); p && base) return 0x10 + (p - kRow2);
+  if (const char* p = std::strchr(kRow3, base); p && base) return 0x1E + (p - kRow3);
+  if (const char* p = std::strchr(kRow4, base); p && base) return 0x2B + (p - kRow4);
   switch (base) {
     case ' ':
       return 0x39;
@@ -41,16 +41,16 @@ constexpr char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
 
 uint8_t shifted(uint8_t base) {
   if (base >= 'a' && base <= 'z') return base - 32;
-  if (const char *p = std::strchr(kUnshifted, base); p && base) return kShifted[p - kUnshifted];
+  if (const char* p = std::strchr(kUnshifted, base); p && base) return kShifted[p - kUnshifted];
   return base;
 }
 
 // A typed character as (unshifted key, modifiers).
-void unshift(uint8_t ch, uint8_t &base, uint8_t &mods) {
+void unshift(uint8_t ch, uint8_t& base, uint8_t& mods) {
   if (ch >= 'A' && ch <= 'Z') {
     base = ch + 32;
     mods |= kModShift;
-  } else if (const char *p = std::strchr(kShifted, ch); p && ch) {
+  } else if (const char* p = std::strchr(kShifted, ch); p && ch) {
     base = kUnshifted[p - kShifted];
     mods |= kModShift;
   } else {
@@ -163,7 +163,7 @@ struct Params {
   long get(int f, int s, long dflt) const { return given[f][s] ? v[f][s] : dflt; }
 };
 
-Params parse_params(const uint8_t *p, size_t n) {
+Params parse_params(const uint8_t* p, size_t n) {
   Params r;
   int f = 0, s = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -194,7 +194,7 @@ KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release) {
       {0x4D, 0x4D00, 0x7400}, {0x47, 0x4700, 0x7700}, {0x48, 0x4800, 0x4800},
       {0x49, 0x4900, 0x8400}, {0x53, 0x5300, 0x5300}};
   if (keypad < 0 || keypad > kKpDot) return {};
-  const GrayKey &g = kPad[keypad];
+  const GrayKey& g = kPad[keypad];
   if (release) return KeyEvent{static_cast<uint8_t>(g.scan | 0x80), 0};
   if (mods & kModAlt) return KeyEvent{g.scan, 0};  // the BIOS composes Alt+digits
   if (mods & kModCtrl) return KeyEvent{g.scan, g.ctrl};
@@ -206,11 +206,11 @@ KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release) {
   return KeyEvent{g.scan, g.plain};
 }
 
-void KeyDecoder::feed(const uint8_t *p, size_t n, std::vector<DecodedKey> &out) {
+void KeyDecoder::feed(const uint8_t* p, size_t n, std::vector<DecodedKey>& out) {
   for (size_t i = 0; i < n; ++i) byte(p[i], out);
 }
 
-void KeyDecoder::timeout(std::vector<DecodedKey> &out) {
+void KeyDecoder::timeout(std::vector<DecodedKey>& out) {
   utf8_flush(out);
   if (len_ == 1) {
     plain(kEsc, 0, out);
@@ -223,7 +223,7 @@ void KeyDecoder::timeout(std::vector<DecodedKey> &out) {
   len_ = 0;
 }
 
-void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey> &out) {
+void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey>& out) {
   if (discarding_) {  // the rest of an overlong sequence
     if (b >= 0x20 && b < 0x40) return;
     discarding_ = false;
@@ -292,7 +292,7 @@ void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey> &out) {
   if (b != 0x18 && b != 0x1A) byte(b, out);
 }
 
-void KeyDecoder::plain(uint8_t b, uint8_t mods, std::vector<DecodedKey> &out) {
+void KeyDecoder::plain(uint8_t b, uint8_t mods, std::vector<DecodedKey>& out) {
   uint8_t base = b;
   switch (b) {
     case 0x00:
@@ -343,7 +343,7 @@ void KeyDecoder::plain(uint8_t b, uint8_t mods, std::vector<DecodedKey> &out) {
   out.push_back(make(scan_of(base), main_key(base, mods, false), mods, 0, false));
 }
 
-void KeyDecoder::unicode_byte(uint8_t b, std::vector<DecodedKey> &out) {
+void KeyDecoder::unicode_byte(uint8_t b, std::vector<DecodedKey>& out) {
   if (u8_len_ > 0 && (b & 0xC0) == 0x80) {
     u8_[u8_len_++] = b;
     if (u8_len_ == u8_need_) {
@@ -369,14 +369,14 @@ void KeyDecoder::unicode_byte(uint8_t b, std::vector<DecodedKey> &out) {
 }
 
 // A broken UTF-8 lead: with a meta-bit terminal it was Alt and a letter.
-void KeyDecoder::utf8_flush(std::vector<DecodedKey> &out) {
+void KeyDecoder::utf8_flush(std::vector<DecodedKey>& out) {
   if (u8_len_ == 0) return;
   uint8_t lead = u8_[0];
   u8_len_ = 0;
   plain(lead & 0x7F, kModAlt, out);
 }
 
-void KeyDecoder::unicode(uint32_t cp, std::vector<DecodedKey> &out) {
+void KeyDecoder::unicode(uint32_t cp, std::vector<DecodedKey>& out) {
   int c = cp < 0x80 ? static_cast<int>(cp) : unicode_to_cp437_high(cp);
   if (c < 0) return;
   if (c < 0x80) {
@@ -387,7 +387,7 @@ void KeyDecoder::unicode(uint32_t cp, std::vector<DecodedKey> &out) {
 }
 
 // A gray or function key with modifiers; `event` 3 is a release.
-static void functional(int fn, uint8_t mods, int event, bool kitty, std::vector<DecodedKey> &out) {
+static void functional(int fn, uint8_t mods, int event, bool kitty, std::vector<DecodedKey>& out) {
   bool release = event == 3;
   uint8_t after = kitty ? mods : 0;
   if (fn >= kF1) {
@@ -406,11 +406,11 @@ static void functional(int fn, uint8_t mods, int event, bool kitty, std::vector<
     out.push_back(make(0x3B + i, static_cast<KeyCode>(code << 8), mods, after, release));
     return;
   }
-  const GrayKey &g = kGray[fn];
+  const GrayKey& g = kGray[fn];
   out.push_back(make(g.scan, (mods & kModCtrl) ? g.ctrl : g.plain, mods, after, release));
 }
 
-static void keypad_key(int kp, uint8_t mods, int event, bool kitty, std::vector<DecodedKey> &out) {
+static void keypad_key(int kp, uint8_t mods, int event, bool kitty, std::vector<DecodedKey>& out) {
   DecodedKey k;
   bool release = event == 3;
   k.ev = keypad_event(kp, mods, true, release);
@@ -422,8 +422,8 @@ static void keypad_key(int kp, uint8_t mods, int event, bool kitty, std::vector<
 }
 
 static void keypad_op(uint8_t ch, uint8_t mods, int event, bool kitty,
-                      std::vector<DecodedKey> &out) {
-  for (const KeypadOp &op : kKeypadOps) {
+                      std::vector<DecodedKey>& out) {
+  for (const KeypadOp& op : kKeypadOps) {
     if (op.ch != ch) continue;
     KeyCode key = op.key;
     if (ch == kEnter && (mods & kModCtrl))
@@ -435,7 +435,7 @@ static void keypad_op(uint8_t ch, uint8_t mods, int event, bool kitty,
   }
 }
 
-void KeyDecoder::csi(std::vector<DecodedKey> &out) {
+void KeyDecoder::csi(std::vector<DecodedKey>& out) {
   uint8_t final = buf_[len_ - 1];
   Params pr = parse_params(buf_ + 2, len_ - 3);
   if (pr.prefix == '?') {
@@ -532,14 +532,14 @@ void KeyDecoder::csi(std::vector<DecodedKey> &out) {
                 {6, kPgDn},    {7, kHome},    {8, kEnd},     {11, kF1},      {12, kF1 + 1},
                 {13, kF1 + 2}, {14, kF1 + 3}, {15, kF1 + 4}, {17, kF1 + 5},  {18, kF1 + 6},
                 {19, kF1 + 7}, {20, kF1 + 8}, {21, kF1 + 9}, {23, kF1 + 10}, {24, kF1 + 11}};
-  for (const auto &t : kTilde)
+  for (const auto& t : kTilde)
     if (t.n == n) {
       functional(t.fn, mods, event, kitty, out);
       return;
     }
 }
 
-void KeyDecoder::ss3(std::vector<DecodedKey> &out) {
+void KeyDecoder::ss3(std::vector<DecodedKey>& out) {
   uint8_t final = buf_[len_ - 1];
   Params pr = parse_params(buf_ + 2, len_ - 3);
   // Old xterms put the modifier straight after SS3 (ESC O 5 P).
@@ -629,7 +629,7 @@ constexpr long kLeftShift = 57441, kLeftCtrl = 57442, kLeftAlt = 57443, kRightSh
 }  // namespace kk
 
 void KeyDecoder::kitty_key(long code, uint8_t kmods, int event, long shifted_key,
-                           std::vector<DecodedKey> &out) {
+                           std::vector<DecodedKey>& out) {
   bool release = event == 3;
   uint8_t mods = bios_mods(kmods);
   int8_t caps = (kmods & 64) ? 1 : 0;
@@ -686,7 +686,7 @@ void KeyDecoder::kitty_key(long code, uint8_t kmods, int event, long shifted_key
   } kOps[] = {{kk::kKpDivide, '/'},   {kk::kKpMultiply, '*'}, {kk::kKpSubtract, '-'},
               {kk::kKpAdd, '+'},      {kk::kKpEnter, kEnter}, {kk::kKpEqual, '='},
               {kk::kKpSeparator, ','}};
-  for (const auto &op : kOps)
+  for (const auto& op : kOps)
     if (op.code == code) {
       keypad_op(op.ch, mods, event, kitty, out);
       out.back().caps = caps;

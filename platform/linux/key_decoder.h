@@ -58,11 +58,11 @@ KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release);
 class KeyDecoder {
  public:
   // Appends the keys the bytes complete to `out`.
-  void feed(const uint8_t *p, size_t n, std::vector<DecodedKey> &out);
+  void feed(const uint8_t* p, size_t n, std::vector<DecodedKey>& out);
   // An incomplete sequence (or a lone Esc) is waiting for more bytes.
   bool pending() const { return len_ > 0 || u8_len_ > 0; }
   // The Esc timer ran out: what is pending is taken as typed.
-  void timeout(std::vector<DecodedKey> &out);
+  void timeout(std::vector<DecodedKey>& out);
 
   // The terminal answered the kitty keyboard query (CSI ? flags u).
   bool kitty_reported() const { return kitty_reported_; }
@@ -70,14 +70,14 @@ class KeyDecoder {
   bool attributes_reported() const { return da_reported_; }
 
  private:
-  void byte(uint8_t b, std::vector<DecodedKey> &out);
-  void plain(uint8_t b, uint8_t mods, std::vector<DecodedKey> &out);
-  void csi(std::vector<DecodedKey> &out);
-  void ss3(std::vector<DecodedKey> &out);
-  void kitty_key(long code, uint8_t mods, int event, long shifted, std::vector<DecodedKey> &out);
-  void unicode(uint32_t cp, std::vector<DecodedKey> &out);
-  void unicode_byte(uint8_t b, std::vector<DecodedKey> &out);
-  void utf8_flush(std::vector<DecodedKey> &out);
+  void byte(uint8_t b, std::vector<DecodedKey>& out);
+  void plain(uint8_t b, uint8_t mods, std::vector<DecodedKey>& out);
+  void csi(std::vector<DecodedKey>& out);
+  void ss3(std::vector<DecodedKey>& out);
+  void kitty_key(long code, uint8_t mods, int event, long shifted, std::vector<DecodedKey>& out);
+  void unicode(uint32_t cp, std::vector<DecodedKey>& out);
+  void unicode_byte(uint8_t b, std::vector<DecodedKey>& out);
+  void utf8_flush(std::vector<DecodedKey>& out);
 
   // The sequence being collected, starting with ESC.
   uint8_t buf_[48];

@@ -11,12 +11,12 @@ namespace orn {
 namespace {
 
 struct ReadCase {
-  const char *text;
-  std::function<bool(const SessionSettings &, const PendingConfig &)> check;
+  const char* text;
+  std::function<bool(const SessionSettings&, const PendingConfig&)> check;
   bool colour = true;
 };
 
-SessionSettings read(const char *text, PendingConfig &p, bool colour = true) {
+SessionSettings read(const char* text, PendingConfig& p, bool colour = true) {
   SessionSettings s;
   reset_settings(s);
   ReaderOptions o;
@@ -26,8 +26,8 @@ SessionSettings read(const char *text, PendingConfig &p, bool colour = true) {
 }
 
 TEST(ConfigReader, KeysAndValues) {
-  using S = const SessionSettings &;
-  using P = const PendingConfig &;
+  using S = const SessionSettings&;
+  using P = const PendingConfig&;
   const ReadCase cases[] = {
       {"BITS=8N1\n", [](S s, P) { return s.word_length_code == 3; }},
       {"bits=7\n", [](S s, P) { return s.word_length_code == 2; }},
@@ -64,7 +64,7 @@ TEST(ConfigReader, KeysAndValues) {
       {"F10=^[OP\n", [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
       {"F11=x\nF0=y\nF01=z\n",
        [](S s, P) {
-         for (auto &f : s.function_keys)
+         for (auto& f : s.function_keys)
            if (f[0]) return false;
          return true;
        }},
@@ -81,7 +81,7 @@ TEST(ConfigReader, KeysAndValues) {
       {"color=green\nbold=brown\n",
        [](S, P p) { return p.normal_colour == -1 && p.bold_colour == -1; }, false},
   };
-  for (const ReadCase &c : cases) {
+  for (const ReadCase& c : cases) {
     PendingConfig p;
     SessionSettings s = read(c.text, p, c.colour);
     EXPECT_TRUE(c.check(s, p)) << c.text;

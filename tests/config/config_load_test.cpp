@@ -18,14 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using Load = test::ScratchDir;
 
-std::string joined(const std::vector<std::string> &v) {
+std::string joined(const std::vector<std::string>& v) {
   std::string s;
-  for (const auto &n : v) s += n + " ";
+  for (const auto& n : v) s += n + " ";
   return s;
 }
 
 TEST_F(Load, ListMatchesAnyCaseSortsAndKeepsTwenty) {
-  for (const char *n : {"b.vt", "A.VT", "c.Vt", "notes.txt", "vt", ".vt", "x.vtx"}) write(n, "");
+  for (const char* n : {"b.vt", "A.VT", "c.Vt", "notes.txt", "vt", ".vt", "x.vtx"}) write(n, "");
   fs::create_directory("dir.vt");
   test::Session s;
   list_configuration_files(s.ctx);
@@ -68,7 +68,7 @@ TEST_F(Load, ResetsThenAppliesTheFileColoursStatusAndLabel) {
   set_text(s.ctx.config_path, "HOST.VT");
   s.ctx.settings.bold_colour = 6;
   ASSERT_EQ(load_configuration(s.ctx, 0), 1);
-  const SessionSettings &st = s.ctx.settings;
+  const SessionSettings& st = s.ctx.settings;
   EXPECT_STREQ(st.system_name, "Lab");
   EXPECT_EQ(st.fore_colour, 3);
   EXPECT_EQ(st.bold_colour, 0) << "a bold colour equal to the normal one is none";
@@ -97,7 +97,7 @@ TEST_F(Load, UnreadableFileShowsTheErrorAndChangesNothing) {
   set_text(s.ctx.config_path, "GOOD.VT");
   ASSERT_EQ(load_configuration(s.ctx, 0), 1);
   SessionSettings before = s.ctx.settings;
-  for (const char *bad : {"MISSING.VT", "DIR.VT"}) {
+  for (const char* bad : {"MISSING.VT", "DIR.VT"}) {
     set_text(s.ctx.config_path, bad);
     std::string shown;
     s.machine.on_wait = [&] {
@@ -164,7 +164,7 @@ TEST_F(Load, SaveWritesEverySettingAndLoadGivesItBack) {
   test::Session s;
   s.open_line();
   set_text(s.ctx.config_path, "ROUND.VT");
-  SessionSettings &st = s.ctx.settings;
+  SessionSettings& st = s.ctx.settings;
   set_text(st.system_name, "Round");
   set_text(st.phone_numbers[0], "555");
   set_text(st.function_keys[9], "bye^M");
@@ -181,7 +181,7 @@ TEST_F(Load, SaveWritesEverySettingAndLoadGivesItBack) {
   ASSERT_EQ(load_configuration(s.ctx, 0), 1);
   EXPECT_EQ(std::memcmp(&saved, &st, sizeof st), 0) << read("ROUND.VT");
   EXPECT_EQ(s.ctx.config.line_spec, "exec:/bin/cat");
-  for (const auto &e : fs::directory_iterator("."))
+  for (const auto& e : fs::directory_iterator("."))
     EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0), std::string::npos);
 }
 
@@ -195,7 +195,7 @@ TEST_F(Load, AFailedSaveLeavesWhatWasThere) {
   set_text(s.ctx.config_path, "no/such/dir/X.VT");
   EXPECT_FALSE(save_configuration(s.ctx));
   int entries = 0;
-  for (const auto &e : fs::directory_iterator(".")) entries += e.path() != "./TAKEN.VT";
+  for (const auto& e : fs::directory_iterator(".")) entries += e.path() != "./TAKEN.VT";
   EXPECT_EQ(entries, 0) << "no temporary file left behind";
 }
 

@@ -23,10 +23,10 @@ struct ScratchDir : ::testing::Test {
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
   }
-  static void write(const std::filesystem::path &p, const std::string &text) {
+  static void write(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
   }
-  static std::string read(const std::filesystem::path &p) {
+  static std::string read(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }

@@ -31,14 +31,14 @@ struct E2eConfig : ::testing::Test {
     stop_socat();
     if (!dir.empty()) fs::remove_all(dir);
   }
-  std::string orn(const std::string &args) {
+  std::string orn(const std::string& args) {
     return "cd " + test::Tmux::quote(dir.string()) + " && exec " + ORN_BINARY + " " + args;
   }
-  std::string read(const std::string &name) {
+  std::string read(const std::string& name) {
     std::ifstream f(dir / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
-  static std::string row(const std::string &screen, int r) {
+  static std::string row(const std::string& screen, int r) {
     size_t pos = 0;
     for (int i = 1; i < r && pos != std::string::npos; ++i) pos = screen.find('\n', pos) + 1;
     return screen.substr(pos, screen.find('\n', pos) - pos);
@@ -49,7 +49,7 @@ struct E2eConfig : ::testing::Test {
     if (socat == 0) {
       std::string a = "pty,raw,echo=0,link=" + (dir / "a").string();
       std::string b = "pty,raw,echo=0,link=" + (dir / "b").string();
-      ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char *>(nullptr));
+      ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -64,7 +64,7 @@ struct E2eConfig : ::testing::Test {
     socat = -1;
   }
   // Exit asks first while the line has a carrier.
-  static bool exit_orn(test::Tmux &t) {
+  static bool exit_orn(test::Tmux& t) {
     t.keys("M-x");
     t.keys("e");
     bool asked = false;
@@ -78,7 +78,7 @@ struct E2eConfig : ::testing::Test {
     }
     return t.dead();
   }
-  void host_says(const std::string &text) { std::ofstream(dir / "b", std::ios::binary) << text; }
+  void host_says(const std::string& text) { std::ofstream(dir / "b", std::ios::binary) << text; }
 
   fs::path dir;
   pid_t socat = -1;

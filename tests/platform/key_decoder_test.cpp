@@ -11,19 +11,19 @@ namespace {
 
 // Feeds bytes (then the Esc time-out when asked) and resolves keypad keys
 // with the given Num Lock state, as the host does at delivery.
-std::vector<DecodedKey> decode(KeyDecoder &d, const std::string &bytes, bool expire = true,
+std::vector<DecodedKey> decode(KeyDecoder& d, const std::string& bytes, bool expire = true,
                                bool num_lock = true) {
   std::vector<DecodedKey> out;
-  d.feed(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), out);
+  d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
   if (expire && d.pending()) d.timeout(out);
-  for (auto &k : out)
+  for (auto& k : out)
     if (k.keypad != kKpNone)
       k.ev = keypad_event(k.keypad, k.mods_during, num_lock, (k.ev.scan & 0x80) != 0);
   return out;
 }
 
 struct Case {
-  const char *what;
+  const char* what;
   std::string bytes;
   KeyCode key;
   uint8_t mods;  // modifier bits held during delivery
@@ -35,8 +35,8 @@ std::string hex(KeyCode k) {
   return b;
 }
 
-void check_table(const std::vector<Case> &cases, bool kitty = false) {
-  for (const Case &c : cases) {
+void check_table(const std::vector<Case>& cases, bool kitty = false) {
+  for (const Case& c : cases) {
     KeyDecoder d;
     if (kitty) decode(d, "\x1b[?0u");
     auto out = decode(d, c.bytes);
@@ -201,7 +201,7 @@ TEST(KeyDecoder, KeypadFollowsTheBiosNumLock) {
       {kKp4, kModCtrl, true, 0x7300},
       {kKp9, kModCtrl, false, 0x8400},
   };
-  for (auto &c : cases) {
+  for (auto& c : cases) {
     KeyEvent ev = keypad_event(c.kp, c.mods, c.num, false);
     EXPECT_EQ(hex(ev.key), hex(c.key)) << "keypad " << c.kp << " num " << c.num;
   }
@@ -244,7 +244,7 @@ TEST(KeyDecoder, KittyReports) {
 
 TEST(KeyDecoder, KittyLockKeysAndReleases) {
   struct {
-    const char *what;
+    const char* what;
     std::string bytes;
     uint8_t scan;
     KeyCode key;
@@ -259,7 +259,7 @@ TEST(KeyDecoder, KittyLockKeysAndReleases) {
       {"KP1 release", "\x1b[57400;1:3u", 0xCF, 0},
       {"repeat is a press", "\x1b[97;1:2u", 0x1E, 0x1E61},
   };
-  for (auto &c : cases) {
+  for (auto& c : cases) {
     KeyDecoder d;
     decode(d, "\x1b[?15u");
     ASSERT_TRUE(d.kitty_reported());
@@ -294,19 +294,19 @@ TEST(KeyDecoder, LegacyModifiersLastOneKey) {
 TEST(KeyDecoder, EscTimeoutTellsEscFromAlt) {
   KeyDecoder d;
   std::vector<DecodedKey> out;
-  d.feed(reinterpret_cast<const uint8_t *>("\x1b"), 1, out);
+  d.feed(reinterpret_cast<const uint8_t*>("\x1b"), 1, out);
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(d.pending());
   // The letter comes before the timer: Alt-x.
-  d.feed(reinterpret_cast<const uint8_t *>("x"), 1, out);
+  d.feed(reinterpret_cast<const uint8_t*>("x"), 1, out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].ev.key, 0x2D00);
   EXPECT_FALSE(d.pending());
   // The timer first: Esc, then a plain x.
   out.clear();
-  d.feed(reinterpret_cast<const uint8_t *>("\x1b"), 1, out);
+  d.feed(reinterpret_cast<const uint8_t*>("\x1b"), 1, out);
   d.timeout(out);
-  d.feed(reinterpret_cast<const uint8_t *>("x"), 1, out);
+  d.feed(reinterpret_cast<const uint8_t*>("x"), 1, out);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].ev.key, 0x011B);
   EXPECT_EQ(out[1].ev.key, 0x2D78);
@@ -316,7 +316,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsAndRuns) {
   KeyDecoder d;
   std::vector<DecodedKey> out;
   for (char c : std::string("\x1b[1;5Dab\x1b\x1b[A"))
-    d.feed(reinterpret_cast<const uint8_t *>(&c), 1, out);
+    d.feed(reinterpret_cast<const uint8_t*>(&c), 1, out);
   ASSERT_EQ(out.size(), 5u);
   EXPECT_EQ(out[0].ev.key, 0x7300);
   EXPECT_EQ(out[1].ev.key, 0x1E61);

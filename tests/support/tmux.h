@@ -15,7 +15,7 @@ namespace orn::test {
 
 class Tmux {
  public:
-  explicit Tmux(const std::string &command, int cols = 80, int rows = 25) {
+  explicit Tmux(const std::string& command, int cols = 80, int rows = 25) {
     socket_ = "orn-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial());
     run("new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
         quote(command));
@@ -24,8 +24,8 @@ class Tmux {
   ~Tmux() { run("kill-server"); }
 
   // tmux send-keys arguments, e.g. "Enter", "-l text", "M-x".
-  void keys(const std::string &args) { run("send-keys -t main " + args); }
-  void type(const std::string &text) { run("send-keys -t main -l " + quote(text)); }
+  void keys(const std::string& args) { run("send-keys -t main " + args); }
+  void type(const std::string& text) { run("send-keys -t main -l " + quote(text)); }
 
   std::string capture() { return output("capture-pane -p -t main"); }
   // With the colours as escape sequences.
@@ -35,8 +35,8 @@ class Tmux {
   bool dead() { return output("display-message -p -t main '#{pane_dead}'") == "1\n"; }
 
   // Waits until the pane contains `text` and has stopped changing.
-  bool wait_for(const std::string &text, int seconds = 30) {
-    return wait_until([&](const std::string &s) { return s.find(text) != std::string::npos; },
+  bool wait_for(const std::string& text, int seconds = 30) {
+    return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; },
                       seconds);
   }
   template <typename Pred>
@@ -64,26 +64,26 @@ class Tmux {
     return false;
   }
 
-  static std::string quote(const std::string &s) {
+  static std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   }
 
  private:
-  static int &serial() {
+  static int& serial() {
     static int n = 0;
     return n;
   }
-  void run(const std::string &args) {
+  void run(const std::string& args) {
     std::string cmd = "tmux -L " + socket_ + " " + args + " >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) {
     }
   }
-  std::string output(const std::string &args) {
+  std::string output(const std::string& args) {
     std::string cmd = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
     std::string out;
-    if (FILE *p = ::popen(cmd.c_str(), "r")) {
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
       char buf[4096];
       size_t n;
       while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);

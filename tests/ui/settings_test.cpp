@@ -23,7 +23,7 @@ constexpr KeyCode kDown = 0x5000, kUp = 0x4800, kTab = 0x0F09, kShiftTab = 0x0F0
                   kAltS = 0x1F00;
 
 // One key a tick: the BIOS buffer holds only 15.
-void press(TestMachine &m, const std::vector<KeyCode> &keys) {
+void press(TestMachine& m, const std::vector<KeyCode>& keys) {
   uint32_t t = m.tick_count();
   for (KeyCode k : keys) {
     // Keypad Enter comes from the Enter key's scan code.
@@ -35,7 +35,7 @@ void press(TestMachine &m, const std::vector<KeyCode> &keys) {
 }
 
 std::vector<KeyCode> repeat(KeyCode k, int n) { return std::vector<KeyCode>(n, k); }
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode> &b) {
+std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -45,12 +45,12 @@ struct TerminalCase {
   int downs;
   int printers;
   bool mono;
-  std::function<bool(const Context &)> check;
-  const char *what;
+  std::function<bool(const Context&)> check;
+  const char* what;
 };
 
 TEST(TerminalDialog, EachFieldStepsItsSetting) {
-  using C = const Context &;
+  using C = const Context&;
   const TerminalCase cases[] = {
       {0, 0, false, [](C c) { return c.kbd.keypad_application == 1; }, "keypad"},
       {1, 0, false, [](C c) { return c.kbd.cursor_keys_application == 1; }, "cursor keys"},
@@ -68,7 +68,7 @@ TEST(TerminalDialog, EachFieldStepsItsSetting) {
       {-1, 0, false, [](C c) { return c.settings.bold_colour == 2; }, "Up wraps to Bold"},
       {-1, 1, true, [](C c) { return c.settings.bold_colour == 0; }, "mono: no colour"},
   };
-  for (const TerminalCase &c : cases) {
+  for (const TerminalCase& c : cases) {
     test::Session s(1, c.printers, c.mono);
     s.ctx.printer_count = static_cast<uint16_t>(c.printers);
     s.open_line();
@@ -138,11 +138,11 @@ TEST(SettingsMenu, EscAppliesTheLineRightDoesNot) {
 }
 
 TEST(MakeConfig, FileNameRule) {
-  const std::pair<const char *, const char *> cases[] = {
+  const std::pair<const char*, const char*> cases[] = {
       {"host.cfg", "HOST.VT"}, {"host", "HOST.VT"},         {"a.b.c", "A.VT"},
       {"../x", "../X.VT"},     {"dir.d/h.1", "DIR.D/H.VT"}, {"C:\\v\\h", "C:\\V\\H.VT"},
   };
-  for (const auto &[typed, want] : cases) EXPECT_EQ(config_file_name(typed), want) << typed;
+  for (const auto& [typed, want] : cases) EXPECT_EQ(config_file_name(typed), want) << typed;
 }
 
 using MakeConfigFile = test::ScratchDir;
@@ -154,7 +154,7 @@ TEST_F(MakeConfigFile, EditsTheTextsAndPhonesThenSaves) {
   for (int i = 0; i < 4; ++i)
     set_text(s.ctx.settings.phone_numbers[i], ("n" + std::to_string(i)).c_str());
   std::vector<KeyCode> keys;
-  auto type = [&](const std::string &t) {
+  auto type = [&](const std::string& t) {
     for (char c : t) keys.push_back(static_cast<KeyCode>(static_cast<uint8_t>(c)));
     keys.push_back(kEnter);
   };
