@@ -136,7 +136,15 @@ class Platform {
   virtual std::string dos_path(const std::string& name) const;
   virtual std::string getenv(const std::string& name) const;
   // Runs a command through the command interpreter and waits; -1 if none.
+  // An empty command runs the interpreter itself.  The user's terminal is
+  // given back for it unless it has been released already.
   virtual int run_command(const std::string& command);
+  // Gives the user's terminal back (its normal screen, cooked mode, its own
+  // cursor) for a program that runs on it, or for a stop; the lines stay
+  // open and keys are not read.  reclaim_terminal() takes it again and
+  // repaints the whole page as it stands.  Both may be called twice.
+  virtual void release_terminal() {}
+  virtual void reclaim_terminal() {}
   // The directory the program was started from ("" when unknown).
   virtual std::string program_dir() const { return {}; }
   // Called by the program at the very end of shutdown: give the display back.

@@ -102,4 +102,25 @@ std::string TestMachine::getenv(const std::string& name) const {
   return {};
 }
 
+int TestMachine::run_command(const std::string& command) {
+  bool held = !terminal_released;
+  if (held) release_terminal();
+  commands.push_back({command, terminal_released});
+  int result = on_command ? on_command(command) : -1;
+  if (held) reclaim_terminal();
+  return result;
+}
+
+void TestMachine::release_terminal() {
+  if (terminal_released) return;
+  terminal_released = true;
+  ++terminal_releases;
+}
+
+void TestMachine::reclaim_terminal() {
+  if (!terminal_released) return;
+  terminal_released = false;
+  ++terminal_reclaims;
+}
+
 }  // namespace orn

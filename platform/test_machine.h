@@ -83,6 +83,20 @@ class TestMachine : public PcMachine {
   }
   bool printer_ready() override { return printer_is_ready; }
   std::string getenv(const std::string& name) const override;
+  // Records the command and whether the terminal was given back for it,
+  // then runs `on_command` (which may script line bytes or draw on the
+  // page, as a program would) for its result; -1 without one.
+  int run_command(const std::string& command) override;
+  void release_terminal() override;
+  void reclaim_terminal() override;
+  struct CommandRun {
+    std::string command;
+    bool terminal_released;
+  };
+  std::vector<CommandRun> commands;
+  std::function<int(const std::string&)> on_command;
+  bool terminal_released = false;
+  int terminal_releases = 0, terminal_reclaims = 0;
   // Records the SPEC; the scripted line stays.
   bool set_line(int index, const std::string& spec, std::string& error) override {
     line_specs[index & 1] = spec;

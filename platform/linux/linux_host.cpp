@@ -357,7 +357,7 @@ int LinuxHost::run_command(const std::string& command) {
   if (shell.empty() || access(shell.c_str(), X_OK) != 0) shell = getenv("SHELL");
   if (shell.empty() || access(shell.c_str(), X_OK) != 0) shell = "/bin/sh";
   bool had_tty = tty_.active();
-  tty_.leave();
+  release_terminal();
   // As system() does: the shell's Ctrl-C is not ours.
   struct sigaction ign {
   }, old_int{}, old_quit{};
@@ -385,14 +385,25 @@ int LinuxHost::run_command(const std::string& command) {
   }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
-  if (had_tty) {
-    std::string error;
-    tty_.enter(error);
-    check_size();
-    renderer_.invalidate();
-    draw();
-  }
+  if (had_tty) reclaim_terminal();
   return status;
+}
+
+void LinuxHost::release_terminal() {
+  if (!tty_.active()) return;
+  draw();  // what the user last saw is what comes back
+  tty_.leave();
+  released_ = true;
+}
+
+void LinuxHost::reclaim_terminal() {
+  if (!released_) return;
+  released_ = false;
+  std::string error;
+  if (!tty_.enter(error)) return;
+  check_size();
+  renderer_.invalidate();
+  draw();
 }
 
 void LinuxHost::shutdown_display() { tty_.leave(); }

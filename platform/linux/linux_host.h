@@ -49,6 +49,8 @@ class LinuxHost : public PcMachine {
   void printer_write(const uint8_t* data, size_t n) override;
   std::string dos_path(const std::string& name) const override;
   int run_command(const std::string& command) override;
+  void release_terminal() override;
+  void reclaim_terminal() override;
   void shutdown_display() override;
   std::string program_dir() const override;
   void keep_line_on_exit(bool keep) override;
@@ -76,6 +78,7 @@ class LinuxHost : public PcMachine {
   bool headless_;
   bool quit_ = false;
   linuxhost::HostTerminal tty_;
+  bool released_ = false;  // release_terminal() gave an active terminal back
   linuxhost::KeyDecoder decoder_;
   std::vector<linuxhost::DecodedKey> keys_;  // decoded, not yet delivered
   size_t key_head_ = 0;
