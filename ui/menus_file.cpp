@@ -2,6 +2,7 @@
 // and the screen image.  The protocol letters K, X, Y and Z only move the
 // highlight between a protocol's Send and Receive items.
 #include "core/context.h"
+#include "transfer/transfer_dialogs.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
 
@@ -9,12 +10,16 @@ namespace orn {
 
 namespace {
 
-// The transfer dialogs, text upload, capture and the screen image are not
-// built yet; their items close the pull-down and do nothing more.
+// Each transfer item closes the pull-down and runs its dialog.
+template <void (*Dialog)(Context&, int), int Protocol>
 After transfer(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
+  Dialog(ctx, Protocol);
   return After::kLeave;
 }
+
+// Text upload, capture and the screen image are not built yet; their
+// items close the pull-down and do nothing more.
 
 After text_upload_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
@@ -34,11 +39,16 @@ After screen_image(Context& ctx, PullDownRun& run) {
 }
 
 constexpr MenuItem kItems[] = {
-    {" Kermit Send    ", &transfer},         {" Kermit Receive ", &transfer},
-    {" Xmodem Send    ", &transfer},         {" Xmodem Receive ", &transfer},
-    {" Ymodem Send    ", &transfer},         {" Ymodem Receive ", &transfer},
-    {" Zmodem Send    ", &transfer},         {" Zmodem Receive ", &transfer},
-    {" Text Upload    ", &text_upload_item}, {" Log File       ", &log_file},
+    {" Kermit Send    ", &transfer<send_file_dialog, kProtoKermit>},
+    {" Kermit Receive ", &transfer<receive_file_dialog, kProtoKermit>},
+    {" Xmodem Send    ", &transfer<send_file_dialog, kProtoXmodem>},
+    {" Xmodem Receive ", &transfer<receive_file_dialog, kProtoXmodem>},
+    {" Ymodem Send    ", &transfer<batch_send_dialog, kProtoYmodem>},
+    {" Ymodem Receive ", &transfer<batch_receive_dialog, kProtoYmodem>},
+    {" Zmodem Send    ", &transfer<batch_send_dialog, kProtoZmodem>},
+    {" Zmodem Receive ", &transfer<batch_receive_dialog, kProtoZmodem>},
+    {" Text Upload    ", &text_upload_item},
+    {" Log File       ", &log_file},
     {" Screen Image   ", &screen_image},
 };
 

@@ -1,0 +1,299 @@
+// The transfer dialogs around an engine: the ways out before a transfer,
+// what the window shows, the line format and raw receive around the
+// engine, the panel writes, and the file list a sender walks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "core/context.h"
+#include "tests/transfer/transfer_fixture.h"
+#include "transfer/file_list.h"
+#include "transfer/panel.h"
+#include "transfer/transfer_dialogs.h"
+
+namespace orn {
+namespace {
+
+using test::TransferSession;
+using Keys = std::vector<KeyCode>;
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+struct NoTransferCase {
+  const char* name;
+  void (*dialog)(Context&, int);
+  int protocol;
+  const char* existing;  // a file made first, or nullptr
+  const char* typed;     // before the keys
+  Keys keys;
+  const char* left_behind;  // a file that must not exist afterwards, or nullptr
+};
+
+TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
+  constexpr KeyCode kEsc = keys::kEsc, kEnter = keys::kEnter;
+  const NoTransferCase cases[] = {
+      {"empty name", &send_file_dialog, kProtoXmodem, nullptr, "", {kEnter}, nullptr},
+      {"esc at the name", &send_file_dialog, kProtoXmodem, nullptr, "ab", {kEsc}, nullptr},
+      {"esc at the block size",
+       &send_file_dialog,
+       kProtoXmodem,
+       "data.bin",
+       "data.bin",
+       {kEnter, kEsc},
+       nullptr},
+      {"file not found",
+       &send_file_dialog,
+       kProtoXmodem,
+       nullptr,
+       "none.bin",
+       {kEnter, 'x'},
+       nullptr},
+      {"esc at the crc question",
+       &receive_file_dialog,
+       kProtoXmodem,
+       nullptr,
+       "new.bin",
+       {kEnter, kEsc},
+       "new.bin"},
+      {"empty receive name", &receive_file_dialog, kProtoXmodem, nullptr, "", {kEnter}, nullptr},
+      {"esc at the ymodem block size",
+       &batch_send_dialog,
+       kProtoYmodem,
+       nullptr,
+       "*.bin",
+       {kEnter, kEsc},
+       nullptr},
+      {"esc at kermit text or binary",
+       &receive_file_dialog,
+       kProtoKermit,
+       nullptr,
+       "",
+       {kEsc},
+       nullptr},
+      {"esc at zmodem text or binary",
+       &batch_receive_dialog,
+       kProtoZmodem,
+       nullptr,
+       "",
+       {kEsc},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    if (c.existing) test::write_file(s.dir.file(c.existing), "abc");
+    std::string before = s.screen();
+    s.machine.bios_set_cursor(3, 7);
+    s.type_text(c.typed);
+    s.press(c.keys);
+    c.dialog(s.ctx, c.protocol);
+    EXPECT_EQ(s.sent(), "");
+    EXPECT_EQ(s.screen(), before);
+    EXPECT_EQ(s.machine.cursor_row(), 3);
+    EXPECT_EQ(s.machine.cursor_col(), 7);
+    if (c.left_behind) {
+      EXPECT_FALSE(exists(s.dir.file(c.left_behind)));
+    }
+    if (c.existing) {
+      EXPECT_EQ(test::read_file(s.dir.file(c.existing)), "abc");
+    }
+  }
+}
+
+TEST(TransferDialog, NotFoundIsShownUntilAKey) {
+  TransferSession s;
+  std::string seen;
+  s.machine.on_wait = [&] {
+    if (s.row(13).find("File Not Found!") != std::string::npos) seen = s.screen();
+  };
+  s.type_text("none.bin");
+  s.press({keys::kEnter});
+  s.later(50);
+  s.press({'x'});
+  send_file_dialog(s.ctx, kProtoXmodem);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.substr(81 * 12 + 9, 15), "File Not Found!");
+  EXPECT_NE(seen.find("Press Any Key to Continue:"), std::string::npos);
+  EXPECT_EQ(seen.substr(81 * 5 + 15, 32), "XMODEM File Transfer: PC to Host");
+}
+
+TEST(TransferDialog, PanelAndResultLine) {
+  TransferSession s;
+  test::write_file(s.dir.file("data.bin"), std::string(300, 'x'));
+  std::string result;
+  s.machine.on_wait = [&] {
+    if (s.row(22).find("Press Any Key") != std::string::npos) result = s.screen();
+  };
+  s.type_text("data.bin");
+  s.press({keys::kEnter, 'l'});
+  s.later(200);
+  s.press({'x'});
+  send_file_dialog(s.ctx, kProtoXmodem);
+  ASSERT_FALSE(result.empty());
+  auto at = [&](int row, int col, size_t n) { return result.substr(81 * (row - 1) + col - 1, n); };
+  EXPECT_EQ(at(6, 16, 32), "XMODEM File Transfer: PC to Host");
+  EXPECT_EQ(at(10, 10, 11), "File Name: ");
+  EXPECT_EQ(at(10, 22, 8), "DATA.BIN");
+  EXPECT_EQ(at(14, 10, 7), "Blocks:");
+  EXPECT_EQ(at(14, 38, 6), "Bytes:");
+  EXPECT_EQ(at(18, 10, 8), "Message:");
+  EXPECT_EQ(static_cast<uint8_t>(at(7, 5, 1)[0]), 199);
+  EXPECT_EQ(static_cast<uint8_t>(at(21, 60, 1)[0]), 182);
+  EXPECT_EQ(static_cast<uint8_t>(at(13, 21, 1)[0]), 218);
+  // The stub of the room and a silent line both fail.
+  EXPECT_EQ(at(22, 15, 33), "Failed. Press Any Key to Continue");
+  EXPECT_GE(s.machine.beeps, 2);
+}
+
+struct FormatCase {
+  const char* name;
+  std::function<void(TransferSession&)> run;
+  bool switched;  // the engine ran at 8N1
+};
+
+// The line at 7 bits and even parity: XMODEM and YMODEM run at 8N1 and the
+// user's format comes back; Kermit runs on the user's format.  Each engine
+// here waits on the line, so rx_raw is seen set while it runs.
+TEST(TransferDialog, LineFormatAndRawReceiveAroundTheEngine) {
+  const FormatCase cases[] = {
+      {"xmodem receive",
+       [](TransferSession& s) {
+         s.type_text("in.bin");
+         s.press({keys::kEnter, 'y'});
+         s.later(30 * 18);
+         s.press({keys::kCtrlX});
+         s.later(50);
+         s.press({'x'});
+         receive_file_dialog(s.ctx, kProtoXmodem);
+       },
+       true},
+      {"ymodem receive",
+       [](TransferSession& s) {
+         s.later(30 * 18);
+         s.press({keys::kCtrlX});
+         s.later(50);
+         s.press({'x'});
+         batch_receive_dialog(s.ctx, kProtoYmodem);
+       },
+       true},
+      {"kermit receive",
+       [](TransferSession& s) {
+         s.press({'b'});
+         s.later(50);
+         s.press({'x'});
+         receive_file_dialog(s.ctx, kProtoKermit);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    s.ctx.settings.word_length_code = 2;  // 7 bits
+    s.ctx.settings.parity_code = 3;       // even
+    comm_setup_line(s.ctx);
+    auto& formats = s.machine.line().formats;
+    const LineFormat user = formats.back();
+    ASSERT_EQ(user.data_bits, 7);
+    ASSERT_EQ(user.parity, 'E');
+    size_t first = formats.size();
+    bool raw_in_engine = false;
+    s.machine.on_wait = [&] {
+      if (s.row(22).find("Cancel") != std::string::npos && s.ctx.serial.rx_raw)
+        raw_in_engine = true;
+    };
+    c.run(s);
+    std::vector<LineFormat> changes(formats.begin() + static_cast<long>(first), formats.end());
+    if (c.switched) {
+      ASSERT_EQ(changes.size(), 2u);
+      EXPECT_EQ(changes[0].data_bits, 8);
+      EXPECT_EQ(changes[0].parity, 'N');
+      EXPECT_EQ(changes[0].stop_bits, 1);
+      EXPECT_EQ(changes[1], user);
+    } else {
+      EXPECT_TRUE(changes.empty());
+    }
+    EXPECT_EQ(s.ctx.settings.word_length_code, 2);
+    EXPECT_EQ(s.ctx.settings.parity_code, 3);
+    EXPECT_EQ(s.ctx.serial.rx_raw, 0);
+  }
+}
+
+TEST(Panel, FieldsMessagesAndTheClearingRule) {
+  TransferSession s;
+  TransferMessage& m = s.ctx.transfer.xmodem;
+  panel_file_name(s.ctx, "A-NAME-LONGER-THAN-THIRTY-TWO-CHARACTERS");
+  EXPECT_EQ(s.row(10).substr(21, 33), "A-NAME-LONGER-THAN-THIRTY-TWO-CH ");
+  panel_counts(s.ctx, 3, 300);
+  EXPECT_EQ(s.row(14).substr(21, 6), "     3");
+  EXPECT_EQ(s.row(14).substr(45, 8), "     300");
+  panel_message(s.ctx, m, 4, "Timeout after block %d", 5);
+  EXPECT_EQ(s.row(18).substr(21, 32), "Timeout after block 5           ");
+  panel_message_age(s.ctx, m, 9);  // five blocks on: still shown
+  EXPECT_NE(s.row(18).find("Timeout"), std::string::npos);
+  panel_message_age(s.ctx, m, 10);
+  EXPECT_EQ(s.row(18).substr(21, 32), std::string(32, ' '));
+  EXPECT_FALSE(m.shown);
+}
+
+TEST(Panel, UntouchedWhileAScriptRuns) {
+  TransferSession s;
+  s.ctx.script_active = 1;
+  std::string before = s.screen();
+  panel_file_name(s.ctx, "X");
+  panel_counts(s.ctx, 1, 2);
+  panel_message(s.ctx, s.ctx.transfer.xmodem, 0, "CAN block %d", 1);
+  panel_clear_message(s.ctx);
+  panel_message_age(s.ctx, s.ctx.transfer.xmodem, 100);
+  EXPECT_EQ(s.screen(), before);
+}
+
+std::vector<std::string> walk(Context& ctx, const std::string& pattern) {
+  std::vector<std::string> paths;
+  FileList list;
+  for (bool ok = file_list_first(ctx, list, pattern.c_str()); ok; ok = file_list_next(ctx, list))
+    paths.push_back(list.path);
+  return paths;
+}
+
+TEST(FileList, PatternsMatchWithoutRegardToCaseAndKeepTheDirectory) {
+  TransferSession s;
+  for (const char* f : {"alpha.bin", "Beta.BIN", "gamma.txt", "noext", "a.b.c"})
+    test::write_file(s.dir.file(f), "x");
+  ::mkdir(s.dir.file("dir.bin").c_str(), 0755);
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> paths;
+  };
+  const std::string d = s.dir.path + "/";
+  const Case cases[] = {
+      {"*.bin", {"Beta.BIN", "alpha.bin"}},
+      {"*.BIN", {"Beta.BIN", "alpha.bin"}},
+      {"?amma.*", {"gamma.txt"}},
+      {"*.*", {"Beta.BIN", "a.b.c", "alpha.bin", "gamma.txt", "noext"}},
+      {"noext", {"noext"}},
+      {"*.c", {"a.b.c"}},
+      {"*.zip", {}},
+      {d + "*.TXT", {d + "gamma.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(walk(s.ctx, c.pattern), c.paths);
+  }
+}
+
+TEST(FileList, DosDirectoryPartIsKeptAsTyped) {
+  TransferSession s;
+  ::mkdir(s.dir.file("DATA").c_str(), 0755);
+  test::write_file(s.dir.file("DATA/one.txt"), "1");
+  EXPECT_EQ(walk(s.ctx, "DATA\\*.txt"), std::vector<std::string>{"DATA\\one.txt"});
+  FileList list;
+  EXPECT_FALSE(file_list_first(s.ctx, list, "C:\\DATA\\"));
+  EXPECT_FALSE(file_list_next(s.ctx, list));
+}
+
+}  // namespace
+}  // namespace orn

@@ -1,0 +1,19 @@
+// The four transfer dialogs the File menu calls.  Each opens the transfer
+// window, asks its questions, turns the window into the progress panel,
+// runs the engine with the line set up for it, reports "Done." or
+// "Failed." and closes again.  Everything is reported on the screen.
+#pragma once
+
+namespace orn {
+
+struct Context;
+
+// Protocol numbers, the dialogs' argument.
+constexpr int kProtoKermit = 1, kProtoXmodem = 2, kProtoYmodem = 3, kProtoZmodem = 4;
+
+void send_file_dialog(Context& ctx, int protocol);
+void receive_file_dialog(Context& ctx, int protocol);
+void batch_send_dialog(Context& ctx, int protocol);
+void batch_receive_dialog(Context& ctx, int protocol);
+
+}  // namespace orn

@@ -1,0 +1,43 @@
+// The window every transfer dialog opens (rows 5-23, columns 5-60): its
+// frame, the questions asked in it, the progress panel it turns into, and
+// the result line.  The cursor and colours found on opening come back on
+// every way out.
+#pragma once
+
+#include "ui/scoped_window.h"
+
+namespace orn {
+
+struct Context;
+
+constexpr int kNameMax = 32;
+
+class TransferWindow {
+ public:
+  TransferWindow(Context& ctx, const char* title);
+  ~TransferWindow();
+  TransferWindow(const TransferWindow&) = delete;
+  TransferWindow& operator=(const TransferWindow&) = delete;
+
+  // Edits a name in the name field; false on Esc or an empty name.
+  bool edit_name(char (&name)[kNameMax + 1]);
+  // Asks `question` at row 13 and waits for one of `letters` (upper case,
+  // either case accepted); 0 on Esc.  The answer is echoed in upper case.
+  char ask(const char* question, const char* letters);
+  // "File Not Found!" and a key.
+  void not_found();
+  // The question area becomes the Blocks, Bytes and Message fields,
+  // after a pause of `pause` quarter seconds with the cursor hidden.
+  void show_panel(bool kermit, int pause = 0);
+  // The bells, "Done." or "Failed.", and a key.
+  void result(bool ok, bool kermit);
+
+ private:
+  Context& ctx_;
+  int row_, col_;
+  unsigned char shape_start_, shape_end_;
+  bool visible_;
+  ScopedWindow window_;
+};
+
+}  // namespace orn
