@@ -9,6 +9,7 @@
 
 #include "config/config_file.h"
 #include "core/context.h"
+#include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "terminal/charsets.h"
 #include "terminal/terminal.h"
@@ -117,7 +118,7 @@ void hand_over_line(Context& ctx, uint16_t previous_base) {
   SerialState& serial = ctx.serial;
   uint16_t base = ctx.settings.port_base;
   if (serial.line_ready && base != previous_base) {
-    ctx.plat.io_out(static_cast<uint16_t>(previous_base + 1), 0);
+    ctx.plat.io_out(static_cast<uint16_t>(previous_base + uart::kIer), 0);
     if (!serial.irq_enabled[port_index(base)]) comm_install_handler(ctx);
   } else if (!serial.line_ready) {
     comm_install_handler(ctx);

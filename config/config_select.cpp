@@ -12,7 +12,6 @@ namespace orn {
 namespace {
 
 constexpr int kTop = 4, kLeft = 15, kBottom = 17, kRight = 47, kDivider = 31;
-constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanUp = 0x48, kScanDown = 0x50;
 constexpr int kNameWidth = 12;
 
 uint8_t window_attr(const Context& ctx) { return colour_display(ctx) ? 0xA0 : 0x70; }
@@ -67,16 +66,16 @@ int select_configuration(Context& ctx) {
   };
   while (chosen == -2) {
     KeyCode k = kbd_get_key(ctx);
-    uint8_t scan = k == 0 ? kScanEsc : static_cast<uint8_t>(k >> 8);
-    uint8_t ch = static_cast<uint8_t>(k & 0xFF);
+    uint8_t scan = k == 0 ? key_scan(keys::kEsc) : key_scan(k);
+    uint8_t ch = key_char(k);
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 0x20);
-    if (scan == kScanEsc) {
+    if (scan == key_scan(keys::kEsc)) {
       chosen = -1;
-    } else if (scan == kScanEnter) {
+    } else if (scan == key_scan(keys::kEnter)) {
       chosen = current;
-    } else if (scan == kScanDown) {
+    } else if (scan == key_scan(keys::kDown)) {
       move_to((current + 1) % n);
-    } else if (scan == kScanUp) {
+    } else if (scan == key_scan(keys::kUp)) {
       move_to((current + n - 1) % n);
     } else if (ch >= 'A' && ch < 'A' + n) {
       move_to(ch - 'A');

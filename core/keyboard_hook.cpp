@@ -3,15 +3,16 @@
 // written straight to the transmit register (outside the flow control) so
 // they reach the host even while a tool owns the keyboard.
 #include "core/program.h"
+#include "platform/uart_regs.h"
 
 namespace orn {
 
 namespace {
 
-constexpr uint8_t kScanCaps = 0x3A, kScanNum = 0x45, kScanScroll = 0x46;
+using keys::kScanCaps, keys::kScanNumLock, keys::kScanScrollLock;
 constexpr int kThrePolls = 65000;
 
-void eoi(Context& ctx) { ctx.plat.io_out(kPicCommand, 0x20); }
+void eoi(Context& ctx) { ctx.plat.io_out(kPicCommand, uart::kPicEoi); }
 
 void acknowledge(Context& ctx) {
   uint8_t v = ctx.plat.io_in(kKbdControl);
@@ -38,8 +39,8 @@ void send_raw(Context& ctx, const char* s) {
   uint16_t base = ctx.settings.port_base;
   for (; *s; ++s) {
     for (int i = 0; i < kThrePolls; ++i)
-      if (ctx.plat.io_in(base + 5) & 0x20) break;
-    ctx.plat.io_out(base, static_cast<uint8_t>(*s));
+      if (ctx.plat.io_in(base + uart::kLsr) & uart::kLsrThrEmpty) break;
+    ctx.plat.io_out(base + uart::kThr, static_cast<uint8_t>(*s));
   }
 }
 
@@ -57,7 +58,7 @@ void alt_numlock(Context& ctx, bool release) {
 
 void lock_key(Context& ctx, uint8_t code, bool release) {
   acknowledge(ctx);
-  if (code == kScanNum && (ctx.plat.shift_flags() & kShiftAlt)) {
+  if (code == kScanNumLock && (ctx.plat.shift_flags() & kShiftAlt)) {
     alt_numlock(ctx, release);
     eoi(ctx);
     return;
@@ -67,7 +68,7 @@ void lock_key(Context& ctx, uint8_t code, bool release) {
       eoi(ctx);
       return;
     }
-    send_raw(ctx, code == kScanNum ? "\x1b[28~" : "\x1b[29~");
+    send_raw(ctx, code == kScanNumLock ? "\x1b[28~" : "\x1b[29~");
   }
   eoi(ctx);
   force_numlock_bit(ctx);
@@ -78,9 +79,9 @@ void lock_key(Context& ctx, uint8_t code, bool release) {
 void keyboard_hook(void* arg) {
   Context& ctx = *static_cast<Context*>(arg);
   uint8_t scan = ctx.plat.io_in(kKbdData);
-  uint8_t code = scan & 0x7F;
-  bool release = (scan & 0x80) != 0;
-  if (code == kScanNum || code == kScanScroll) {
+  uint8_t code = scan & ~keys::kScanReleased;
+  bool release = (scan & keys::kScanReleased) != 0;
+  if (code == kScanNumLock || code == kScanScrollLock) {
     lock_key(ctx, code, release);
     return;
   }

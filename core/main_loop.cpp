@@ -51,14 +51,14 @@ struct LocalKey {
 };
 
 constexpr LocalKey kLocalKeys[] = {
-    {0x2D00, &system_menu},                      // Alt-X
-    {0x2100, &file_menu},                        // Alt-F
-    {0x1F00, &settings_menu},                    // Alt-S
-    {0x3200, &modem_menu},                       // Alt-M
-    {0x2300, &full_screen<&help_tool>},          // Alt-H
-    {0x2500, &full_screen<&show_keyboard_map>},  // Alt-K
-    {0x2600, &toggle_status_line},               // Alt-L
-    {0x1900, &toggle_auto_print},                // Alt-P
+    {keys::kAltX, &system_menu},
+    {keys::kAltF, &file_menu},
+    {keys::kAltS, &settings_menu},
+    {keys::kAltM, &modem_menu},
+    {keys::kAltH, &full_screen<&help_tool>},
+    {keys::kAltK, &full_screen<&show_keyboard_map>},
+    {keys::kAltL, &toggle_status_line},
+    {keys::kAltP, &toggle_auto_print},
 };
 
 const LocalKey* find_local(KeyCode key) {
@@ -72,8 +72,8 @@ const LocalKey* find_local(KeyCode key) {
 void dispatch_key(Context& ctx, KeyCode key) {
   while (key) {
     ctx.key_code = key;
-    ctx.key_scan = static_cast<uint8_t>(key >> 8);
-    ctx.key_char = static_cast<uint8_t>(key & 0xFF);
+    ctx.key_scan = key_scan(key);
+    ctx.key_char = key_char(key);
     const LocalKey* local = find_local(key);
     if (!local) {
       send_key(ctx, key);

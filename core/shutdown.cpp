@@ -3,6 +3,7 @@
 // vector restored, the display given back.
 #include "core/program.h"
 #include "core/session_screen.h"
+#include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -14,11 +15,11 @@ namespace {
 void close_port(Context& ctx) {
   uint16_t base = ctx.settings.port_base;
   int idx = port_index(base);
-  ctx.plat.io_out(base + 1, 0);
+  ctx.plat.io_out(base + uart::kIer, 0);
   uint8_t mask = ctx.plat.io_in(kPicMask);
-  ctx.plat.io_out(kPicMask, mask | (idx == 0 ? 0x10 : 0x08));
+  ctx.plat.io_out(kPicMask, mask | uart::pic_mask_bit(idx));
   comm_restore_vector(ctx);
-  if (ctx.drop_dtr_on_exit) ctx.plat.io_out(base + 4, 0x08);
+  if (ctx.drop_dtr_on_exit) ctx.plat.io_out(base + uart::kMcr, uart::kMcrOut2);
 }
 
 }  // namespace

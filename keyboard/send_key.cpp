@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/ascii.h"
 #include "core/context.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
@@ -15,6 +16,8 @@
 namespace orn {
 
 namespace {
+
+using namespace keys;
 
 enum class Prefix : uint8_t { kCsi, kSs3, kEsc };
 
@@ -30,11 +33,11 @@ struct Arrow {
   KeyCode key;
   char final;
 };
-constexpr Arrow kArrows[] = {{0x4800, 'A'}, {0x5000, 'B'}, {0x4D00, 'C'}, {0x4B00, 'D'}};
-constexpr Arrow kArrowFkeys[] = {{0x4100, 'D'}, {0x4200, 'C'}, {0x4300, 'A'}, {0x4400, 'B'}};
+constexpr Arrow kArrows[] = {{kUp, 'A'}, {kDown, 'B'}, {kRight, 'C'}, {kLeft, 'D'}};
+constexpr Arrow kArrowFkeys[] = {{kF7, 'D'}, {kF8, 'C'}, {kF9, 'A'}, {kF10, 'B'}};
 
 // --- PF keys
-constexpr Arrow kPfKeys[] = {{0x3B00, 'P'}, {0x3C00, 'Q'}, {0x3D00, 'R'}, {0x3E00, 'S'}};
+constexpr Arrow kPfKeys[] = {{kF1, 'P'}, {kF2, 'Q'}, {kF3, 'R'}, {kF4, 'S'}};
 
 // --- numeric keypad: application final, numeric-mode byte (0: enter_code)
 struct Keypad {
@@ -43,10 +46,11 @@ struct Keypad {
   char numeric;
 };
 constexpr Keypad kKeypad[] = {
-    {0x5230, 'p', '0'}, {0x4F31, 'q', '1'}, {0x5032, 'r', '2'}, {0x5133, 's', '3'},
-    {0x4B34, 't', '4'}, {0x4C35, 'u', '5'}, {0x4D36, 'v', '6'}, {0x4737, 'w', '7'},
-    {0x4838, 'x', '8'}, {0x4939, 'y', '9'}, {0x532E, 'n', '.'}, {0x4A2D, 'm', '-'},
-    {0x372A, 'l', ','}, {0x4E2B, 'M', 0},
+    {kKeypad0, 'p', '0'},    {kKeypad1, 'q', '1'},   {kKeypad2, 'r', '2'},
+    {kKeypad3, 's', '3'},    {kKeypad4, 't', '4'},   {kKeypad5, 'u', '5'},
+    {kKeypad6, 'v', '6'},    {kKeypad7, 'w', '7'},   {kKeypad8, 'x', '8'},
+    {kKeypad9, 'y', '9'},    {kKeypadDot, 'n', '.'}, {kKeypadMinus, 'm', '-'},
+    {kKeypadStar, 'l', ','}, {kKeypadPlus, 'M', 0},
 };
 
 // --- VT200 editing keys and function keys: CSI n ~ at level 200
@@ -55,19 +59,21 @@ struct Tilde {
   const char* code;
 };
 constexpr Tilde kLevel200[] = {
-    {0x4700, "1"},  {0x5200, "2"},  {0x5300, "3"},  {0x4F00, "4"},  {0x4900, "5"},  {0x5100, "6"},
-    {0x4000, "17"}, {0x4100, "18"}, {0x4200, "19"}, {0x4300, "20"}, {0x4400, "21"}, {0x5400, "23"},
-    {0x5500, "24"}, {0x5600, "25"}, {0x5700, "26"}, {0x5800, "28"}, {0x5900, "29"}, {0x5A00, "31"},
-    {0x5B00, "32"}, {0x5C00, "33"}, {0x5D00, "34"},
+    {kHome, "1"},      {kIns, "2"},      {kDel, "3"},      {kEnd, "4"},      {kPgUp, "5"},
+    {kPgDn, "6"},      {kF6, "17"},      {kF7, "18"},      {kF8, "19"},      {kF9, "20"},
+    {kF10, "21"},      {kShiftF1, "23"}, {kShiftF2, "24"}, {kShiftF3, "25"}, {kShiftF4, "26"},
+    {kShiftF5, "28"},  {kShiftF6, "29"}, {kShiftF7, "31"}, {kShiftF8, "32"}, {kShiftF9, "33"},
+    {kShiftF10, "34"},
 };
 // Keys that exist only at level 200 and send nothing below it.
-constexpr KeyCode kOnly200[] = {0x4700, 0x5200, 0x5300, 0x4F00, 0x4900, 0x5100, 0x4000,
-                                0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, 0x5D00};
+constexpr KeyCode kOnly200[] = {kHome,    kIns,     kDel,     kEnd,     kPgUp,
+                                kPgDn,    kF6,      kShiftF4, kShiftF5, kShiftF6,
+                                kShiftF7, kShiftF8, kShiftF9, kShiftF10};
 // Shift-F1..F3 below level 200: single bytes, not echoed.
-constexpr Keypad kLowShiftF[] = {{0x5400, 0, 0x1B}, {0x5500, 0, 0x08}, {0x5600, 0, 0x0A}};
+constexpr Keypad kLowShiftF[] = {{kShiftF1, 0, 0x1B}, {kShiftF2, 0, 0x08}, {kShiftF3, 0, 0x0A}};
 
-constexpr KeyCode kF5 = 0x3F00, kCtrlF1 = 0x5E00, kAltF1 = 0x6800, kAltF10 = 0x7100;
-constexpr KeyCode kBackspace = 0x0E08, kEnter = 0x1C0D;
+// A decoded string is never longer than its text.
+constexpr size_t kFunctionKeyBytes = sizeof(SessionSettings::function_keys[0]);
 
 template <typename T, size_t N>
 const T* find(const T (&table)[N], KeyCode k) {
@@ -168,7 +174,7 @@ bool send_special(Context& ctx, KeyCode key) {
   } else if (key == kCtrlF1) {
     hold(ctx);
   } else if (key >= kAltF1 && key <= kAltF10) {
-    send_function_string(ctx, ctx.settings.function_keys[(key - kAltF1) >> 8]);
+    send_function_string(ctx, ctx.settings.function_keys[(key - kAltF1) / kStep]);
   } else if (key == kBackspace) {
     send_backspace(ctx);
   } else if (key == kEnter) {
@@ -213,20 +219,9 @@ bool send_function_key(Context& ctx, KeyCode key) {
 void echo_local(Context& ctx, uint8_t b) { comm_echo_local(ctx, b); }
 
 void send_function_string(Context& ctx, const char* text) {
-  for (const char* p = text; *p; ++p) {
-    uint8_t c = static_cast<uint8_t>(*p);
-    if (c != '^') {
-      comm_send_byte(ctx, c);
-      continue;
-    }
-    uint8_t x = static_cast<uint8_t>(*++p);
-    if (x == 0) {  // a caret at the end sends NUL and ends the text
-      comm_send_byte(ctx, 0);
-      return;
-    }
-    if (x >= 'a' && x <= 'z') x -= 0x20;
-    comm_send_byte(ctx, x & 0x1F);
-  }
+  uint8_t bytes[kFunctionKeyBytes];
+  size_t n = caret_decode(text, bytes, sizeof bytes);
+  for (size_t i = 0; i < n; ++i) comm_send_byte(ctx, bytes[i]);
 }
 
 void send_key(Context& ctx, KeyCode key) {
@@ -240,7 +235,7 @@ void send_key(Context& ctx, KeyCode key) {
     return;
   }
   if (send_function_key(ctx, key)) return;
-  send_one(ctx, static_cast<uint8_t>(key & 0xFF), true);
+  send_one(ctx, key_char(key), true);
 }
 
 }  // namespace orn

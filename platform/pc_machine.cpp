@@ -1,5 +1,7 @@
 #include "platform/pc_machine.h"
 
+#include "platform/uart_regs.h"
+
 namespace orn {
 
 PcMachine::PcMachine() { set_vector(kVecKeyboard, Vector{&Platform::bios_keyboard, this}); }
@@ -16,11 +18,11 @@ void PcMachine::replace_line(int index, std::unique_ptr<LineEndpoint> line) {
 }
 
 static int port_index(uint16_t port, uint16_t& reg) {
-  if (port >= kCom1Base && port < kCom1Base + 8) {
+  if (port >= kCom1Base && port < kCom1Base + uart::kRegisterCount) {
     reg = port - kCom1Base;
     return 0;
   }
-  if (port >= kCom2Base && port < kCom2Base + 8) {
+  if (port >= kCom2Base && port < kCom2Base + uart::kRegisterCount) {
     reg = port - kCom2Base;
     return 1;
   }
@@ -36,7 +38,7 @@ void PcMachine::io_out(uint16_t port, uint8_t value) {
   }
   if (port == kPicMask)
     pic_mask_ = value;
-  else if (port == kPicCommand && value == 0x20)
+  else if (port == kPicCommand && value == uart::kPicEoi)
     ++eoi_count_;
 }
 
@@ -52,8 +54,7 @@ uint8_t PcMachine::io_in(uint16_t port) {
 bool PcMachine::irq_open(int index) const {
   const Uart8250* u = com_[index].get();
   if (!u || !u->interrupts_wanted()) return false;
-  uint8_t bit = index == 0 ? 0x10 : 0x08;
-  return (pic_mask_ & bit) == 0;
+  return (pic_mask_ & uart::pic_mask_bit(index)) == 0;
 }
 
 size_t PcMachine::line_room(int index) const {

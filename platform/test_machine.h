@@ -5,7 +5,7 @@
 //   TestMachine m;                  // COM1 wired to a ScriptedLine
 //   m.line_in("hello\r\n");          // arrives now
 //   m.line_in("\x1b[3", 0); m.line_in("A", 4 * 18);  // with a gap
-//   m.key(0x2D00);                   // Alt-X
+//   m.key(keys::kAltX);
 //   ... run the program ...
 //   m.line_out()                     // what the program sent
 #pragma once

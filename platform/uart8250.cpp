@@ -2,6 +2,8 @@
 
 namespace orn {
 
+using namespace uart;
+
 Uart8250::Uart8250(std::unique_ptr<LineEndpoint> line) : line_(std::move(line)) {
   last_cts_ = line_->cts();
 }
@@ -17,10 +19,10 @@ void Uart8250::replace_line(std::unique_ptr<LineEndpoint> line) {
 void Uart8250::apply_format() {
   LineFormat f;
   f.bits_per_second = divisor_ ? 115200L / divisor_ : 115200L;
-  f.data_bits = 5 + (lcr_ & 0x03);
-  f.stop_bits = (lcr_ & 0x04) ? 2 : 1;
+  f.data_bits = 5 + (lcr_ & kLcrWordMask);
+  f.stop_bits = (lcr_ & kLcrTwoStop) ? 2 : 1;
   static const char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
-  f.parity = kParity[(lcr_ >> 3) & 7];
+  f.parity = kParity[(lcr_ >> kLcrParityShift) & 7];
   if (!(f == fmt_)) {
     flush_tx();  // bytes already written go out in the old format
     fmt_ = f;
@@ -29,11 +31,11 @@ void Uart8250::apply_format() {
 }
 
 void Uart8250::out(uint16_t reg, uint8_t v) {
-  reg &= 7;
+  reg &= kRegisterCount - 1;
   if (record_writes) writes.push_back({reg, v});
-  bool dlab = (lcr_ & 0x80) != 0;
+  bool dlab = (lcr_ & kLcrDivisorLatch) != 0;
   switch (reg) {
-    case 0:
+    case kThr:
       if (dlab) {
         divisor_ = (divisor_ & 0xFF00) | v;
       } else {
@@ -41,26 +43,26 @@ void Uart8250::out(uint16_t reg, uint8_t v) {
         if (tx_.size() >= 4096) flush_tx();
       }
       break;
-    case 1:
+    case kIer:
       if (dlab)
         divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (v << 8));
       else
-        ier_ = v & 0x0F;
+        ier_ = v & kIerMask;
       break;
-    case 3: {
+    case kLcr: {
       bool was_break = in_break();
       lcr_ = v;
-      if (!(lcr_ & 0x80)) apply_format();
+      if (!(lcr_ & kLcrDivisorLatch)) apply_format();
       if (was_break != in_break()) {
         flush_tx();
         line_->set_break(in_break());
       }
       break;
     }
-    case 4: {
+    case kMcr: {
       uint8_t old = mcr_;
-      mcr_ = v & 0x1F;
-      if ((old & 3) != (mcr_ & 3)) {
+      mcr_ = v & kMcrMask;
+      if ((old ^ mcr_) & (kMcrDtr | kMcrRts)) {
         flush_tx();
         line_->set_modem(dtr(), rts());
       }
@@ -72,30 +74,30 @@ void Uart8250::out(uint16_t reg, uint8_t v) {
 }
 
 uint8_t Uart8250::in(uint16_t reg) {
-  reg &= 7;
-  bool dlab = (lcr_ & 0x80) != 0;
+  reg &= kRegisterCount - 1;
+  bool dlab = (lcr_ & kLcrDivisorLatch) != 0;
   switch (reg) {
-    case 0:
+    case kRbr:
       if (dlab) return divisor_ & 0xFF;
-      iir_ = 0x01;
+      iir_ = kIirNone;
       return rbr_;
-    case 1:
+    case kIer:
       return dlab ? divisor_ >> 8 : ier_;
-    case 2:
+    case kIir:
       return iir_;
-    case 3:
+    case kLcr:
       return lcr_;
-    case 4:
+    case kMcr:
       return mcr_;
-    case 5:  // transmitter always ready: bytes are queued for the line
-      return 0x60 | (rx_pending_.empty() ? 0 : 0x01);
-    case 6: {
+    case kLsr:  // transmitter always ready: bytes are queued for the line
+      return kLsrThrEmpty | kLsrIdle | (rx_pending_.empty() ? 0 : kLsrDataReady);
+    case kMsr: {  // DSR follows our own DTR, as on a null-modem cable
       bool c = line_->cts();
-      uint8_t msr = (c ? 0x10 : 0) | (line_->dcd() ? 0x80 : 0) | (dtr() ? 0x20 : 0);
-      if (c != last_cts_ || msr_delta_cts_) msr |= 0x01;
+      uint8_t msr = (c ? kMsrCts : 0) | (line_->dcd() ? kMsrDcd : 0) | (dtr() ? kMsrDsr : 0);
+      if (c != last_cts_ || msr_delta_cts_) msr |= kMsrDeltaCts;
       last_cts_ = c;
       msr_delta_cts_ = false;
-      iir_ = 0x01;
+      iir_ = kIirNone;
       return msr;
     }
     default:
@@ -107,7 +109,7 @@ bool Uart8250::arm_receive() {
   if (rx_pending_.empty()) return false;
   rbr_ = rx_pending_.front();
   rx_pending_.pop_front();
-  iir_ = 0x04;
+  iir_ = kIirReceive;
   return true;
 }
 
@@ -115,7 +117,7 @@ bool Uart8250::arm_modem_status() {
   bool c = line_->cts();
   if (c == last_cts_) return false;
   msr_delta_cts_ = true;
-  iir_ = 0x00;
+  iir_ = kIirModemStatus;
   return true;
 }
 

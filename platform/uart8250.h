@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/line.h"
+#include "platform/uart_regs.h"
 
 namespace orn {
 
@@ -34,9 +35,9 @@ class Uart8250 {
   bool arm_receive();
   // Modem-status change detection: true when CTS changed since last look.
   bool arm_modem_status();
-  bool interrupts_wanted() const { return (mcr_ & 0x08) != 0; }
-  bool rx_interrupt_enabled() const { return (ier_ & 0x01) != 0; }
-  bool ms_interrupt_enabled() const { return (ier_ & 0x08) != 0; }
+  bool interrupts_wanted() const { return (mcr_ & uart::kMcrOut2) != 0; }
+  bool rx_interrupt_enabled() const { return (ier_ & uart::kIerReceive) != 0; }
+  bool ms_interrupt_enabled() const { return (ier_ & uart::kIerModemStatus) != 0; }
 
   // Transmit side: bytes written to THR, flushed to the line by the platform.
   std::vector<uint8_t>& tx_buffer() { return tx_; }
@@ -47,9 +48,9 @@ class Uart8250 {
   // modem lines; bytes already written go out on the old line first.
   void replace_line(std::unique_ptr<LineEndpoint> line);
   const LineFormat& format() const { return fmt_; }
-  bool dtr() const { return (mcr_ & 0x01) != 0; }
-  bool rts() const { return (mcr_ & 0x02) != 0; }
-  bool in_break() const { return (lcr_ & 0x40) != 0; }
+  bool dtr() const { return (mcr_ & uart::kMcrDtr) != 0; }
+  bool rts() const { return (mcr_ & uart::kMcrRts) != 0; }
+  bool in_break() const { return (lcr_ & uart::kLcrBreak) != 0; }
   uint8_t lcr() const { return lcr_; }
   uint8_t mcr() const { return mcr_; }
   uint8_t ier() const { return ier_; }
@@ -66,7 +67,7 @@ class Uart8250 {
   std::vector<uint8_t> tx_;
   LineFormat fmt_;
   uint16_t divisor_ = 96;
-  uint8_t ier_ = 0, lcr_ = 0x03, mcr_ = 0, iir_ = 0x01, rbr_ = 0;
+  uint8_t ier_ = 0, lcr_ = uart::kLcrWordMask, mcr_ = 0, iir_ = uart::kIirNone, rbr_ = 0;
   bool last_cts_ = true;
   bool msr_delta_cts_ = false;
 };

@@ -6,6 +6,7 @@
 #include "serial/comm.h"
 
 #include "core/context.h"
+#include "platform/uart_regs.h"
 #include "serial/comm_wait.h"
 #include "ui/screen.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr int kTxPolls = 64000;
 constexpr int kXoffPolls = 65000;
 constexpr uint32_t kCtsTicks = 2;
+constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 struct Speed {
   long bps;
@@ -27,8 +29,7 @@ constexpr Speed kSpeeds[] = {{110, 1047}, {150, 768}, {300, 384}, {600, 192},
                              {19200, 6},  {38400, 3}, {57600, 2}, {115200, 1}};
 constexpr int kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
 
-// Register offsets.
-constexpr uint16_t kRbr = 0, kThr = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
+using namespace uart;
 
 uint16_t base(const Context& ctx) { return ctx.settings.port_base; }
 void out(Context& ctx, uint16_t reg, uint8_t v) { ctx.plat.io_out(base(ctx) + reg, v); }
@@ -36,7 +37,7 @@ uint8_t in(Context& ctx, uint16_t reg) { return ctx.plat.io_in(base(ctx) + reg);
 
 bool wait_transmitter(Context& ctx, int polls) {
   for (int i = 0; i < polls; ++i)
-    if (in(ctx, kLsr) & 0x20) return true;
+    if (in(ctx, kLsr) & kLsrThrEmpty) return true;
   return false;
 }
 
@@ -49,10 +50,10 @@ void throttle_host(Context& ctx) {
   SerialState& s = ctx.serial;
   if (s.ring.count() < kRingStop || s.rx_throttled) return;
   if (ctx.settings.flow_cts) {
-    out(ctx, kMcr, 0x09);
+    out(ctx, kMcr, kMcrDtr | kMcrOut2);
     s.rx_throttled = 1;
   } else if (wait_transmitter(ctx, kXoffPolls)) {
-    out(ctx, kThr, 0x13);
+    out(ctx, kThr, kXoff);
     s.rx_throttled = 1;
   }
 }
@@ -69,9 +70,9 @@ void release_host(Context& ctx) {
   SerialState& s = ctx.serial;
   if (!s.rx_throttled || s.ring.count() >= kRingRelease) return;
   if (ctx.settings.flow_cts)
-    out(ctx, kMcr, 0x0B);
+    out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
   else
-    comm_send_byte(ctx, 0x11);
+    comm_send_byte(ctx, kXon);
   s.rx_throttled = 0;
 }
 
@@ -93,17 +94,17 @@ long baud_rate(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].bps : 1200
 void comm_interrupt(void* arg) {
   Context& ctx = *static_cast<Context*>(arg);
   uint8_t id = in(ctx, kIir);
-  if (id == 0x04) {
+  if (id == kIirReceive) {
     uint8_t b = in(ctx, kRbr);
-    ctx.plat.io_out(kPicCommand, 0x20);
+    ctx.plat.io_out(kPicCommand, kPicEoi);
     store_byte(ctx, b);
     throttle_host(ctx);
-  } else if (id == 0x00) {
+  } else if (id == kIirModemStatus) {
     uint8_t msr = in(ctx, kMsr);
-    if (msr & 0x01) ctx.serial.cts_ready = (msr & 0x10) ? 1 : 0;
-    ctx.plat.io_out(kPicCommand, 0x20);
+    if (msr & kMsrDeltaCts) ctx.serial.cts_ready = (msr & kMsrCts) ? 1 : 0;
+    ctx.plat.io_out(kPicCommand, kPicEoi);
   } else {
-    ctx.plat.io_out(kPicCommand, 0x20);
+    ctx.plat.io_out(kPicCommand, kPicEoi);
   }
 }
 
@@ -185,29 +186,30 @@ void comm_setup_line(Context& ctx) {
   int idx = port_index(st.port_base);
   if (!s.irq_enabled[idx]) {
     uint8_t mask = ctx.plat.io_in(kPicMask);
-    mask &= static_cast<uint8_t>(~(idx == 0 ? 0x10 : 0x08));
+    mask &= static_cast<uint8_t>(~pic_mask_bit(idx));
     ctx.plat.io_out(kPicMask, mask);
     s.irq_enabled[idx] = 1;
   }
   ctx.plat.set_rx_room(&ring_room, &ctx);
-  out(ctx, kIer, st.flow_cts ? 0x09 : 0x01);
-  for (uint16_t reg = 0; reg <= 5; ++reg) in(ctx, reg);
-  out(ctx, kLcr, 0x80);
-  out(ctx, 0, div & 0xFF);
-  out(ctx, 1, div >> 8);
+  out(ctx, kIer, st.flow_cts ? kIerReceive | kIerModemStatus : kIerReceive);
+  for (uint16_t reg = kRbr; reg <= kLsr; ++reg) in(ctx, reg);  // clear what is pending
+  out(ctx, kLcr, kLcrDivisorLatch);
+  out(ctx, kDll, div & 0xFF);
+  out(ctx, kDlm, div >> 8);
   out(ctx, kLcr,
-      static_cast<uint8_t>(st.stop_bits_code * 4 + st.parity_code * 8 + st.word_length_code));
+      static_cast<uint8_t>(st.stop_bits_code * kLcrTwoStop + (st.parity_code << kLcrParityShift) +
+                           st.word_length_code));
   if (st.flow_cts) {
-    out(ctx, kMcr, 0x0B);
-    s.cts_ready = (in(ctx, kMsr) & 0x10) ? 1 : 0;
+    out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
+    s.cts_ready = (in(ctx, kMsr) & kMsrCts) ? 1 : 0;
   } else {
-    out(ctx, kMcr, 0x09);
+    out(ctx, kMcr, kMcrDtr | kMcrOut2);
   }
   s.tx_held = 0;
 }
 
 void comm_hangup(Context& ctx) {
-  out(ctx, kMcr, ctx.settings.flow_cts ? 0x0A : 0x08);
+  out(ctx, kMcr, ctx.settings.flow_cts ? kMcrRts | kMcrOut2 : kMcrOut2);
   pause_quarters(ctx, 1);
   comm_setup_line(ctx);
   ctx.online = 0;
@@ -220,7 +222,7 @@ void comm_flush_input(Context& ctx) {
 }
 
 void comm_send_break(Context& ctx) {
-  out(ctx, kLcr, 0x40);
+  out(ctx, kLcr, kLcrBreak);
   pause_quarters(ctx, 2);
   comm_setup_line(ctx);
 }

@@ -45,12 +45,10 @@ constexpr Topic kTopics[] = {
 };
 constexpr int kTopicCount = sizeof kTopics / sizeof kTopics[0];
 
-constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanUp = 0x48, kScanDown = 0x50,
-                  kScanPlus = 0x4E, kScanPgDn = 0x51;
 // Page text runs from column 2 up to the frame at column 80.
 constexpr int kPageTextWidth = 78;
 
-uint8_t scan_of(KeyCode k) { return k == 0 ? kScanEsc : static_cast<uint8_t>(k >> 8); }
+uint8_t scan_of(KeyCode k) { return k == 0 ? key_scan(keys::kEsc) : key_scan(k); }
 
 bool file_exists(Context& ctx, const std::string& name) {
   std::FILE* f = std::fopen(ctx.plat.dos_path(name).c_str(), "r");
@@ -122,10 +120,10 @@ void show_topic(Context& ctx, HelpReader& reader, HelpPage& page, const Topic& t
   for (;;) {
     reader.read_page(page);
     show_page(ctx, page, fg, bg);
-    if (page.last || !wait_for(ctx, kScanPgDn)) break;
+    if (page.last || !wait_for(ctx, key_scan(keys::kPgDn))) break;
     win_clear(ctx, w);
   }
-  if (page.last) wait_for(ctx, kScanEsc);
+  if (page.last) wait_for(ctx, key_scan(keys::kEsc));
   win_close(ctx, w);
 }
 
@@ -162,12 +160,12 @@ void help_viewer(Context& ctx, const std::string& installed_dir) {
   pause_quarters(ctx, 1);
   for (;;) {
     uint8_t scan = scan_of(kbd_get_key(ctx));
-    if (scan == kScanEsc) break;
-    if (scan == kScanDown)
+    if (scan == key_scan(keys::kEsc)) break;
+    if (scan == key_scan(keys::kDown))
       menu.move_to((menu.current + 1) % kTopicCount);
-    else if (scan == kScanUp)
+    else if (scan == key_scan(keys::kUp))
       menu.move_to((menu.current + kTopicCount - 1) % kTopicCount);
-    else if (scan == kScanEnter || scan == kScanPlus) {
+    else if (scan == key_scan(keys::kEnter) || scan == key_scan(keys::kKeypadPlus)) {
       show_topic(ctx, reader, *page, kTopics[menu.current]);
       menu.draw_title();
     }

@@ -11,8 +11,6 @@ namespace orn {
 
 struct Context;
 
-constexpr KeyCode kAltX = 0x2D00, kAltF = 0x2100, kAltS = 0x1F00, kAltM = 0x3200;
-
 KeyCode system_menu(Context& ctx);
 KeyCode file_menu(Context& ctx);
 KeyCode modem_menu(Context& ctx);

@@ -57,7 +57,7 @@ constexpr MenuLetter kLetters[] = {
     {0x14, 8},       {0x26, 9},       {0x1F, 10},
 };
 
-constexpr PullDown kFileMenu{" File ", 6, 2, 5, 16, 22, kItems, kLetters, kAltX, kAltS};
+constexpr PullDown kFileMenu{" File ", 6, 2, 5, 16, 22, kItems, kLetters, keys::kAltX, keys::kAltS};
 
 }  // namespace
 

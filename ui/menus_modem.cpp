@@ -49,7 +49,8 @@ constexpr MenuItem kItems[] = {
 
 constexpr MenuLetter kLetters[] = {{0x20, 0}, {0x1F, 1}, {0x23, 2}, {0x31, 3}};
 
-constexpr PullDown kModemMenu{" Modem ", 24, 2, 24, 9, 33, kItems, kLetters, kAltS, kAltX};
+constexpr PullDown kModemMenu{" Modem ", 24,     2,        24,          9,
+                              33,        kItems, kLetters, keys::kAltS, keys::kAltX};
 
 }  // namespace
 

@@ -13,9 +13,6 @@ namespace orn {
 
 namespace {
 
-constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanF1 = 0x3B, kScanUp = 0x48,
-                  kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D;
-
 void item_colours(const Context& ctx, bool highlighted, int& fg, int& bg) {
   bool colour = colour_display(ctx);
   fg = highlighted ? 7 : colour ? 4 : 0;
@@ -84,20 +81,20 @@ KeyCode read_keys(PullDownRun& run) {
   for (;;) {
     KeyCode k = kbd_get_key(ctx);
     ctx.key_code = k;
-    ctx.key_scan = static_cast<uint8_t>(k >> 8);
-    ctx.key_char = static_cast<uint8_t>(k & 0xFF);
-    uint8_t scan = k == 0 ? kScanEsc : ctx.key_scan;
-    if (scan == kScanEsc) {
+    ctx.key_scan = key_scan(k);
+    ctx.key_char = key_char(k);
+    uint8_t scan = k == 0 ? key_scan(keys::kEsc) : ctx.key_scan;
+    if (scan == key_scan(keys::kEsc)) {
       if (m.on_escape) m.on_escape(ctx);
       return 0;
     }
-    if (scan == kScanLeft) return m.left_key;
-    if (scan == kScanRight) return m.right_key;
-    if (scan == kScanUp) {
+    if (scan == key_scan(keys::kLeft)) return m.left_key;
+    if (scan == key_scan(keys::kRight)) return m.right_key;
+    if (scan == key_scan(keys::kUp)) {
       move_to(run, (run.current + n - 1) % n);
-    } else if (scan == kScanDown) {
+    } else if (scan == key_scan(keys::kDown)) {
       move_to(run, (run.current + 1) % n);
-    } else if (scan == kScanEnter || scan == kScanF1) {
+    } else if (scan == key_scan(keys::kEnter) || scan == key_scan(keys::kF1)) {
       if (m.items[run.current].action(ctx, run) == After::kLeave) return 0;
     } else if (const MenuLetter* l = find_letter(m, scan)) {
       if (on_letter(run, *l)) return 0;

@@ -1,6 +1,7 @@
 // The square pull-down: Exit (asks first while a carrier is present),
 // Suspend (ends at once, keeping the line up), the DOS shell and Help.
 #include "core/context.h"
+#include "platform/uart_regs.h"
 #include "tools/help_viewer.h"
 #include "ui/menus_pulldown.h"
 #include "ui/prompts.h"
@@ -9,10 +10,9 @@ namespace orn {
 
 namespace {
 
-constexpr uint8_t kDcd = 0x80;
-
 After exit_program(Context& ctx, PullDownRun&) {
-  bool carrier = ctx.plat.io_in(static_cast<uint16_t>(ctx.settings.port_base + 6)) & kDcd;
+  bool carrier =
+      ctx.plat.io_in(static_cast<uint16_t>(ctx.settings.port_base + uart::kMsr)) & uart::kMsrDcd;
   uint8_t answer = carrier ? ask_yes_no(ctx, "OK to End ORN Session (Y/N)") : 'Y';
   if (answer == 'Y') {
     ctx.drop_dtr_on_exit = 1;
@@ -46,7 +46,8 @@ constexpr MenuItem kItems[] = {
 
 constexpr MenuLetter kLetters[] = {{0x12, 0}, {0x1F, 1}, {0x20, 2}, {0x23, 3}};
 
-constexpr PullDown kSystemMenu{" \xFE ", 1, 2, 1, 9, 11, kItems, kLetters, kAltM, kAltF};
+constexpr PullDown kSystemMenu{" \xFE ", 1,      2,        1,           9,
+                               11,       kItems, kLetters, keys::kAltM, keys::kAltF};
 
 }  // namespace
 

@@ -8,18 +8,14 @@ namespace orn {
 
 namespace {
 
-constexpr uint8_t kScanEsc = 0x01, kScanTab = 0x0F, kScanUp = 0x48, kScanDown = 0x50,
-                  kScanKeypadPlus = 0x4E;
-constexpr KeyCode kKeypadEnter = 0xE00D;
-
 enum class Action { kNone, kStep, kNext, kPrevious, kClose };
 
 Action action_for(KeyCode k) {
-  uint8_t scan = static_cast<uint8_t>(k >> 8), ch = static_cast<uint8_t>(k & 0xFF);
-  if (k == 0 || scan == kScanEsc) return Action::kClose;
-  if (scan == kScanKeypadPlus || k == kKeypadEnter) return Action::kStep;
-  if (scan == kScanDown || (scan == kScanTab && ch == 0x09)) return Action::kNext;
-  if (scan == kScanUp || (scan == kScanTab && ch == 0)) return Action::kPrevious;
+  uint8_t scan = key_scan(k);
+  if (k == 0 || scan == key_scan(keys::kEsc)) return Action::kClose;
+  if (scan == key_scan(keys::kKeypadPlus) || k == keys::kKeypadEnter) return Action::kStep;
+  if (scan == key_scan(keys::kDown) || k == keys::kTab) return Action::kNext;
+  if (scan == key_scan(keys::kUp) || k == keys::kShiftTab) return Action::kPrevious;
   return Action::kNone;
 }
 

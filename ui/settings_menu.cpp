@@ -3,6 +3,7 @@
 #include "config/config_load.h"
 #include "core/context.h"
 #include "core/session_screen.h"
+#include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
@@ -55,7 +56,7 @@ constexpr MenuLetter kLetters[] = {{0x14, 0}, {0x2E, 1}, {0x21, 2}, {0x32, 3}, {
 void apply_line(Context& ctx) {
   uint16_t base = ctx.config.pending_port;
   if (base != ctx.settings.port_base) {
-    ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + 1), 0);
+    ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + uart::kIer), 0);
     ctx.settings.port_base = base;
     if (!ctx.serial.irq_enabled[port_index(base)]) comm_install_handler(ctx);
   }
@@ -64,8 +65,8 @@ void apply_line(Context& ctx) {
 
 KeyCode settings_menu(Context& ctx) {
   // The title sits over the bar's own word, as the other titles do.
-  static constexpr PullDown kSettingsMenu{" Settings ", 13,       2,     12,    10,         33,
-                                          kItems,       kLetters, kAltF, kAltM, &apply_line};
+  static constexpr PullDown kSettingsMenu{
+      " Settings ", 13, 2, 12, 10, 33, kItems, kLetters, keys::kAltF, keys::kAltM, &apply_line};
   ctx.config.pending_port = ctx.settings.port_base;
   return run_pulldown(ctx, kSettingsMenu);
 }

@@ -22,15 +22,15 @@ uint8_t scan_of(uint8_t base) {
   if (const char* p = std::strchr(kRow4, base); p && base) return 0x2B + (p - kRow4);
   switch (base) {
     case ' ':
-      return 0x39;
+      return key_scan(keys::kSpace);
     case kEsc:
-      return 0x01;
+      return key_scan(keys::kEsc);
     case kEnter:
-      return 0x1C;
+      return key_scan(keys::kEnter);
     case kTab:
-      return 0x0F;
+      return key_scan(keys::kTab);
     case kBack:
-      return 0x0E;
+      return key_scan(keys::kBackspace);
     default:
       return 0;
   }
@@ -68,49 +68,50 @@ KeyCode main_key(uint8_t base, uint8_t mods, bool caps) {
   KeyCode hi = static_cast<KeyCode>(scan << 8);
   if (mods & kModAlt) {
     if (is_letter(base)) return hi;
-    if (base >= '1' && base <= '9') return static_cast<KeyCode>((0x77 + base - '0') << 8);
-    if (base == '0') return 0x8100;
-    if (base == '-') return 0x8200;
-    if (base == '=') return 0x8300;
-    if (base == ' ') return 0x3920;
+    if (base >= '1' && base <= '9')
+      return static_cast<KeyCode>(keys::kAlt1 + (base - '1') * keys::kStep);
+    if (base == '0') return keys::kAlt0;
+    if (base == '-') return keys::kAltMinus;
+    if (base == '=') return keys::kAltEquals;
+    if (base == ' ') return keys::kSpace;
     return 0;
   }
   if (mods & kModCtrl) {
     if (is_letter(base)) return hi | (base - 'a' + 1);
     switch (base) {
       case '2':
-        return 0x0300;
+        return keys::kCtrl2;
       case '6':
-        return 0x071E;
+        return keys::kCtrl6;
       case '-':
-        return 0x0C1F;
+        return keys::kCtrlMinus;
       case '[':
-        return 0x1A1B;
+        return keys::kCtrlLeftBracket;
       case ']':
-        return 0x1B1D;
+        return keys::kCtrlRightBracket;
       case '\\':
-        return 0x2B1C;
+        return keys::kCtrlBackslash;
       case ' ':
-        return 0x3920;
+        return keys::kSpace;
       case kEnter:
-        return 0x1C0A;
+        return keys::kCtrlEnter;
       case kBack:
-        return 0x0E08;
+        return keys::kBackspace;
       case kEsc:
-        return 0x011B;
+        return keys::kEsc;
       default:
         return 0;
     }
   }
   switch (base) {
     case kEsc:
-      return 0x011B;
+      return keys::kEsc;
     case kEnter:
-      return 0x1C0D;
+      return keys::kEnter;
     case kBack:
-      return 0x0E08;
+      return keys::kBackspace;
     case kTab:
-      return (mods & kModShift) ? 0x0F00 : 0x0F09;
+      return (mods & kModShift) ? keys::kShiftTab : keys::kTab;
     default:
       break;
   }
@@ -121,7 +122,8 @@ KeyCode main_key(uint8_t base, uint8_t mods, bool caps) {
 
 DecodedKey make(uint8_t scan, KeyCode key, uint8_t mods, uint8_t after, bool release) {
   DecodedKey k;
-  k.ev = release ? KeyEvent{static_cast<uint8_t>(scan | 0x80), 0} : KeyEvent{scan, key};
+  k.ev =
+      release ? KeyEvent{static_cast<uint8_t>(scan | keys::kScanReleased), 0} : KeyEvent{scan, key};
   k.mods_during = mods;
   k.mods_after = after;
   return k;
@@ -133,19 +135,25 @@ struct GrayKey {
   uint8_t scan;
   KeyCode plain, ctrl;
 };
-constexpr GrayKey kGray[] = {{0x48, 0x4800, 0x4800}, {0x50, 0x5000, 0x5000}, {0x4B, 0x4B00, 0x7300},
-                             {0x4D, 0x4D00, 0x7400}, {0x47, 0x4700, 0x7700}, {0x4F, 0x4F00, 0x7500},
-                             {0x49, 0x4900, 0x8400}, {0x51, 0x5100, 0x7600}, {0x52, 0x5200, 0x5200},
-                             {0x53, 0x5300, 0x5300}};
+constexpr GrayKey gray(KeyCode plain, KeyCode ctrl) { return {key_scan(plain), plain, ctrl}; }
+constexpr GrayKey kGray[] = {
+    gray(keys::kUp, keys::kUp),         gray(keys::kDown, keys::kDown),
+    gray(keys::kLeft, keys::kCtrlLeft), gray(keys::kRight, keys::kCtrlRight),
+    gray(keys::kHome, keys::kCtrlHome), gray(keys::kEnd, keys::kCtrlEnd),
+    gray(keys::kPgUp, keys::kCtrlPgUp), gray(keys::kPgDn, keys::kCtrlPgDn),
+    gray(keys::kIns, keys::kIns),       gray(keys::kDel, keys::kDel)};
 
 // Keypad keys whose code does not depend on Num Lock.
 struct KeypadOp {
   uint8_t ch, scan;
   KeyCode key;
 };
-constexpr KeypadOp kKeypadOps[] = {{'-', 0x4A, 0x4A2D},   {'+', 0x4E, 0x4E2B}, {'*', 0x37, 0x372A},
-                                   {'/', 0x35, 0x352F},   {'=', 0x0D, 0x0D3D}, {',', 0x33, 0x332C},
-                                   {kEnter, 0x1C, 0x1C0D}};
+constexpr KeypadOp op_key(uint8_t ch, KeyCode key) { return {ch, key_scan(key), key}; }
+constexpr KeypadOp kKeypadOps[] = {
+    op_key('-', keys::kKeypadMinus),  op_key('+', keys::kKeypadPlus),
+    op_key('*', keys::kKeypadStar),   op_key('/', keys::kKeypadSlash),
+    op_key('=', keys::kKeypadEquals), op_key(',', keys::kKeypadComma),
+    op_key(kEnter, keys::kEnter)};
 
 uint8_t bios_mods(long kitty_mods) {
   uint8_t m = 0;
@@ -189,13 +197,15 @@ Params parse_params(const uint8_t* p, size_t n) {
 
 KeyEvent keypad_event(int keypad, uint8_t mods, bool num_lock, bool release) {
   static constexpr GrayKey kPad[] = {
-      {0x52, 0x5200, 0x5200}, {0x4F, 0x4F00, 0x7500}, {0x50, 0x5000, 0x5000},
-      {0x51, 0x5100, 0x7600}, {0x4B, 0x4B00, 0x7300}, {0x4C, 0x0000, 0x0000},
-      {0x4D, 0x4D00, 0x7400}, {0x47, 0x4700, 0x7700}, {0x48, 0x4800, 0x4800},
-      {0x49, 0x4900, 0x8400}, {0x53, 0x5300, 0x5300}};
+      gray(keys::kIns, keys::kIns),         gray(keys::kEnd, keys::kCtrlEnd),
+      gray(keys::kDown, keys::kDown),       gray(keys::kPgDn, keys::kCtrlPgDn),
+      gray(keys::kLeft, keys::kCtrlLeft),   {key_scan(keys::kKeypad5), 0, 0},
+      gray(keys::kRight, keys::kCtrlRight), gray(keys::kHome, keys::kCtrlHome),
+      gray(keys::kUp, keys::kUp),           gray(keys::kPgUp, keys::kCtrlPgUp),
+      gray(keys::kDel, keys::kDel)};
   if (keypad < 0 || keypad > kKpDot) return {};
   const GrayKey& g = kPad[keypad];
-  if (release) return KeyEvent{static_cast<uint8_t>(g.scan | 0x80), 0};
+  if (release) return KeyEvent{static_cast<uint8_t>(g.scan | keys::kScanReleased), 0};
   if (mods & kModAlt) return KeyEvent{g.scan, 0};  // the BIOS composes Alt+digits
   if (mods & kModCtrl) return KeyEvent{g.scan, g.ctrl};
   bool digits = num_lock != ((mods & kModShift) != 0);
@@ -393,17 +403,18 @@ static void functional(int fn, uint8_t mods, int event, bool kitty, std::vector<
   if (fn >= kF1) {
     int i = fn - kF1;
     if (i >= 10) {  // F11, F12: no code on the BIOS of this keyboard
-      out.push_back(make(static_cast<uint8_t>(0x57 + i - 10), 0, mods, after, release));
+      out.push_back(make(static_cast<uint8_t>(keys::kScanF11 + i - 10), 0, mods, after, release));
       return;
     }
-    uint8_t code = 0x3B + i;
+    KeyCode first = keys::kF1;
     if (mods & kModAlt)
-      code = 0x68 + i;
+      first = keys::kAltF1;
     else if (mods & kModCtrl)
-      code = 0x5E + i;
+      first = keys::kCtrlF1;
     else if (mods & kModShift)
-      code = 0x54 + i;
-    out.push_back(make(0x3B + i, static_cast<KeyCode>(code << 8), mods, after, release));
+      first = keys::kShiftF1;
+    out.push_back(make(static_cast<uint8_t>(key_scan(keys::kF1) + i),
+                       static_cast<KeyCode>(first + i * keys::kStep), mods, after, release));
     return;
   }
   const GrayKey& g = kGray[fn];
@@ -427,7 +438,7 @@ static void keypad_op(uint8_t ch, uint8_t mods, int event, bool kitty,
     if (op.ch != ch) continue;
     KeyCode key = op.key;
     if (ch == kEnter && (mods & kModCtrl))
-      key = 0x1C0A;
+      key = keys::kCtrlEnter;
     else if (mods & (kModAlt | kModCtrl))
       key = 0;
     out.push_back(make(op.scan, key, mods, kitty ? mods : 0, event == 3));
@@ -490,7 +501,7 @@ void KeyDecoder::csi(std::vector<DecodedKey>& out) {
       functional(kF1 + 3, mods, event, kitty, out);
       return;
     case 'Z':
-      out.push_back(make(0x0F, 0x0F00, kModShift, 0, event == 3));
+      out.push_back(make(key_scan(keys::kShiftTab), keys::kShiftTab, kModShift, 0, event == 3));
       return;
     case 'a':
       functional(kUp, kModShift, 1, false, out);
@@ -635,13 +646,13 @@ void KeyDecoder::kitty_key(long code, uint8_t kmods, int event, long shifted_key
   int8_t caps = (kmods & 64) ? 1 : 0;
   switch (code) {
     case kk::kCapsLock:
-      out.push_back(make(0x3A, 0, held_, held_, release));
+      out.push_back(make(keys::kScanCaps, 0, held_, held_, release));
       return;
     case kk::kNumLock:
-      out.push_back(make(0x45, 0, held_, held_, release));
+      out.push_back(make(keys::kScanNumLock, 0, held_, held_, release));
       return;
     case kk::kScrollLock:
-      out.push_back(make(0x46, 0, held_, held_, release));
+      out.push_back(make(keys::kScanScrollLock, 0, held_, held_, release));
       return;
     case kk::kLeftShift:
     case kk::kRightShift:
@@ -651,13 +662,13 @@ void KeyDecoder::kitty_key(long code, uint8_t kmods, int event, long shifted_key
     case kk::kRightAlt: {
       uint8_t bit = 0, scan = 0;
       if (code == kk::kLeftShift)
-        bit = kShiftLeft, scan = 0x2A;
+        bit = kShiftLeft, scan = keys::kScanLeftShift;
       else if (code == kk::kRightShift)
-        bit = kShiftRight, scan = 0x36;
+        bit = kShiftRight, scan = keys::kScanRightShift;
       else if (code == kk::kLeftCtrl || code == kk::kRightCtrl)
-        bit = kModCtrl, scan = 0x1D;
+        bit = kModCtrl, scan = keys::kScanCtrl;
       else
-        bit = kModAlt, scan = 0x38;
+        bit = kModAlt, scan = keys::kScanAlt;
       held_ = release ? (held_ & ~bit) : (held_ | bit);
       out.push_back(make(scan, 0, held_, held_, release));
       return;

@@ -130,11 +130,12 @@ TEST_F(Load, InteractiveChoice) {
   EXPECT_STREQ(s.ctx.config_path, "b.vt");
   EXPECT_STREQ(s.ctx.settings.system_name, "Beta");
 
-  s.machine.keys({0x5000, 0x5000, 0x4800, 0x1C0D});  // Down, Down wraps, Up, Enter
+  s.machine.keys(
+      {keys::kDown, keys::kDown, keys::kUp, keys::kEnter});  // Down, Down wraps, Up, Enter
   ASSERT_EQ(load_configuration(s.ctx, 1), 1);
   EXPECT_STREQ(s.ctx.settings.system_name, "Beta");
 
-  s.machine.key(0x011B);
+  s.machine.key(keys::kEsc);
   EXPECT_EQ(load_configuration(s.ctx, 1), 0) << "Esc after start-up";
   EXPECT_STREQ(s.ctx.config_path, "b.vt");
 

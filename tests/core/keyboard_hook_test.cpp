@@ -78,8 +78,8 @@ TEST(MainLoop, BytesReachTheScreenAndKeysTheHost) {
   s.open_line();
   s.machine.line_in("hi");
   s.machine.key(0x1E61);
-  s.machine.key(0x2D00);  // a local key: never sent to the host
-  main_loop(s.ctx);       // returns when the script has run out
+  s.machine.key(keys::kAltX);  // a local key: never sent to the host
+  main_loop(s.ctx);            // returns when the script has run out
   EXPECT_EQ(s.machine.row_text(2).substr(0, 2), "hi");
   EXPECT_EQ(s.sent(), "a");
 }
@@ -89,10 +89,10 @@ TEST(MainLoop, AltPTogglesAutoPrintOnlyWithAPrinter) {
     test::Session s(1, printers);
     s.ctx.printer_count = static_cast<uint16_t>(printers);
     s.open_line();
-    dispatch_key(s.ctx, 0x1900);
+    dispatch_key(s.ctx, keys::kAltP);
     EXPECT_EQ(s.ctx.printer.auto_print, printers);
     s.ctx.printer.print_control = 1;
-    dispatch_key(s.ctx, 0x1900);
+    dispatch_key(s.ctx, keys::kAltP);
     EXPECT_EQ(s.ctx.printer.auto_print, printers) << "print control blocks it";
     EXPECT_EQ(s.sent(), "");
   }

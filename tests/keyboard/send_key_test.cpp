@@ -42,52 +42,52 @@ std::string echoed(const KeyCase& c) { return send(c, true); }
 TEST(SendKey, Table) {
   const KeyCase cases[] = {
       // cursor keys
-      {200, 0, 0, 0, 0x4800, "\x1b[A"},
-      {200, 0, 1, 0, 0x4800, "\x1bOA"},
-      {100, 0, 0, 0, 0x4B00, "\x1b[D"},
-      {52, 0, 1, 0, 0x5000,
+      {200, 0, 0, 0, keys::kUp, "\x1b[A"},
+      {200, 0, 1, 0, keys::kUp, "\x1bOA"},
+      {100, 0, 0, 0, keys::kLeft, "\x1b[D"},
+      {52, 0, 1, 0, keys::kDown,
        "\x1b"
        "B"},
-      {200, 0, 0, 1, 0x4800,
+      {200, 0, 0, 1, keys::kUp,
        "\x9b"
        "A"},
       // PF keys
-      {200, 0, 0, 0, 0x3B00, "\x1bOP"},
-      {200, 1, 0, 1, 0x3B00, "\x8fP"},
-      {52, 0, 0, 0, 0x3E00, "\x1bS"},
+      {200, 0, 0, 0, keys::kF1, "\x1bOP"},
+      {200, 1, 0, 1, keys::kF1, "\x8fP"},
+      {52, 0, 0, 0, keys::kF4, "\x1bS"},
       // keypad
-      {52, 1, 0, 0, 0x4C35, "\x1b?u"},
-      {52, 1, 0, 0, 0x4A2D, "\x1b?m"},
-      {52, 0, 0, 0, 0x4C35, "5"},
-      {200, 1, 0, 0, 0x4E2B, "\x1bOM"},
-      {200, 0, 0, 0, 0x4E2B, "\r"},
-      {200, 0, 0, 0, 0x372A, ","},
-      {100, 1, 0, 0, 0x5230, "\x1bOp"},
+      {52, 1, 0, 0, keys::kKeypad5, "\x1b?u"},
+      {52, 1, 0, 0, keys::kKeypadMinus, "\x1b?m"},
+      {52, 0, 0, 0, keys::kKeypad5, "5"},
+      {200, 1, 0, 0, keys::kKeypadPlus, "\x1bOM"},
+      {200, 0, 0, 0, keys::kKeypadPlus, "\r"},
+      {200, 0, 0, 0, keys::kKeypadStar, ","},
+      {100, 1, 0, 0, keys::kKeypad0, "\x1bOp"},
       // editing and function keys
-      {200, 0, 0, 0, 0x4700, "\x1b[1~"},
-      {100, 0, 0, 0, 0x4700, ""},
-      {200, 0, 0, 0, 0x4000, "\x1b[17~"},
-      {200, 0, 0, 0, 0x5D00, "\x1b[34~"},
-      {200, 0, 0, 1, 0x5300,
+      {200, 0, 0, 0, keys::kHome, "\x1b[1~"},
+      {100, 0, 0, 0, keys::kHome, ""},
+      {200, 0, 0, 0, keys::kF6, "\x1b[17~"},
+      {200, 0, 0, 0, keys::kShiftF10, "\x1b[34~"},
+      {200, 0, 0, 1, keys::kDel,
        "\x9b"
        "3~"},
-      {100, 0, 0, 0, 0x4000, ""},
-      {100, 0, 0, 0, 0x4100, "\x1b[D"},
-      {100, 0, 1, 0, 0x4300, "\x1bOA"},
-      {52, 0, 0, 0, 0x4400,
+      {100, 0, 0, 0, keys::kF6, ""},
+      {100, 0, 0, 0, keys::kF7, "\x1b[D"},
+      {100, 0, 1, 0, keys::kF9, "\x1bOA"},
+      {52, 0, 0, 0, keys::kF10,
        "\x1b"
        "B"},
-      {100, 0, 0, 0, 0x5400, "\x1b"},
-      {52, 0, 0, 0, 0x5500, "\x08"},
-      {100, 0, 0, 0, 0x5600, "\n"},
-      {100, 0, 0, 0, 0x5700, ""},
-      {100, 0, 0, 0, 0x5D00, ""},
+      {100, 0, 0, 0, keys::kShiftF1, "\x1b"},
+      {52, 0, 0, 0, keys::kShiftF2, "\x08"},
+      {100, 0, 0, 0, keys::kShiftF3, "\n"},
+      {100, 0, 0, 0, keys::kShiftF4, ""},
+      {100, 0, 0, 0, keys::kShiftF10, ""},
       // plain keys
       {200, 0, 0, 0, 0x1E61, "a"},
       {200, 0, 0, 0, 0x1E01, "\x01"},
-      {200, 0, 0, 0, 0x011B, "\x1b"},
-      {200, 0, 0, 0, 0x0E08, "\x7f"},
-      {200, 0, 0, 0, 0x1C0D, "\r"},
+      {200, 0, 0, 0, keys::kEsc, "\x1b"},
+      {200, 0, 0, 0, keys::kBackspace, "\x7f"},
+      {200, 0, 0, 0, keys::kEnter, "\r"},
       {200, 0, 0, 0, 0x1E00, std::string(1, '\0')},
   };
   for (const KeyCase& c : cases)
@@ -112,106 +112,121 @@ struct Row {
 
 const Row kRows[] = {
     {"Up",
-     0x4800,
+     keys::kUp,
      Dep::kCursor,
      {"\x1b"
       "A"},
      {"\x1b[A", "\x1bOA"},
      {"\x1b[A", "\x1bOA"}},
     {"Down",
-     0x5000,
+     keys::kDown,
      Dep::kCursor,
      {"\x1b"
       "B"},
      {"\x1b[B", "\x1bOB"},
      {"\x1b[B", "\x1bOB"}},
     {"Right",
-     0x4D00,
+     keys::kRight,
      Dep::kCursor,
      {"\x1b"
       "C"},
      {"\x1b[C", "\x1bOC"},
      {"\x1b[C", "\x1bOC"}},
     {"Left",
-     0x4B00,
+     keys::kLeft,
      Dep::kCursor,
      {"\x1b"
       "D"},
      {"\x1b[D", "\x1bOD"},
      {"\x1b[D", "\x1bOD"}},
-    {"F1 PF1", 0x3B00, Dep::kKeypad, {"\x1bP"}, {"\x1bOP"}, {"\x1bOP"}},
-    {"F2 PF2", 0x3C00, Dep::kKeypad, {"\x1bQ"}, {"\x1bOQ"}, {"\x1bOQ"}},
-    {"F3 PF3", 0x3D00, Dep::kKeypad, {"\x1bR"}, {"\x1bOR"}, {"\x1bOR"}},
-    {"F4 PF4", 0x3E00, Dep::kKeypad, {"\x1bS"}, {"\x1bOS"}, {"\x1bOS"}},
-    {"KP0", 0x5230, Dep::kKeypad, {"0", "\x1b?p"}, {"0", "\x1bOp"}, {"0", "\x1bOp"}},
-    {"KP1", 0x4F31, Dep::kKeypad, {"1", "\x1b?q"}, {"1", "\x1bOq"}, {"1", "\x1bOq"}},
-    {"KP2", 0x5032, Dep::kKeypad, {"2", "\x1b?r"}, {"2", "\x1bOr"}, {"2", "\x1bOr"}},
-    {"KP3", 0x5133, Dep::kKeypad, {"3", "\x1b?s"}, {"3", "\x1bOs"}, {"3", "\x1bOs"}},
-    {"KP4", 0x4B34, Dep::kKeypad, {"4", "\x1b?t"}, {"4", "\x1bOt"}, {"4", "\x1bOt"}},
-    {"KP5", 0x4C35, Dep::kKeypad, {"5", "\x1b?u"}, {"5", "\x1bOu"}, {"5", "\x1bOu"}},
-    {"KP6", 0x4D36, Dep::kKeypad, {"6", "\x1b?v"}, {"6", "\x1bOv"}, {"6", "\x1bOv"}},
-    {"KP7", 0x4737, Dep::kKeypad, {"7", "\x1b?w"}, {"7", "\x1bOw"}, {"7", "\x1bOw"}},
-    {"KP8", 0x4838, Dep::kKeypad, {"8", "\x1b?x"}, {"8", "\x1bOx"}, {"8", "\x1bOx"}},
-    {"KP9", 0x4939, Dep::kKeypad, {"9", "\x1b?y"}, {"9", "\x1bOy"}, {"9", "\x1bOy"}},
-    {"KP.", 0x532E, Dep::kKeypad, {".", "\x1b?n"}, {".", "\x1bOn"}, {".", "\x1bOn"}},
-    {"KP-", 0x4A2D, Dep::kKeypad, {"-", "\x1b?m"}, {"-", "\x1bOm"}, {"-", "\x1bOm"}},
-    {"KP* is ,", 0x372A, Dep::kKeypad, {",", "\x1b?l"}, {",", "\x1bOl"}, {",", "\x1bOl"}},
-    {"KP+ is ENTER", 0x4E2B, Dep::kKeypad, {"\r", "\x1b?M"}, {"\r", "\x1bOM"}, {"\r", "\x1bOM"}},
-    {"Home Find", 0x4700, Dep::kNone, {""}, {""}, {"\x1b[1~"}},
-    {"Ins Insert Here", 0x5200, Dep::kNone, {""}, {""}, {"\x1b[2~"}},
-    {"Del Remove", 0x5300, Dep::kNone, {""}, {""}, {"\x1b[3~"}},
-    {"End Select", 0x4F00, Dep::kNone, {""}, {""}, {"\x1b[4~"}},
-    {"PgUp Prev Screen", 0x4900, Dep::kNone, {""}, {""}, {"\x1b[5~"}},
-    {"PgDn Next Screen", 0x5100, Dep::kNone, {""}, {""}, {"\x1b[6~"}},
-    {"F6", 0x4000, Dep::kNone, {""}, {""}, {"\x1b[17~"}},
+    {"F1 PF1", keys::kF1, Dep::kKeypad, {"\x1bP"}, {"\x1bOP"}, {"\x1bOP"}},
+    {"F2 PF2", keys::kF2, Dep::kKeypad, {"\x1bQ"}, {"\x1bOQ"}, {"\x1bOQ"}},
+    {"F3 PF3", keys::kF3, Dep::kKeypad, {"\x1bR"}, {"\x1bOR"}, {"\x1bOR"}},
+    {"F4 PF4", keys::kF4, Dep::kKeypad, {"\x1bS"}, {"\x1bOS"}, {"\x1bOS"}},
+    {"KP0", keys::kKeypad0, Dep::kKeypad, {"0", "\x1b?p"}, {"0", "\x1bOp"}, {"0", "\x1bOp"}},
+    {"KP1", keys::kKeypad1, Dep::kKeypad, {"1", "\x1b?q"}, {"1", "\x1bOq"}, {"1", "\x1bOq"}},
+    {"KP2", keys::kKeypad2, Dep::kKeypad, {"2", "\x1b?r"}, {"2", "\x1bOr"}, {"2", "\x1bOr"}},
+    {"KP3", keys::kKeypad3, Dep::kKeypad, {"3", "\x1b?s"}, {"3", "\x1bOs"}, {"3", "\x1bOs"}},
+    {"KP4", keys::kKeypad4, Dep::kKeypad, {"4", "\x1b?t"}, {"4", "\x1bOt"}, {"4", "\x1bOt"}},
+    {"KP5", keys::kKeypad5, Dep::kKeypad, {"5", "\x1b?u"}, {"5", "\x1bOu"}, {"5", "\x1bOu"}},
+    {"KP6", keys::kKeypad6, Dep::kKeypad, {"6", "\x1b?v"}, {"6", "\x1bOv"}, {"6", "\x1bOv"}},
+    {"KP7", keys::kKeypad7, Dep::kKeypad, {"7", "\x1b?w"}, {"7", "\x1bOw"}, {"7", "\x1bOw"}},
+    {"KP8", keys::kKeypad8, Dep::kKeypad, {"8", "\x1b?x"}, {"8", "\x1bOx"}, {"8", "\x1bOx"}},
+    {"KP9", keys::kKeypad9, Dep::kKeypad, {"9", "\x1b?y"}, {"9", "\x1bOy"}, {"9", "\x1bOy"}},
+    {"KP.", keys::kKeypadDot, Dep::kKeypad, {".", "\x1b?n"}, {".", "\x1bOn"}, {".", "\x1bOn"}},
+    {"KP-", keys::kKeypadMinus, Dep::kKeypad, {"-", "\x1b?m"}, {"-", "\x1bOm"}, {"-", "\x1bOm"}},
+    {"KP* is ,",
+     keys::kKeypadStar,
+     Dep::kKeypad,
+     {",", "\x1b?l"},
+     {",", "\x1bOl"},
+     {",", "\x1bOl"}},
+    {"KP+ is ENTER",
+     keys::kKeypadPlus,
+     Dep::kKeypad,
+     {"\r", "\x1b?M"},
+     {"\r", "\x1bOM"},
+     {"\r", "\x1bOM"}},
+    {"Home Find", keys::kHome, Dep::kNone, {""}, {""}, {"\x1b[1~"}},
+    {"Ins Insert Here", keys::kIns, Dep::kNone, {""}, {""}, {"\x1b[2~"}},
+    {"Del Remove", keys::kDel, Dep::kNone, {""}, {""}, {"\x1b[3~"}},
+    {"End Select", keys::kEnd, Dep::kNone, {""}, {""}, {"\x1b[4~"}},
+    {"PgUp Prev Screen", keys::kPgUp, Dep::kNone, {""}, {""}, {"\x1b[5~"}},
+    {"PgDn Next Screen", keys::kPgDn, Dep::kNone, {""}, {""}, {"\x1b[6~"}},
+    {"F6", keys::kF6, Dep::kNone, {""}, {""}, {"\x1b[17~"}},
     {"F7",
-     0x4100,
+     keys::kF7,
      Dep::kCursor,
      {"\x1b"
       "D"},
      {"\x1b[D", "\x1bOD"},
      {"\x1b[18~"}},
     {"F8",
-     0x4200,
+     keys::kF8,
      Dep::kCursor,
      {"\x1b"
       "C"},
      {"\x1b[C", "\x1bOC"},
      {"\x1b[19~"}},
     {"F9",
-     0x4300,
+     keys::kF9,
      Dep::kCursor,
      {"\x1b"
       "A"},
      {"\x1b[A", "\x1bOA"},
      {"\x1b[20~"}},
     {"F10",
-     0x4400,
+     keys::kF10,
      Dep::kCursor,
      {"\x1b"
       "B"},
      {"\x1b[B", "\x1bOB"},
      {"\x1b[21~"}},
-    {"Shift-F1", 0x5400, Dep::kNone, {"\x1b"}, {"\x1b"}, {"\x1b[23~"}, Echo::kNoneBelow200},
-    {"Shift-F2", 0x5500, Dep::kNone, {"\b"}, {"\b"}, {"\x1b[24~"}, Echo::kNoneBelow200},
-    {"Shift-F3", 0x5600, Dep::kNone, {"\n"}, {"\n"}, {"\x1b[25~"}, Echo::kNoneBelow200},
-    {"Shift-F4", 0x5700, Dep::kNone, {""}, {""}, {"\x1b[26~"}},
-    {"Shift-F5 Help", 0x5800, Dep::kNone, {""}, {""}, {"\x1b[28~"}},
-    {"Shift-F6 Do", 0x5900, Dep::kNone, {""}, {""}, {"\x1b[29~"}},
-    {"Shift-F7", 0x5A00, Dep::kNone, {""}, {""}, {"\x1b[31~"}},
-    {"Shift-F8", 0x5B00, Dep::kNone, {""}, {""}, {"\x1b[32~"}},
-    {"Shift-F9", 0x5C00, Dep::kNone, {""}, {""}, {"\x1b[33~"}},
-    {"Shift-F10", 0x5D00, Dep::kNone, {""}, {""}, {"\x1b[34~"}},
+    {"Shift-F1", keys::kShiftF1, Dep::kNone, {"\x1b"}, {"\x1b"}, {"\x1b[23~"}, Echo::kNoneBelow200},
+    {"Shift-F2", keys::kShiftF2, Dep::kNone, {"\b"}, {"\b"}, {"\x1b[24~"}, Echo::kNoneBelow200},
+    {"Shift-F3", keys::kShiftF3, Dep::kNone, {"\n"}, {"\n"}, {"\x1b[25~"}, Echo::kNoneBelow200},
+    {"Shift-F4", keys::kShiftF4, Dep::kNone, {""}, {""}, {"\x1b[26~"}},
+    {"Shift-F5 Help", keys::kShiftF5, Dep::kNone, {""}, {""}, {"\x1b[28~"}},
+    {"Shift-F6 Do", keys::kShiftF6, Dep::kNone, {""}, {""}, {"\x1b[29~"}},
+    {"Shift-F7", keys::kShiftF7, Dep::kNone, {""}, {""}, {"\x1b[31~"}},
+    {"Shift-F8", keys::kShiftF8, Dep::kNone, {""}, {""}, {"\x1b[32~"}},
+    {"Shift-F9", keys::kShiftF9, Dep::kNone, {""}, {""}, {"\x1b[33~"}},
+    {"Shift-F10", keys::kShiftF10, Dep::kNone, {""}, {""}, {"\x1b[34~"}},
     {"a", 0x1E61, Dep::kNone, {"a"}, {"a"}, {"a"}},
     {"Shift-A", 0x1E41, Dep::kNone, {"A"}, {"A"}, {"A"}},
     {"Ctrl-A", 0x1E01, Dep::kNone, {"\x01"}, {"\x01"}, {"\x01"}},
-    {"Esc", 0x011B, Dep::kNone, {"\x1b"}, {"\x1b"}, {"\x1b"}},
-    {"Tab", 0x0F09, Dep::kNone, {"\t"}, {"\t"}, {"\t"}},
-    {"space", 0x3920, Dep::kNone, {" "}, {" "}, {" "}},
-    {"Enter", 0x1C0D, Dep::kNone, {"\r"}, {"\r"}, {"\r"}},
-    {"Ctrl-Enter", 0x1C0A, Dep::kNone, {"\n"}, {"\n"}, {"\n"}},
-    {"Backspace", 0x0E08, Dep::kNone, {"\x7f"}, {"\x7f"}, {"\x7f"}, Echo::kBackspace},
-    {"Ctrl-Backspace from the BIOS", 0x0E7F, Dep::kNone, {"\x7f"}, {"\x7f"}, {"\x7f"}},
+    {"Esc", keys::kEsc, Dep::kNone, {"\x1b"}, {"\x1b"}, {"\x1b"}},
+    {"Tab", keys::kTab, Dep::kNone, {"\t"}, {"\t"}, {"\t"}},
+    {"space", keys::kSpace, Dep::kNone, {" "}, {" "}, {" "}},
+    {"Enter", keys::kEnter, Dep::kNone, {"\r"}, {"\r"}, {"\r"}},
+    {"Ctrl-Enter", keys::kCtrlEnter, Dep::kNone, {"\n"}, {"\n"}, {"\n"}},
+    {"Backspace", keys::kBackspace, Dep::kNone, {"\x7f"}, {"\x7f"}, {"\x7f"}, Echo::kBackspace},
+    {"Ctrl-Backspace from the BIOS",
+     keys::kCtrlBackspace,
+     Dep::kNone,
+     {"\x7f"},
+     {"\x7f"},
+     {"\x7f"}},
     {"main -", 0x0C2D, Dep::kNone, {"-"}, {"-"}, {"-"}},
     {"main *", 0x092A, Dep::kNone, {"*"}, {"*"}, {"*"}},
     {"main +", 0x0D2B, Dep::kNone, {"+"}, {"+"}, {"+"}},
@@ -252,7 +267,8 @@ TEST(SendKey, EveryKeyAtEveryLevelModeAndIntroducer) {
 }
 
 TEST(SendKey, KeysWithoutACharacterSendNul) {
-  const KeyCode keys[] = {0x1E00, 0x2D00, 0x0F00, 0x7300, 0x8400, 0x5F00};
+  const KeyCode keys[] = {0x1E00,          keys::kAltX,     keys::kShiftTab,
+                          keys::kCtrlLeft, keys::kCtrlPgUp, 0x5F00};
   for (KeyCode k : keys)
     for (int level : {52, 100, 200})
       EXPECT_EQ(send({level, 0, 0, 0, k, ""}), std::string(1, '\0')) << std::hex << k;
@@ -262,8 +278,8 @@ TEST(SendKey, EnterCodeIsTheKeypadPlusOnly) {
   test::Session s;
   s.open_line();
   s.ctx.settings.enter_code = 0x0A;
-  send_key(s.ctx, 0x4E2B);
-  send_key(s.ctx, 0x1C0D);
+  send_key(s.ctx, keys::kKeypadPlus);
+  send_key(s.ctx, keys::kEnter);
   EXPECT_EQ(s.sent(), "\n\r");
 }
 
@@ -272,9 +288,9 @@ TEST(SendKey, BackspaceWithCtrlSendsTheOtherCode) {
     test::Session s;
     s.open_line();
     s.ctx.settings.backspace_code = code;
-    send_key(s.ctx, 0x0E08);
+    send_key(s.ctx, keys::kBackspace);
     s.machine.set_shift_flags(kShiftCtrl);
-    send_key(s.ctx, 0x0E08);
+    send_key(s.ctx, keys::kBackspace);
     std::string want = {char(code), char(code == 0x7F ? 0x08 : 0x7F)};
     EXPECT_EQ(s.sent(), want);
   }
@@ -286,7 +302,7 @@ TEST(SendKey, EnterWithNewlineModeAndLocalEcho) {
   s.ctx.term.newline_mode = 1;
   s.ctx.kbd.local_echo = 1;
   send_key(s.ctx, 0x1E41);
-  send_key(s.ctx, 0x1C0D);
+  send_key(s.ctx, keys::kEnter);
   EXPECT_EQ(s.sent(), "A\r\n");
   std::string echoed;
   while (s.ctx.serial.ring.count()) echoed += char(comm_read_byte(s.ctx));
@@ -298,9 +314,9 @@ TEST(SendKey, EchoOfSequencesButNotOfUserStrings) {
   s.open_line();
   s.ctx.kbd.local_echo = 1;
   std::strcpy(s.ctx.settings.function_keys[0], "hi");
-  send_key(s.ctx, 0x4800);
-  send_key(s.ctx, 0x6800);
-  send_key(s.ctx, 0x0E08);
+  send_key(s.ctx, keys::kUp);
+  send_key(s.ctx, keys::kAltF1);
+  send_key(s.ctx, keys::kBackspace);
   std::string echoed;
   while (s.ctx.serial.ring.count()) echoed += char(comm_read_byte(s.ctx));
   EXPECT_EQ(echoed, "\x1b[A\x08");
@@ -322,7 +338,7 @@ TEST(SendKey, UserStringsWithCarets) {
     test::Session s;
     s.open_line();
     std::strcpy(s.ctx.settings.function_keys[9], c.text);
-    send_key(s.ctx, 0x7100);  // Alt-F10
+    send_key(s.ctx, keys::kAltF10);  // Alt-F10
     EXPECT_EQ(s.sent(), c.bytes) << c.text;
   }
 }
@@ -330,7 +346,7 @@ TEST(SendKey, UserStringsWithCarets) {
 TEST(SendKey, BreakAndHold) {
   test::Session s;
   s.open_line();
-  send_key(s.ctx, 0x3F00);
+  send_key(s.ctx, keys::kF5);
   EXPECT_EQ(s.machine.line().breaks, (std::vector<bool>{true, false}));
   s.ctx.settings.status_line_on = 1;
   std::string during;
@@ -338,7 +354,7 @@ TEST(SendKey, BreakAndHold) {
     if (during.empty()) during = s.machine.row_text(1).substr(39, 6);
   };
   s.machine.key(0x1E61, s.machine.tick_count() + 3);
-  send_key(s.ctx, 0x5E00);
+  send_key(s.ctx, keys::kCtrlF1);
   EXPECT_EQ(during, "(Hold)");
   EXPECT_EQ(s.machine.row_text(1).substr(39, 6), "      ");
   EXPECT_EQ(s.sent(), "") << "the key that ends Hold is discarded";

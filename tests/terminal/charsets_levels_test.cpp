@@ -218,17 +218,17 @@ TEST(Levels, LeavingVt52WithoutASavedLevelGivesLevel200) {
 TEST(Levels, KeysFollowTheIntroducers) {
   Term t;
   t.feed(kEsc + " G");
-  send_key(t.ctx, 0x4800);
-  send_key(t.ctx, 0x3B00);
+  send_key(t.ctx, keys::kUp);
+  send_key(t.ctx, keys::kF1);
   EXPECT_EQ(t.replies(),
             "\x9b"
             "A\x8fP");
   t.feed(kEsc + " F");
-  send_key(t.ctx, 0x4800);
+  send_key(t.ctx, keys::kUp);
   EXPECT_EQ(t.replies(), kCsi + "A");
   t.feed(kEsc + " G");
   t.ctx.settings.terminal_level = 100;  // a settings change keeps the introducers
-  send_key(t.ctx, 0x4800);
+  send_key(t.ctx, keys::kUp);
   EXPECT_EQ(t.replies(), k8Csi + "A");
 }
 
@@ -345,8 +345,8 @@ TEST(Vt52, IdentifyKeypadModesAndLeaving) {
   EXPECT_EQ(t.replies(), "\x1b/Z");
   t.feed(kEsc + "=");
   EXPECT_EQ(t.ctx.kbd.keypad_application, 1);
-  send_key(t.ctx, 0x4C35);
-  send_key(t.ctx, 0x4800);
+  send_key(t.ctx, keys::kKeypad5);
+  send_key(t.ctx, keys::kUp);
   EXPECT_EQ(t.replies(),
             "\x1b?u\x1b"
             "A");

@@ -17,11 +17,11 @@ namespace orn {
 namespace {
 
 namespace fs = std::filesystem;
-using test::kDownKey;
-using test::kEnterKey;
-using test::kEscKey;
-using test::kPgDnKey;
-using test::kUpKey;
+using keys::kDown;
+using keys::kEnter;
+using keys::kEsc;
+using keys::kPgDn;
+using keys::kUp;
 using test::Page;
 using test::UiSession;
 
@@ -75,38 +75,47 @@ TEST(HelpViewer, Pages) {
   const PageCase cases[] = {
       {"short topic",
        "junk\n" + head + "one\ntwo\nend\nDOS Shell\nx\nend\n",
-       {kEnterKey, kEscKey},
+       {keys::kEnter, keys::kEsc},
        {{"one", "esc"}}},
-      {"21 lines then end", head + lines("L", 21) + "end\n", {kEnterKey, kEscKey}, {{"L1", "esc"}}},
+      {"21 lines then end",
+       head + lines("L", 21) + "end\n",
+       {keys::kEnter, keys::kEsc},
+       {{"L1", "esc"}}},
       {"21 lines then endpanel",
        head + lines("L", 21) + "endpanel\nrest\nend\n",
-       {kEnterKey, kPgDnKey, kPgDnKey, kEscKey},
+       {keys::kEnter, keys::kPgDn, keys::kPgDn, keys::kEsc},
        {{"L1", "pgdn"}, {"", "pgdn"}, {"rest", "esc"}}},
       {"22 lines need two pages",
        head + lines("L", 22) + "end\n",
-       {kEnterKey, kPgDnKey, kEscKey},
+       {keys::kEnter, keys::kPgDn, keys::kEsc},
        {{"L1", "pgdn"}, {"L22", "esc"}}},
       {"keywords in any case",
        "exit/suspend PROGRAM\na\nEndPanel\nb\nEnd\n",
-       {kEnterKey, kPgDnKey, kEscKey},
+       {keys::kEnter, keys::kPgDn, keys::kEsc},
        {{"a", "pgdn"}, {"b", "esc"}}},
-      {"topic runs to the end of the file", head + "a\nb", {kEnterKey, kEscKey}, {{"a", "esc"}}},
-      {"a tab ends the line", head + "abc\tdef\nend\n", {kEnterKey, kEscKey}, {{"abc", "esc"}}},
+      {"topic runs to the end of the file",
+       head + "a\nb",
+       {keys::kEnter, keys::kEsc},
+       {{"a", "esc"}}},
+      {"a tab ends the line",
+       head + "abc\tdef\nend\n",
+       {keys::kEnter, keys::kEsc},
+       {{"abc", "esc"}}},
       {"CR LF lines",
        "Exit/Suspend Program\r\nfirst\r\nend\r\n",
-       {kEnterKey, kEscKey},
+       {keys::kEnter, keys::kEsc},
        {{"first", "esc"}}},
       {"other keys are ignored",
        head + lines("L", 22) + "end\n",
-       {kEnterKey, kEscKey, 'q', kPgDnKey, kPgDnKey, kEscKey},
+       {keys::kEnter, keys::kEsc, 'q', keys::kPgDn, keys::kPgDn, keys::kEsc},
        {{"L1", "pgdn"}, {"L22", "esc"}}},
       {"Up wraps to the last topic",
        "Phone Number Selection\nphone\nend\n",
-       {kUpKey, kEnterKey, kEscKey},
+       {keys::kUp, keys::kEnter, keys::kEsc},
        {{"phone", "esc"}}},
       {"Down and keypad plus",
        "DOS Shell\nshell\nend\n",
-       {kDownKey, 0x4E2B, kEscKey},
+       {keys::kDown, keys::kKeypadPlus, keys::kEsc},
        {{"shell", "esc"}}},
   };
   for (const PageCase& c : cases) {
@@ -117,7 +126,7 @@ TEST(HelpViewer, Pages) {
     s.fill_pattern();
     Page before = s.page();
     std::vector<KeyCode> keys = c.keys;
-    keys.push_back(kEscKey);  // leave the menu
+    keys.push_back(keys::kEsc);  // leave the menu
     s.type(keys);
     help_viewer(s.ctx, "");
     EXPECT_EQ(pages_seen(s), c.pages);
@@ -131,7 +140,7 @@ TEST(HelpViewer, MenuAndPageLayout) {
     HelpDir d("Exit/Suspend Program\n" + lines("L", 30) + "end\n");
     UiSession s(mono);
     s.ctx.vtdir = d.dir.string();
-    s.type({kDownKey, kUpKey, kEnterKey, kPgDnKey, kEscKey, kEscKey});
+    s.type({keys::kDown, keys::kUp, keys::kEnter, keys::kPgDn, keys::kEsc, keys::kEsc});
     help_viewer(s.ctx, "");
     const Page* menu = s.find_seen(3, 7, "ORN Help Menu");
     ASSERT_NE(menu, nullptr);
@@ -193,11 +202,11 @@ TEST(HelpViewer, MissingFileAndMissingTopic) {
     s.fill_pattern();
     Page before = s.page();
     // Message boxes drop keys typed before they open; answer them later.
-    s.type({kEnterKey});
+    s.type({keys::kEnter});
     s.next_key_at += 200;
-    s.type({kEscKey});
+    s.type({keys::kEsc});
     s.next_key_at += 200;
-    s.type({kEscKey});
+    s.type({keys::kEsc});
     help_viewer(s.ctx, "");
     EXPECT_NE(s.find_seen(7, 10, c.message), nullptr);
     EXPECT_EQ(s.page(), before);

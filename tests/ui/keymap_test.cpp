@@ -9,8 +9,8 @@
 namespace orn {
 namespace {
 
-using test::kEscKey;
-using test::kSpaceKey;
+using keys::kEsc;
+using keys::kSpace;
 using test::Page;
 using test::UiSession;
 
@@ -64,8 +64,8 @@ TEST(KeymapScreens, SpaceSwitchesPagesAndEscGivesTheScreenBack) {
     s.fill_pattern();
     set_cursor(s.ctx, 7, 12);
     Page before = s.page();
-    s.type({'x', kSpaceKey, kSpaceKey, kEscKey});
-    dispatch_key(s.ctx, 0x2500);
+    s.type({'x', keys::kSpace, keys::kSpace, keys::kEsc});
+    dispatch_key(s.ctx, keys::kAltK);
     EXPECT_EQ(s.page(), before);
     EXPECT_EQ(s.m.cursor_row(), 7);
     EXPECT_EQ(s.m.cursor_col(), 11);

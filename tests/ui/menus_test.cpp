@@ -12,12 +12,12 @@
 namespace orn {
 namespace {
 
-using test::kDownKey;
-using test::kEnterKey;
-using test::kEscKey;
-using test::kLeftKey;
-using test::kRightKey;
-using test::kUpKey;
+using keys::kDown;
+using keys::kEnter;
+using keys::kEsc;
+using keys::kLeft;
+using keys::kRight;
+using keys::kUp;
 using test::Page;
 using test::UiSession;
 
@@ -42,8 +42,8 @@ const std::vector<MenuCase>& menus() {
        9,
        11,
        {" Exit    ", " Suspend ", " DOS     ", " Help    "},
-       0x3200,
-       0x2100},
+       keys::kAltM,
+       keys::kAltF},
       {"file",
        &file_menu,
        " File ",
@@ -55,8 +55,8 @@ const std::vector<MenuCase>& menus() {
        {" Kermit Send    ", " Kermit Receive ", " Xmodem Send    ", " Xmodem Receive ",
         " Ymodem Send    ", " Ymodem Receive ", " Zmodem Send    ", " Zmodem Receive ",
         " Text Upload    ", " Log File       ", " Screen Image   "},
-       0x2D00,
-       0x1F00},
+       keys::kAltX,
+       keys::kAltS},
       {"modem",
        &modem_menu,
        " Modem ",
@@ -66,8 +66,8 @@ const std::vector<MenuCase>& menus() {
        9,
        33,
        {" Dial   ", " Script ", " Hangup ", " Number "},
-       0x1F00,
-       0x2D00},
+       keys::kAltS,
+       keys::kAltX},
   };
   return m;
 }
@@ -103,7 +103,7 @@ TEST(PullDowns, OpenWhereStatedWithTheirItemsAndColours) {
       s.fill_pattern();
       draw_status_line(s.ctx, 1);
       Page before = s.page();
-      s.type({kEscKey});
+      s.type({keys::kEsc});
       EXPECT_EQ(m.open(s.ctx), 0);
       EXPECT_EQ(s.page(), before) << "Esc gives the screen back as it was";
       const Page* open = nullptr;
@@ -129,7 +129,7 @@ TEST(PullDowns, StatusLineOffLeavesRowOneBlank) {
   for (const MenuCase& m : menus()) {
     UiSession s;
     ASSERT_EQ(s.ctx.settings.status_line_on, 0);
-    s.type({kEscKey});
+    s.type({keys::kEsc});
     m.open(s.ctx);
     ASSERT_FALSE(s.seen.empty());
     for (const Page& p : s.seen) {
@@ -145,7 +145,7 @@ TEST(PullDowns, StatusLineOffLeavesRowOneBlank) {
 TEST(PullDowns, UpAndDownWrap) {
   for (const MenuCase& m : menus()) {
     UiSession s;
-    s.type({kUpKey, kDownKey, kDownKey, kEscKey});
+    s.type({keys::kUp, keys::kDown, keys::kDown, keys::kEsc});
     m.open(s.ctx);
     int last = static_cast<int>(m.items.size()) - 1;
     EXPECT_EQ(highlights(s, m), (std::vector<int>{0, last, 0, 1})) << m.name;
@@ -157,7 +157,7 @@ TEST(PullDowns, LeftAndRightReturnTheNeighbour) {
     for (bool right : {false, true}) {
       UiSession s;
       Page before = s.page();
-      s.type({right ? kRightKey : kLeftKey});
+      s.type({right ? keys::kRight : keys::kLeft});
       EXPECT_EQ(m.open(s.ctx), right ? m.right_key : m.left_key) << m.name;
       EXPECT_EQ(s.page(), before);
     }
@@ -166,8 +166,8 @@ TEST(PullDowns, LeftAndRightReturnTheNeighbour) {
 
 TEST(PullDowns, ArrowsWalkTheBarInACircle) {
   UiSession s;
-  s.type({kRightKey, kRightKey, kLeftKey, kLeftKey, kLeftKey});
-  dispatch_key(s.ctx, kAltM);
+  s.type({keys::kRight, keys::kRight, keys::kLeft, keys::kLeft, keys::kLeft});
+  dispatch_key(s.ctx, keys::kAltM);
   std::vector<std::string> walked;
   for (const Page& p : s.seen)
     for (const MenuCase& m : menus())
@@ -185,15 +185,15 @@ TEST(FileMenu, ProtocolLettersOnlyMoveTheHighlight) {
     std::vector<int> seq;
   } cases[] = {
       {{0x2D78, 0x2D78, 0x2D78}, {0, 2, 3, 2}},  // x x x
-      {{0x2500}, {0, 1}},                        // Alt-K from Kermit Send
+      {{keys::kAltK}, {0, 1}},                   // Alt-K from Kermit Send
       {{0x1579, 0x1579}, {0, 4, 5}},             // y y
-      {{0x2C7A, kDownKey, 0x2C7A}, {0, 6, 7, 6}},
+      {{0x2C7A, keys::kDown, 0x2C7A}, {0, 6, 7, 6}},
   };
   const MenuCase& file = menus()[1];
   for (const Case& c : cases) {
     UiSession s;
     std::vector<KeyCode> keys = c.keys;
-    keys.push_back(kEscKey);
+    keys.push_back(keys::kEsc);
     s.type(keys);
     EXPECT_EQ(file_menu(s.ctx), 0);
     EXPECT_EQ(highlights(s, file), c.seq);
@@ -204,7 +204,7 @@ TEST(FileMenu, ActingLettersCloseThePullDown) {
   for (KeyCode letter : {0x1474, 0x266C, 0x1F73}) {  // t, l, s
     UiSession s;
     Page before = s.page();
-    s.type({static_cast<KeyCode>(letter), kEscKey});
+    s.type({static_cast<KeyCode>(letter), keys::kEsc});
     EXPECT_EQ(file_menu(s.ctx), 0);
     EXPECT_EQ(s.page(), before);
     KeyCode k;
@@ -224,11 +224,11 @@ TEST(SystemMenu, ExitAndSuspend) {
   } cases[] = {
       {"exit without carrier asks nothing", false, {0x1265}, false, 1, 1},
       {"exit with carrier, no", true, {0x1265, 0x316E}, true, 0, 0},
-      {"exit with carrier, esc", true, {0x1265, kEscKey}, true, 0, 0},
+      {"exit with carrier, esc", true, {0x1265, keys::kEsc}, true, 0, 0},
       {"exit with carrier, y", true, {0x1265, 0x1579}, true, 1, 1},
-      {"enter on exit, Y", true, {kEnterKey, 0x1559}, true, 1, 1},
+      {"enter on exit, Y", true, {keys::kEnter, 0x1559}, true, 1, 1},
       {"suspend with carrier", true, {0x1F73}, false, 1, 0},
-      {"suspend without carrier", false, {kDownKey, kEnterKey}, false, 1, 0},
+      {"suspend without carrier", false, {keys::kDown, keys::kEnter}, false, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +248,7 @@ TEST(SystemMenu, ExitAndSuspend) {
 TEST(SystemMenu, HelpReturnsToTheSamePullDown) {
   UiSession s;
   const MenuCase& sys = menus()[0];
-  s.type({0x2368, kEscKey, kDownKey, kEscKey});  // h, leave help, move, leave
+  s.type({0x2368, keys::kEsc, keys::kDown, keys::kEsc});  // h, leave help, move, leave
   EXPECT_EQ(system_menu(s.ctx), 0);
   bool help_seen = false, back_after_help = false;
   for (const Page& p : s.seen) {
@@ -274,7 +274,7 @@ TEST(ModemMenu, HangupDropsDtr) {
 TEST(ModemMenu, NumberKeepsThePullDownOpen) {
   UiSession s;
   const MenuCase& modem = menus()[2];
-  s.type({0x316E, kUpKey, kEscKey});
+  s.type({0x316E, keys::kUp, keys::kEsc});
   EXPECT_EQ(modem_menu(s.ctx), 0);
   EXPECT_EQ(highlights(s, modem), (std::vector<int>{0, 3, 2}));
 }

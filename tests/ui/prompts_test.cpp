@@ -16,8 +16,7 @@ namespace {
 using test::Page;
 using test::UiSession;
 
-constexpr KeyCode kBs = 0x0E08, kTab = 0x0F09, kCtrlU = 0x1615, kF1 = 0x3B00, kEnter = 0x1C0D,
-                  kEsc = 0x011B;
+using keys::kCtrlU, keys::kEnter, keys::kEsc, keys::kF1, keys::kTab;
 using Keys = std::vector<KeyCode>;
 
 std::vector<KeyCode> typed(const std::string& s) {
@@ -64,12 +63,19 @@ TEST(LineEdit, EditingKeys) {
        "HEllo", "HEllo    ", 0},
       {"enter cuts at the cursor", 10, "hello", typed("HE") + Keys{kEnter}, true, "HE", "HEllo    ",
        0},
-      {"backspace at the start beeps", 10, "abc", {kBs, kTab}, true, "abc", "abc      ", 1},
+      {"backspace at the start beeps",
+       10,
+       "abc",
+       {keys::kBackspace, kTab},
+       true,
+       "abc",
+       "abc      ",
+       1},
       {"a full field beeps", 4, "", typed("abcd") + Keys{kEnter}, true, "abc", "abc", 1},
-      {"backspace moves the tail left", 10, "abcdef", typed("xy") + Keys{kBs, kTab}, true, "xcdef",
-       "xcdef    ", 0},
-      {"backspace at the end of typed text", 10, "", typed("abc") + Keys{kBs, kEnter}, true, "ab",
-       "ab       ", 0},
+      {"backspace moves the tail left", 10, "abcdef", typed("xy") + Keys{keys::kBackspace, kTab},
+       true, "xcdef", "xcdef    ", 0},
+      {"backspace at the end of typed text", 10, "", typed("abc") + Keys{keys::kBackspace, kEnter},
+       true, "ab", "ab       ", 0},
       {"ctrl-u blanks the field", 10, "abc", typed("z") + Keys{kCtrlU} + typed("q") + Keys{kTab},
        true, "q", "q        ", 0},
       {"esc keeps what was typed", 10, "", typed("ab") + Keys{kEsc}, false, "ab", "ab       ", 0},
@@ -102,7 +108,8 @@ TEST(AskYesNo, AnswersAndTheBox) {
   struct Case {
     KeyCode key;
     uint8_t answer;
-  } cases[] = {{0x1579, 'Y'}, {0x1559, 'Y'}, {0x316E, 'N'}, {0x011B, 0x1B}, {0x1C0D, 0x0D}};
+  } cases[] = {
+      {0x1579, 'Y'}, {0x1559, 'Y'}, {0x316E, 'N'}, {keys::kEsc, 0x1B}, {keys::kEnter, 0x0D}};
   for (bool mono : {false, true}) {
     for (const Case& c : cases) {
       UiSession s(mono);

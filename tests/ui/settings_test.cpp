@@ -18,16 +18,15 @@
 namespace orn {
 namespace {
 
-constexpr KeyCode kDown = 0x5000, kUp = 0x4800, kTab = 0x0F09, kShiftTab = 0x0F00, kPlus = 0x4E2B,
-                  kKeypadEnter = 0xE00D, kEsc = 0x011B, kEnter = 0x1C0D, kRight = 0x4D00,
-                  kAltS = 0x1F00;
+using keys::kAltS, keys::kDown, keys::kEnter, keys::kEsc, keys::kKeypadEnter, keys::kRight,
+    keys::kShiftTab, keys::kTab, keys::kUp;
 
 // One key a tick: the BIOS buffer holds only 15.
 void press(TestMachine& m, const std::vector<KeyCode>& keys) {
   uint32_t t = m.tick_count();
   for (KeyCode k : keys) {
     // Keypad Enter comes from the Enter key's scan code.
-    if (k == 0xE00D)
+    if (k == keys::kKeypadEnter)
       m.key_event(KeyEvent{0x1C, k}, ++t);
     else
       m.key(k, ++t);
@@ -73,7 +72,7 @@ TEST(TerminalDialog, EachFieldStepsItsSetting) {
     s.ctx.printer_count = static_cast<uint16_t>(c.printers);
     s.open_line();
     std::vector<KeyCode> keys = c.downs < 0 ? repeat(kUp, -c.downs) : repeat(kDown, c.downs);
-    press(s.machine, keys + std::vector<KeyCode>{kPlus, kDown, kEsc});
+    press(s.machine, keys + std::vector<KeyCode>{keys::kKeypadPlus, kDown, kEsc});
     terminal_dialog(s.ctx);
     EXPECT_TRUE(c.check(s.ctx)) << c.what;
   }
@@ -84,12 +83,13 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
   s.open_line();
   // Character Set (AutoPrint and PrintControl are passed over): ASCII ->
   // GRAPHIC -> NRC -> IBM, then leave with Esc.
-  press(s.machine, repeat(kDown, 10) + repeat(kPlus, 3) + std::vector<KeyCode>{kEsc});
+  press(s.machine, repeat(kDown, 10) + repeat(keys::kKeypadPlus, 3) + std::vector<KeyCode>{kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.dec_charset, 0);
   EXPECT_EQ(s.ctx.charsets.g_sets[0], kSetAscii);
   // Normal GREEN, Bold GREEN: the same colour means no bold colour.
-  press(s.machine, repeat(kDown, 11) + std::vector<KeyCode>{kPlus, kDown, kPlus, kEsc});
+  press(s.machine, repeat(kDown, 11) +
+                       std::vector<KeyCode>{keys::kKeypadPlus, kDown, keys::kKeypadPlus, kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.fore_colour, 2);
   EXPECT_EQ(s.ctx.settings.bold_colour, 0);
@@ -102,20 +102,22 @@ TEST(CommunicationsDialog, CyclesStoredOnLeavingAndWrapping) {
   s.ctx.settings.baud_index = 8;  // 19200
   // Baud: Shift-Tab from Comm Port wraps to it; 19200 -> 38400 -> 57600 ->
   // 115k2 -> 300.
-  press(s.machine, std::vector<KeyCode>{kShiftTab, kPlus, kPlus} + std::vector<KeyCode>{kEsc});
+  press(s.machine, std::vector<KeyCode>{kShiftTab, keys::kKeypadPlus, keys::kKeypadPlus} +
+                       std::vector<KeyCode>{kEsc});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.baud_index, 10);
   press(s.machine, std::vector<KeyCode>{kShiftTab, kKeypadEnter, kKeypadEnter, kTab});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.baud_index, 2) << "Tab from Baud Rate stores it";
   // Tab from Baud Rate goes to Comm Port.
-  press(s.machine, std::vector<KeyCode>{kUp, kTab, kPlus, kEsc});
+  press(s.machine, std::vector<KeyCode>{kUp, kTab, keys::kKeypadPlus, kEsc});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.config.pending_port, kCom2Base);
   EXPECT_EQ(s.ctx.settings.port_base, kCom1Base) << "only apply_line moves the port";
   // Word length, stop bits, parity, flow.
   press(s.machine,
-        std::vector<KeyCode>{kDown, kPlus, kDown, kPlus, kDown, kPlus, kDown, kPlus, kPlus, kEsc});
+        std::vector<KeyCode>{kDown, keys::kKeypadPlus, kDown, keys::kKeypadPlus, kDown,
+                             keys::kKeypadPlus, kDown, keys::kKeypadPlus, keys::kKeypadPlus, kEsc});
   communications_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.flow_cts, 1);
   EXPECT_EQ(s.ctx.settings.word_length_code, 0) << "8 wraps to 5";
@@ -129,9 +131,9 @@ TEST(SettingsMenu, EscAppliesTheLineRightDoesNot) {
     s.open_line();
     uint16_t before = s.machine.uart(0)->divisor();
     // C opens Communications; Up to Baud Rate, one step, Esc; then leave.
-    press(s.machine, {0x2E63, kUp, kPlus, kEsc, esc ? kEsc : kRight});
+    press(s.machine, {0x2E63, kUp, keys::kKeypadPlus, kEsc, esc ? kEsc : kRight});
     KeyCode r = settings_menu(s.ctx);
-    EXPECT_EQ(r, esc ? 0 : 0x3200);
+    EXPECT_EQ(r, esc ? 0 : keys::kAltM);
     EXPECT_EQ(s.ctx.settings.baud_index, 5);
     EXPECT_EQ(s.machine.uart(0)->divisor(), esc ? baud_divisor(5) : before) << esc;
   }

@@ -63,9 +63,9 @@ TEST(StatusLine, OnlyAChangeOfStateTouchesRowOne) {
 
 TEST(StatusLine, AltLTogglesIt) {
   UiSession s;
-  dispatch_key(s.ctx, 0x2600);
+  dispatch_key(s.ctx, keys::kAltL);
   EXPECT_EQ(s.m.row_text(1).substr(6, 4), "File");
-  dispatch_key(s.ctx, 0x2600);
+  dispatch_key(s.ctx, keys::kAltL);
   EXPECT_EQ(s.m.row_text(1), std::string(80, ' '));
   EXPECT_EQ(s.m.line_out(), "");
 }

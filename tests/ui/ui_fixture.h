@@ -83,7 +83,4 @@ struct UiSession {
   }
 };
 
-constexpr KeyCode kEscKey = 0x011B, kEnterKey = 0x1C0D, kUpKey = 0x4800, kDownKey = 0x5000,
-                  kLeftKey = 0x4B00, kRightKey = 0x4D00, kPgDnKey = 0x5100, kSpaceKey = 0x3920;
-
 }  // namespace orn::test
