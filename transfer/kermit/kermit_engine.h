@@ -1,0 +1,90 @@
+// The Kermit engine's state for one transfer and its link operations:
+// sending a packet, waiting for one, the error report.  The send and
+// receive state machines (kermit_send.cpp, kermit_receive.cpp) run over
+// these; all of it is set up again at each kermit_transfer call.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "transfer/file_list.h"
+#include "transfer/kermit/kermit_coding.h"
+#include "transfer/kermit/kermit_init.h"
+#include "transfer/kermit/kermit_packet.h"
+
+namespace orn {
+struct Context;
+}
+
+namespace orn::kermit {
+
+// A state machine's result after each state: 'C' complete, 'A' abort,
+// or the next state's letter.
+constexpr char kComplete = 'C', kAbort = 'A';
+constexpr int kRetryLimit = 10;  // a packet goes out at most 11 times
+
+struct Engine {
+  explicit Engine(Context& c) : ctx(c) {}
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Context& ctx;
+  bool text = false;
+  bool parity = false;  // the line has parity: 7-bit bytes, checks on 7 bits
+  int n = 0;            // sequence number
+  int retries = 0;
+  int old_retries = 0;  // the previous state's, for answering repeats
+  PeerParams peer;
+  Framing framing;      // how packets go out (and the check in use)
+  Coding coding;        // data sent; received data uses '#' and the same 8th-bit prefix
+  std::FILE* file = nullptr;
+  std::string path;
+  std::string kermit_dir;
+  FileList list;
+  long packets = 0;
+  uint32_t bytes = 0;
+  bool cancelled = false;  // Esc pressed
+  bool quitting = false;   // the program must end
+
+  Packet got;  // the last packet received (its data in `raw`)
+  uint8_t raw[kRawBuffer];
+  uint8_t out[kSendBuffer];
+  uint8_t field[kMaxSend];
+  size_t field_len = 0;
+  uint8_t file_buf[4096];
+  size_t file_pos = 0, file_len = 0;
+  bool file_end = false;
+};
+
+// Sends one packet with the framing and check in use.
+void send_packet(Engine& e, char type, int seq, const uint8_t* data, size_t len);
+void send_ack(Engine& e, int seq, const uint8_t* data = nullptr, size_t len = 0);
+void send_nak(Engine& e, int seq);
+// Waits up to the peer's TIME for a packet with a good check; its type
+// (`e.got` holds it), or 0 for a time-out or a bad packet.  Esc sets
+// `cancelled` and gives 0 at once.
+char receive_packet(Engine& e);
+// Shows `text` in the message field and sends it to the peer in an E packet.
+void kermit_error(Engine& e, const std::string& text);
+// An E packet from the peer: its text shown and sent back.
+void echo_error(Engine& e);
+// Shows the file's name and zero counts.
+void show_new_file(Engine& e, const std::string& name);
+// Shows the counts after a good packet, clearing an old message.
+void show_progress(Engine& e);
+// False when the file's last writes failed.
+bool close_file(Engine& e);
+
+// Fills `field` with the next data field from the open file.
+enum class Fill { kData, kEnd, kError };
+Fill fill_field(Engine& e);
+// The state machines' loop: runs `step` until it completes or aborts,
+// checking for Esc after each state.
+char run_states(Engine& e, char state, char (*step)(Engine&, char));
+
+char run_sender(Engine& e, const char* pattern);
+char run_receiver(Engine& e);
+
+}  // namespace orn::kermit

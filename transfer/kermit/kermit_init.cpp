@@ -1,0 +1,78 @@
+#include "transfer/kermit/kermit_init.h"
+
+#include "transfer/kermit/kermit_packet.h"
+
+namespace orn::kermit {
+
+namespace {
+
+bool prefix_char(uint8_t c) { return (c >= 33 && c <= 62) || (c >= 96 && c <= 126); }
+
+}  // namespace
+
+void build_send_init(uint8_t qbin, int chkt, uint8_t out[kInitLength]) {
+  const uint8_t fields[kInitLength] = {
+      tochar(94),                           // MAXL
+      tochar(10),                           // TIME
+      tochar(0),                            // NPAD
+      ctl(0),                               // PADC
+      tochar(13),                           // EOL
+      '#',                                  // QCTL
+      qbin,                                 // QBIN
+      static_cast<uint8_t>('0' + chkt),     // CHKT
+      ' ',                                  // REPT: none
+      tochar(2),                            // CAPAS: long packets
+      tochar(0),                            // WINDO
+      tochar(static_cast<int>(kMaxReceive / 95)),  // MAXLX1
+      tochar(static_cast<int>(kMaxReceive % 95)),  // MAXLX2
+  };
+  for (size_t i = 0; i < kInitLength; ++i) out[i] = fields[i];
+}
+
+PeerParams parse_send_init(const uint8_t* d, size_t n) {
+  PeerParams p;
+  if (n > 0) p.maxl = unchar(d[0]);
+  if (n > 1) p.time = unchar(d[1]);
+  if (n > 2) p.npad = unchar(d[2]);
+  if (n > 3) p.padc = ctl(d[3]);
+  if (n > 4) p.eol = static_cast<uint8_t>(unchar(d[4]));
+  if (n > 5) p.qctl = d[5];
+  if (n > 6) p.qbin = d[6];
+  if (n > 7) p.chkt = d[7] >= '1' && d[7] <= '3' ? d[7] - '0' : 1;
+  // Out-of-range values from a peer would break the link, not bend it.
+  if (p.maxl < 10 || p.maxl > 94) p.maxl = 80;
+  if (p.time <= 0 || p.time > 94) p.time = 10;
+  if (p.npad < 0 || p.npad > 94) p.npad = 0;
+  if (p.eol == 0 || p.eol > 31) p.eol = 13;
+  if (p.qctl == 0 || p.qctl == ' ') p.qctl = '#';
+  if (n > 9) {
+    size_t i = 9;
+    p.long_packets = (unchar(d[i]) & 2) != 0;
+    while (i < n && (unchar(d[i]) & 1)) ++i;
+    size_t x = i + 2;  // past the last CAPAS byte and WINDO
+    if (x + 1 < n) {
+      int v = unchar(d[x]) * 95 + unchar(d[x + 1]);
+      p.maxlx = v > static_cast<int>(kMaxSend) ? static_cast<int>(kMaxSend) : v < 10 ? 80 : v;
+    }
+  }
+  return p;
+}
+
+uint8_t qbin_agreed(uint8_t mine, uint8_t theirs) {
+  if (prefix_char(mine) && (theirs == 'Y' || theirs == mine)) return mine;
+  if (prefix_char(theirs) && mine == 'Y') return theirs;
+  return 0;
+}
+
+uint8_t qbin_answer(uint8_t offered, bool parity) {
+  if (prefix_char(offered)) return 'Y';
+  if (offered == 'Y' && parity) return '&';
+  return 'Y';
+}
+
+int send_packet_limit(const PeerParams& p) {
+  if (p.long_packets && p.maxlx > 0) return p.maxlx;
+  return p.maxl;
+}
+
+}  // namespace orn::kermit
