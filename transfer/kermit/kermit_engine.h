@@ -37,8 +37,8 @@ struct Engine {
   int retries = 0;
   int old_retries = 0;  // the previous state's, for answering repeats
   PeerParams peer;
-  Framing framing;      // how packets go out (and the check in use)
-  Coding coding;        // data sent; received data uses '#' and the same 8th-bit prefix
+  Framing framing;  // how packets go out (and the check in use)
+  Coding coding;    // data sent; received data uses '#' and the same 8th-bit prefix
   std::FILE* file = nullptr;
   std::string path;
   std::string kermit_dir;

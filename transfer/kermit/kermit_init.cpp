@@ -12,17 +12,17 @@ bool prefix_char(uint8_t c) { return (c >= 33 && c <= 62) || (c >= 96 && c <= 12
 
 void build_send_init(uint8_t qbin, int chkt, uint8_t out[kInitLength]) {
   const uint8_t fields[kInitLength] = {
-      tochar(94),                           // MAXL
-      tochar(10),                           // TIME
-      tochar(0),                            // NPAD
-      ctl(0),                               // PADC
-      tochar(13),                           // EOL
-      '#',                                  // QCTL
-      qbin,                                 // QBIN
-      static_cast<uint8_t>('0' + chkt),     // CHKT
-      ' ',                                  // REPT: none
-      tochar(2),                            // CAPAS: long packets
-      tochar(0),                            // WINDO
+      tochar(94),                                  // MAXL
+      tochar(10),                                  // TIME
+      tochar(0),                                   // NPAD
+      ctl(0),                                      // PADC
+      tochar(13),                                  // EOL
+      '#',                                         // QCTL
+      qbin,                                        // QBIN
+      static_cast<uint8_t>('0' + chkt),            // CHKT
+      ' ',                                         // REPT: none
+      tochar(2),                                   // CAPAS: long packets
+      tochar(0),                                   // WINDO
       tochar(static_cast<int>(kMaxReceive / 95)),  // MAXLX1
       tochar(static_cast<int>(kMaxReceive % 95)),  // MAXLX2
   };

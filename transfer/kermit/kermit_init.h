@@ -12,16 +12,16 @@ constexpr size_t kInitLength = 13;
 
 // What the peer's Send-Init asks of this engine.
 struct PeerParams {
-  int maxl = 80;          // longest short packet to send it
-  int time = 10;          // seconds to wait for each of its packets
-  int npad = 0;           // padding before each packet sent
+  int maxl = 80;  // longest short packet to send it
+  int time = 10;  // seconds to wait for each of its packets
+  int npad = 0;   // padding before each packet sent
   uint8_t padc = 0;
-  uint8_t eol = 13;       // byte after each packet sent
-  uint8_t qctl = '#';     // control prefix in data sent
-  uint8_t qbin = ' ';     // its 8th-bit answer or offer; ' ' when absent
-  int chkt = 1;           // block check type after the exchange
+  uint8_t eol = 13;    // byte after each packet sent
+  uint8_t qctl = '#';  // control prefix in data sent
+  uint8_t qbin = ' ';  // its 8th-bit answer or offer; ' ' when absent
+  int chkt = 1;        // block check type after the exchange
   bool long_packets = false;
-  int maxlx = 0;          // its long packet length; 0 when not given
+  int maxlx = 0;  // its long packet length; 0 when not given
 };
 
 // This engine's Send-Init data.

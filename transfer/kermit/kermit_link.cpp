@@ -107,8 +107,8 @@ void send_error_packet(Engine& e, const std::string& text) {
   Coding c = e.coding;
   c.text = false;
   int limit = send_packet_limit(e.peer) - 12;
-  EncodeRun r = encode_data(c, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                            e.field, 0, static_cast<size_t>(limit));
+  EncodeRun r = encode_data(c, reinterpret_cast<const uint8_t*>(text.data()), text.size(), e.field,
+                            0, static_cast<size_t>(limit));
   send_packet(e, 'E', e.n, e.field, r.produced);
 }
 

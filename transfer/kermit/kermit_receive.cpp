@@ -71,8 +71,8 @@ char open_received(Engine& e) {
   // "x": a file that appeared meanwhile is not overwritten either.
   if (!path.empty()) e.file = std::fopen(e.ctx.plat.dos_path(path).c_str(), "wbx");
   if (!e.file) {
-    std::string shown = path.empty() ? (e.kermit_dir.empty() ? name : e.kermit_dir + "\\" + name)
-                                     : path;
+    std::string shown =
+        path.empty() ? (e.kermit_dir.empty() ? name : e.kermit_dir + "\\" + name) : path;
     kermit_error(e, "Unable to Open '" + shown + "'");
     return kAbort;
   }

@@ -69,8 +69,8 @@ char send_file_header(Engine& e) {
   Coding c = e.coding;
   c.text = false;
   size_t limit = static_cast<size_t>(send_packet_limit(e.peer) - 12);
-  EncodeRun r = encode_data(c, reinterpret_cast<const uint8_t*>(name.data()), name.size(),
-                            e.field, 0, limit);
+  EncodeRun r =
+      encode_data(c, reinterpret_cast<const uint8_t*>(name.data()), name.size(), e.field, 0, limit);
   e.packets = 0;
   e.bytes = 0;
   show_new_file(e, e.path);

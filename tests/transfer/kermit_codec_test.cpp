@@ -1,0 +1,277 @@
+// Kermit packets, Send-Init fields, data coding and names as pure
+// functions: fixed vectors from the protocol, and round trips that show
+// what a one-sided mistake would break.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "transfer/kermit/kermit_coding.h"
+#include "transfer/kermit/kermit_init.h"
+#include "transfer/kermit/kermit_names.h"
+#include "transfer/kermit/kermit_packet.h"
+
+namespace orn::kermit {
+namespace {
+
+const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+std::string build(const Framing& f, char type, int seq, const std::string& data) {
+  uint8_t out[kSendBuffer];
+  size_t n = build_packet(f, type, seq, bytes(data), data.size(), out);
+  return std::string(reinterpret_cast<char*>(out), n);
+}
+
+TEST(KermitPacket, KnownPacketsAndCheckValues) {
+  Framing f;
+  // The NAK for packet 0 with a type 1 check.
+  EXPECT_EQ(build(f, 'N', 0, ""), "\x01# N3\r");
+  // The catalogue check value of CRC-16/KERMIT.
+  EXPECT_EQ(crc16_kermit(bytes("123456789"), 9, 0xFF), 0x2189);
+  uint8_t c[3];
+  ASSERT_EQ(block_check(3, bytes("123456789"), 9, 0xFF, c), 3u);
+  EXPECT_EQ(c[0], tochar(0x2));
+  EXPECT_EQ(c[1], tochar((0x2189 >> 6) & 0x3F));
+  EXPECT_EQ(c[2], tochar(0x2189 & 0x3F));
+  // Type 2: the 12-bit sum in two characters.
+  ASSERT_EQ(block_check(2, bytes("\xff\xff"), 2, 0xFF, c), 2u);
+  EXPECT_EQ(c[0], tochar((0x1FE >> 6) & 0x3F));
+  EXPECT_EQ(c[1], tochar(0x1FE & 0x3F));
+  // With parity, bit 7 does not count.
+  for (int type = 1; type <= 3; ++type) {
+    uint8_t a[3], b[3];
+    block_check(type, bytes("A\xc1z"), 3, 0x7F, a);
+    block_check(type, bytes("AAz"), 3, 0xFF, b);
+    EXPECT_EQ(std::string(a, a + check_length(type)), std::string(b, b + check_length(type)));
+  }
+}
+
+TEST(KermitPacket, EveryFormRoundTripsAndEveryGarbledByteIsRefused) {
+  struct Case {
+    int check;
+    size_t len;
+    bool long_form;
+  };
+  const Case cases[] = {{1, 0, false}, {2, 10, false}, {3, 92, false}, {1, 94, false},
+                        {1, 95, true}, {3, 93, true},  {2, 500, true}, {3, 2045, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.check << "/" << c.len);
+    Framing f;
+    f.check_type = c.check;
+    std::string data;
+    for (size_t i = 0; i < c.len; ++i) data += static_cast<char>(33 + i % 90);
+    std::string p = build(f, 'D', 45, data);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p[1] == ' ', c.long_form);
+    std::string raw = p.substr(1, p.size() - 2);  // MARK and EOL off
+    Packet got;
+    ASSERT_TRUE(parse_packet(bytes(raw), raw.size(), c.check, 0xFF, got));
+    EXPECT_EQ(got.type, 'D');
+    EXPECT_EQ(got.seq, 45);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data), got.len), data);
+    for (size_t i = 0; i < raw.size(); i += 1 + raw.size() / 40) {
+      std::string bad = raw;
+      bad[i] ^= 0x04;
+      EXPECT_FALSE(parse_packet(bytes(bad), bad.size(), c.check, 0xFF, got)) << i;
+    }
+    EXPECT_FALSE(parse_packet(bytes(raw), raw.size() - 1, c.check, 0xFF, got));
+  }
+  Framing f;
+  f.check_type = 3;
+  EXPECT_EQ(build(f, 'D', 0, std::string(2046, 'x')), "");  // beyond the send buffer
+}
+
+TEST(KermitPacket, PaddingAndEolAsThePeerAsked) {
+  Framing f;
+  f.npad = 3;
+  f.padc = 0x7F;
+  f.eol = 10;
+  std::string p = build(f, 'Y', 1, "");
+  EXPECT_EQ(p.substr(0, 4), "\x7f\x7f\x7f\x01");
+  EXPECT_EQ(p.back(), '\n');
+}
+
+TEST(KermitInit, ThisEngineAnnounces) {
+  uint8_t init[kInitLength];
+  build_send_init('&', 3, init);
+  EXPECT_EQ(std::string(init, init + kInitLength), "~* @-#&3 \" *j");
+}
+
+TEST(KermitInit, ReadsThePeersFields) {
+  // Several CAPAS bytes (bit 0 set continues), then WINDO and the long length.
+  std::string d = "P/#J$#&2~+# *jA";
+  d[9] = static_cast<char>(tochar(2 | 8 | 1));
+  d[10] = static_cast<char>(tochar(4 | 1));
+  d[11] = static_cast<char>(tochar(0));
+  d[12] = static_cast<char>(tochar(1));   // WINDO
+  d[13] = static_cast<char>(tochar(9));   // MAXLX1
+  d[14] = static_cast<char>(tochar(50));  // MAXLX2
+  PeerParams p = parse_send_init(bytes(d), d.size());
+  EXPECT_EQ(p.maxl, unchar('P'));
+  EXPECT_EQ(p.time, unchar('/'));
+  EXPECT_EQ(p.npad, 3);
+  EXPECT_EQ(p.padc, ctl('J'));
+  EXPECT_EQ(p.eol, 4);
+  EXPECT_EQ(p.qctl, '#');
+  EXPECT_EQ(p.qbin, '&');
+  EXPECT_EQ(p.chkt, 2);
+  EXPECT_TRUE(p.long_packets);
+  EXPECT_EQ(p.maxlx, 9 * 95 + 50);
+  EXPECT_EQ(send_packet_limit(p), 9 * 95 + 50);
+
+  struct Short {
+    std::string data;
+    int chkt;
+    uint8_t qbin;
+    int limit;
+  };
+  const Short cases[] = {
+      {"~*", 1, ' ', 94},                // QBIN and CHKT absent
+      {"~* @-#N", 1, 'N', 94},           // CHKT absent
+      {"~* @-#Y9", 1, 'Y', 94},          // an unknown check type counts as 1
+      {"~* @-#Y3 \"", 3, 'Y', 94},       // long packets, no length: MAXL
+      {"~* @-#Y3 \" ~~", 3, 'Y', 2048},  // at most 2048
+      {"~* @-#Y3 \"  )", 3, 'Y', 80},    // below 10: 80
+      {"~* @-#Y3 ! *j", 3, 'Y', 94},     // the peer has no long packets
+  };
+  for (const Short& c : cases) {
+    SCOPED_TRACE(c.data);
+    PeerParams q = parse_send_init(bytes(c.data), c.data.size());
+    EXPECT_EQ(q.chkt, c.chkt);
+    EXPECT_EQ(q.qbin, c.qbin);
+    EXPECT_EQ(send_packet_limit(q), c.limit);
+  }
+  // A zero EOL and QCTL count as CR and '#' when sending.
+  PeerParams z = parse_send_init(bytes("~*  \x20\x20"), 6);
+  EXPECT_EQ(z.eol, 13);
+  EXPECT_EQ(z.qctl, '#');
+}
+
+TEST(KermitInit, EighthBitPrefixAgreement) {
+  struct Case {
+    uint8_t mine, theirs, agreed;
+  };
+  const Case cases[] = {
+      {'&', 'Y', '&'}, {'&', '&', '&'}, {'Y', '&', '&'}, {'Y', '!', '!'},
+      {'Y', '`', '`'}, {'Y', 'Y', 0},   {'&', 'N', 0},   {'N', '&', 0},
+      {'&', ' ', 0},   {'&', '!', 0},   {'Y', 'A', 0},   {'Y', '~', '~'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qbin_agreed(c.mine, c.theirs), c.agreed) << c.mine << " " << c.theirs;
+  EXPECT_EQ(qbin_answer('&', false), 'Y');
+  EXPECT_EQ(qbin_answer('Y', true), '&');
+  EXPECT_EQ(qbin_answer('Y', false), 'Y');
+  EXPECT_EQ(qbin_answer('N', true), 'Y');
+}
+
+std::string encode(const Coding& c, const std::string& in, size_t limit = 1000) {
+  uint8_t out[2048];
+  EncodeRun r = encode_data(c, bytes(in), in.size(), out, 0, limit);
+  return std::string(reinterpret_cast<char*>(out), r.produced);
+}
+
+std::string decode(const Coding& c, const std::string& in) {
+  uint8_t out[4096];
+  size_t n = decode_data(c, bytes(in), in.size(), out);
+  return std::string(reinterpret_cast<char*>(out), n);
+}
+
+TEST(KermitCoding, EncodesAsTheProtocolSays) {
+  Coding bin, text, prefixed;
+  text.text = true;
+  prefixed.qbin = '&';
+  struct Case {
+    const Coding* c;
+    std::string in, wire;
+  };
+  const Case cases[] = {
+      {&text, "ab\r\ncd\r\n", "ab#M#Jcd#M#J"},
+      {&text, "a\rb", "ab"},
+      {&text, "\t\x1b", "#I#["},
+      {&bin, "a\r\n", "a#M#J"},
+      {&bin, "\xa0\xfe", "\xa0\xfe"},
+      {&bin, "\x8d", "#\xcd"},
+      {&bin, "\x7f\xff", "#?#\xbf"},
+      {&bin, "#\xa3", "###\xa3"},
+      {&bin, "&", "&"},
+      {&prefixed, "\xc1", "&A"},
+      {&prefixed, "&\xa6", "#&&#&"},
+      {&prefixed, "\x8d#", "&#M##"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encode(*c.c, c.in), c.wire) << c.wire;
+  EXPECT_EQ(decode(text, "ab#M#Jcd#J"), "ab\r\ncd\r\n");
+}
+
+TEST(KermitCoding, EveryByteValueRoundTrips) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  for (uint8_t qbin : {uint8_t(0), uint8_t('&')}) {
+    Coding c;
+    c.qbin = qbin;
+    std::string wire = encode(c, all, 2048);
+    EXPECT_EQ(decode(c, wire), all);
+    for (unsigned char w : wire) {
+      if (qbin) EXPECT_LT(w, 0x80);
+      EXPECT_FALSE((w & 0x7F) < 0x20 || (w & 0x7F) == 0x7F) << int(w);
+    }
+  }
+}
+
+TEST(KermitCoding, FieldNeverReachesTheLimit) {
+  Coding c;
+  std::string in = "ab\x01\x02";  // 1 + 1 + 2 + 2 bytes on the wire
+  uint8_t out[16];
+  EncodeRun r = encode_data(c, bytes(in), in.size(), out, 0, 4);
+  EXPECT_EQ(r.consumed, 2u);
+  EXPECT_EQ(r.produced, 2u);
+  EXPECT_TRUE(r.full);
+  r = encode_data(c, bytes(in), in.size(), out, 0, 7);
+  EXPECT_EQ(r.consumed, 4u);
+  EXPECT_FALSE(r.full);
+  // Bytes already in the field count.
+  r = encode_data(c, bytes(in), in.size(), out, 3, 5);
+  EXPECT_EQ(r.consumed, 1u);
+  EXPECT_TRUE(r.full);
+}
+
+TEST(KermitNames, AnnouncedAndLocalNames) {
+  EXPECT_EQ(announced_name("C:\\DATA\\REPORT.TXT"), "report.txt");
+  EXPECT_EQ(announced_name("/tmp/Dir/FILE.BIN"), "file.bin");
+  EXPECT_EQ(announced_name("A:X"), "x");
+  struct Case {
+    std::string sent, local;
+  };
+  const Case cases[] = {
+      {"foo.txt", "FOO.TXT"},
+      {"longfilename.text", "LONGFILE.TEX"},
+      {"a.bcde", "A.BCD"},
+      {"abcdefghij", "ABCDEFGH"},
+      {"x.tar.gz", "X.TAR"},
+      {"dir/sub\\name.c", "NAME.C"},
+      {"c:autoexec.bat", "AUTOEXEC.BAT"},
+      {"../..", "NONAME"},
+      {".profile", "PROFILE"},
+      {"", "NONAME"},
+      {"a\x01\x1b/b c", "BC"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(local_name(bytes(c.sent), c.sent.size()), c.local) << c.sent;
+}
+
+TEST(KermitNames, RenamingDigits) {
+  std::set<std::string> taken;
+  auto exists = [&](const std::string& p) { return taken.count(p) > 0; };
+  EXPECT_EQ(unused_path("", "FOO.TXT", exists), "FOO.TXT");
+  taken.insert("D\\FOO.TXT");
+  EXPECT_EQ(unused_path("D", "FOO.TXT", exists), "D\\FO0.TXT");
+  taken.insert("D\\FO0.TXT");
+  EXPECT_EQ(unused_path("D", "FOO.TXT", exists), "D\\FO1.TXT");
+  // A dot in the directory leaves the directory alone.
+  taken.insert("/tmp/x.y\\NAME");
+  EXPECT_EQ(unused_path("/tmp/x.y", "NAME", exists), "/tmp/x.y\\NAM0");
+  for (char d = '1'; d <= '9'; ++d) taken.insert(std::string("D\\FO") + d + ".TXT");
+  EXPECT_EQ(unused_path("D", "FOO.TXT", exists), "");
+}
+
+}  // namespace
+}  // namespace orn::kermit

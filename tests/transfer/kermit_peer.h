@@ -1,0 +1,203 @@
+// A scripted Kermit peer for the engine tests on the test machine: it
+// reads the packets ORN has written each time ORN waits and answers them
+// at once, as a remote Kermit on a clean line would.  The peer keeps its
+// own sequence numbers; hooks let a test lose, garble or replace answers.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/fixture.h"
+#include "transfer/engines.h"
+#include "transfer/kermit/kermit_packet.h"
+
+namespace orn::test {
+
+using kermit::tochar;
+
+struct SeenPacket {
+  char type;
+  int seq;
+  std::string data;
+  uint32_t at;  // the tick it was sent
+  int checked;  // the check type it verified with
+};
+
+// Raw packet bytes as a remote Kermit sends them.
+inline std::string kermit_packet(char type, int seq, const std::string& data, int check = 1,
+                                 uint8_t mask = 0xFF) {
+  kermit::Framing f;
+  f.check_type = check;
+  f.mask = mask;
+  uint8_t out[kermit::kSendBuffer];
+  size_t n = kermit::build_packet(f, type, seq, reinterpret_cast<const uint8_t*>(data.data()),
+                                  data.size(), out);
+  return std::string(reinterpret_cast<char*>(out), n);
+}
+
+// A Send-Init data field as a remote Kermit offers it.
+inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94) {
+  std::string s;
+  s += static_cast<char>(tochar(maxl));
+  s += static_cast<char>(tochar(5));   // TIME
+  s += static_cast<char>(tochar(0));   // NPAD
+  s += '@';                            // PADC
+  s += static_cast<char>(tochar(13));  // EOL
+  s += '#';
+  s += qbin;
+  s += chkt;
+  s += ' ';                           // no repeat counts
+  s += static_cast<char>(tochar(2));  // long packets
+  s += static_cast<char>(tochar(0));  // WINDO
+  s += static_cast<char>(tochar(1000 / 95));
+  s += static_cast<char>(tochar(1000 % 95));
+  return s;
+}
+
+struct KermitPeerSession {
+  Session s;
+  std::vector<SeenPacket> seen;  // every packet ORN sent
+  // Called for each packet ORN sent; returns the bytes to answer with.
+  std::function<std::string(const SeenPacket&)> answer;
+  int check = 1;        // the check type ORN's packets are read with
+  uint8_t mask = 0xFF;  // 0x7F on a line with parity
+  size_t read_upto = 0;
+  std::string dir;
+
+  KermitPeerSession() {
+    s.open_line();
+    char tmpl[] = "/tmp/orn-kermit-XXXXXX";
+    dir = mkdtemp(tmpl);
+    s.machine.on_wait = [this] { pump(); };
+  }
+  ~KermitPeerSession() {
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (std::system(cmd.c_str()) != 0) {
+    }
+  }
+
+  void pump() {
+    std::string out = s.machine.line_out();
+    while (read_upto < out.size()) {
+      size_t mark = out.find('\x01', read_upto);
+      if (mark == std::string::npos) {
+        read_upto = out.size();
+        break;
+      }
+      size_t eol = out.find('\r', mark);
+      if (eol == std::string::npos) break;
+      read_upto = eol + 1;
+      const uint8_t* raw = reinterpret_cast<const uint8_t*>(out.data()) + mark + 1;
+      kermit::Packet p;
+      int used = check;
+      if (!kermit::parse_packet(raw, eol - mark - 1, check, mask, p)) {
+        used = 1;
+        if (!kermit::parse_packet(raw, eol - mark - 1, 1, mask, p)) {
+          ADD_FAILURE() << "ORN sent a packet that does not check: "
+                        << out.substr(mark, eol - mark);
+          continue;
+        }
+      }
+      SeenPacket sp{p.type, p.seq, std::string(reinterpret_cast<const char*>(p.data), p.len),
+                    s.machine.tick_count(), used};
+      seen.push_back(sp);
+      if (answer) {
+        std::string reply = answer(sp);
+        if (!reply.empty()) s.machine.line_in(reply);
+      }
+    }
+  }
+
+  // Runs the engine, then reads what it sent last.
+  int transfer(int mode, const char* pattern = nullptr) {
+    int r = kermit_transfer(s.ctx, mode, pattern);
+    pump();
+    return r;
+  }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  std::vector<char> types() const {
+    std::vector<char> t;
+    for (const SeenPacket& p : seen) t.push_back(p.type);
+    return t;
+  }
+};
+
+// The peer as sender: `packets` go one after another (sequence numbers
+// from 0), each once ORN has acknowledged the one before (an ACK for it,
+// or a NAK for the next); a NAK for it sends it again.  `lose` names
+// packets whose first acknowledgement is taken as lost: the peer sends
+// the packet again, as after its time-out.
+struct PeerSender {
+  std::vector<std::pair<char, std::string>> packets;
+  std::vector<size_t> lose;
+  int check_after_init = 1;
+  size_t at = 0;
+  bool done = false;
+
+  std::string packet(KermitPeerSession& k, size_t i) {
+    return kermit_packet(packets[i].first, static_cast<int>(i & 63), packets[i].second, k.check,
+                         k.mask);
+  }
+  void start(KermitPeerSession& k) {
+    k.s.machine.line_in(packet(k, 0));
+    k.answer = [this, &k](const SeenPacket& p) -> std::string {
+      if (done) return {};
+      int seq = static_cast<int>(at & 63);
+      bool acked = (p.type == 'Y' && p.seq == seq) || (p.type == 'N' && p.seq == ((seq + 1) & 63));
+      if (!acked) return p.type == 'N' && p.seq == seq ? packet(k, at) : std::string();
+      for (size_t j = 0; j < lose.size(); ++j)
+        if (lose[j] == at) {
+          lose.erase(lose.begin() + j);
+          return packet(k, at);
+        }
+      if (packets[at].first == 'S') k.check = check_after_init;
+      if (++at == packets.size()) {
+        done = true;
+        return {};
+      }
+      return packet(k, at);
+    };
+  }
+};
+
+// Data as a remote Kermit encodes it in binary mode without 8th-bit
+// prefixing (written here from the protocol, apart from the engine's).
+inline std::string peer_binary_field(const std::string& bytes) {
+  std::string s;
+  for (unsigned char b : bytes) {
+    unsigned char low = b & 0x7F;
+    if (low < 32 || low == 127) {
+      s += '#';
+      s += static_cast<char>(b ^ 64);
+    } else {
+      if (low == '#') s += '#';
+      s += static_cast<char>(b);
+    }
+  }
+  return s;
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+inline void write_file(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+inline bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace orn::test

@@ -1,0 +1,287 @@
+// The Kermit receiver against a scripted sender on the test machine.
+#include <gtest/gtest.h>
+
+#include "platform/key_codes.h"
+#include "tests/transfer/kermit_peer.h"
+
+namespace orn::test {
+namespace {
+
+using Packets = std::vector<std::pair<char, std::string>>;
+
+// S, F name, the data in D packets of `chunk` bytes, Z, B.
+Packets batch(const std::string& name, const std::string& bytes, size_t chunk = 40,
+              const std::string& init = peer_init()) {
+  Packets p{{'S', init}, {'F', name}};
+  for (size_t i = 0; i < bytes.size(); i += chunk)
+    p.push_back({'D', peer_binary_field(bytes.substr(i, chunk))});
+  p.push_back({'Z', ""});
+  p.push_back({'B', ""});
+  return p;
+}
+
+std::string every_byte_value(int rounds) {
+  std::string s;
+  for (int r = 0; r < rounds; ++r)
+    for (int i = 0; i < 256; ++i) s += static_cast<char>((i * 7 + r) & 0xFF);
+  return s;
+}
+
+struct Receive : KermitPeerSession {
+  PeerSender peer;
+  int run(int mode = 4) {
+    s.machine.env.push_back({"KERMIT_DIR", dir});
+    peer.start(*this);
+    return transfer(mode);
+  }
+  std::vector<const SeenPacket*> of_type(char t) const {
+    std::vector<const SeenPacket*> v;
+    for (const SeenPacket& p : seen)
+      if (p.type == t) v.push_back(&p);
+    return v;
+  }
+};
+
+TEST(KermitReceive, EveryByteValueArrivesWithEachCheckType) {
+  for (char chkt : {'1', '2', '3'}) {
+    SCOPED_TRACE(chkt);
+    Receive k;
+    std::string data = every_byte_value(3);
+    k.peer.packets = batch("data.bin", data, 40, peer_init('Y', chkt));
+    k.peer.check_after_init = chkt - '0';
+    ASSERT_EQ(k.run(), 1);
+    EXPECT_EQ(read_file(k.path("DATA.BIN")), data);
+    ASSERT_FALSE(k.seen.empty());
+    // The Send-Init ACK: type 1 check, CHKT echoing the request.
+    EXPECT_EQ(k.seen[0].type, 'Y');
+    EXPECT_EQ(k.seen[0].checked, 1);
+    ASSERT_GE(k.seen[0].data.size(), 8u);
+    EXPECT_EQ(k.seen[0].data[7], chkt);
+    for (size_t i = 1; i < k.seen.size(); ++i) EXPECT_EQ(k.seen[i].checked, chkt - '0') << i;
+  }
+}
+
+TEST(KermitReceive, AnnouncesItsOwnSendInit) {
+  Receive k;
+  k.peer.packets = batch("a", "x");
+  ASSERT_EQ(k.run(), 1);
+  EXPECT_EQ(k.seen[0].data, std::string("~* @-#Y1 \" *j"));
+}
+
+TEST(KermitReceive, LongPacketsUpToTheAnnouncedLength) {
+  Receive k;
+  std::string data = every_byte_value(8);
+  // 480 bytes of every value encode to about 1000: long packets.
+  k.peer.packets = batch("big.bin", data, 480, peer_init('Y', '3'));
+  k.peer.check_after_init = 3;
+  ASSERT_EQ(k.run(), 1);
+  EXPECT_EQ(read_file(k.path("BIG.BIN")), data);
+}
+
+TEST(KermitReceive, TextModeWritesCrLfAndDropsBareCr) {
+  Receive k;
+  // On the wire: "a" LF, "b" CR LF, "c" CR "d".
+  k.peer.packets = {
+      {'S', peer_init()}, {'F', "t.txt"}, {'D', "a#Jb#M#Jc#Md"}, {'Z', ""}, {'B', ""}};
+  ASSERT_EQ(k.run(2), 1);
+  EXPECT_EQ(read_file(k.path("T.TXT")), "a\r\nb\r\ncd");
+}
+
+TEST(KermitReceive, BinaryModeKeepsLineEnds) {
+  Receive k;
+  k.peer.packets = {{'S', peer_init()}, {'F', "t.bin"}, {'D', "a#Jb#M#J"}, {'Z', ""}, {'B', ""}};
+  ASSERT_EQ(k.run(4), 1);
+  EXPECT_EQ(read_file(k.path("T.BIN")), "a\nb\r\n");
+}
+
+TEST(KermitReceive, RepeatedPacketsAreAnsweredNotWrittenTwice) {
+  Receive k;
+  // The third packet (the first D) starts with X: data in its repeated
+  // ACK would tell the sender to stop the file.
+  std::string data = "X" + std::string(100, 'q') + "tail";
+  k.peer.packets = batch("r.bin", data, 40);
+  k.peer.lose = {0, 1, 2, 3, 5};  // S, F, the first two Ds, Z
+  ASSERT_EQ(k.run(), 1);
+  EXPECT_EQ(read_file(k.path("R.BIN")), data);
+  for (const SeenPacket* p : k.of_type('Y'))
+    if (p->seq != 0) EXPECT_EQ(p->data, "") << p->seq;
+  EXPECT_TRUE(k.of_type('N').empty());
+}
+
+TEST(KermitReceive, TimeOutsNakAfterTheSendersTimeAndEndAfterElevenTries) {
+  Receive k;
+  // The sender says TIME 5 and goes quiet after its Send-Init.
+  k.peer.packets = {{'S', peer_init()}, {'F', "never"}};
+  k.peer.lose = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  k.answer = nullptr;
+  k.s.machine.line_in(kermit_packet('S', 0, peer_init()));
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  uint32_t start = k.s.machine.tick_count();
+  EXPECT_EQ(k.transfer(4), 0);
+  auto naks = k.of_type('N');
+  ASSERT_EQ(naks.size(), 11u);
+  EXPECT_EQ(naks[0]->at - start, 5u * 18 + 1);
+  for (size_t i = 1; i < naks.size(); ++i) EXPECT_EQ(naks[i]->at - naks[i - 1]->at, 91u);
+  EXPECT_TRUE(k.of_type('E').empty());
+}
+
+TEST(KermitReceive, WaitsTenSecondsForTheSendInit) {
+  Receive k;
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  uint32_t start = k.s.machine.tick_count();
+  EXPECT_EQ(k.transfer(4), 0);
+  auto naks = k.of_type('N');
+  ASSERT_EQ(naks.size(), 11u);
+  EXPECT_EQ(naks[0]->at - start, 182u);
+  EXPECT_EQ(naks[0]->seq, 0);
+}
+
+TEST(KermitReceive, PeersErrorIsShownAndSentBack) {
+  Receive k;
+  k.peer.packets = {{'S', peer_init()}, {'E', "Disk full"}};
+  EXPECT_EQ(k.run(), 0);
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->data, "Disk full");
+}
+
+TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {
+  Receive k;
+  write_file(k.path("FOO.TXT"), "old");
+  Packets p = batch("foo.txt", "one");
+  p.pop_back();
+  Packets second = batch("foo.txt", "two");
+  p.insert(p.end(), second.begin() + 1, second.end());
+  k.peer.packets = p;
+  ASSERT_EQ(k.run(), 1);
+  EXPECT_EQ(read_file(k.path("FOO.TXT")), "old");
+  EXPECT_EQ(read_file(k.path("FO0.TXT")), "one");
+  EXPECT_EQ(read_file(k.path("FO1.TXT")), "two");
+}
+
+TEST(KermitReceive, FileRefusedWhenEveryRenamingDigitIsTaken) {
+  Receive k;
+  write_file(k.path("FOO.TXT"), "old");
+  for (char d = '0'; d <= '9'; ++d) write_file(k.path(std::string("FO") + d + ".TXT"), "old");
+  k.peer.packets = batch("foo.txt", "new");
+  EXPECT_EQ(k.run(), 0);
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0]->data.find("Unable to Open '"), std::string::npos);
+  EXPECT_EQ(read_file(k.path("FOO.TXT")), "old");
+  for (char d = '0'; d <= '9'; ++d)
+    EXPECT_EQ(read_file(k.path(std::string("FO") + d + ".TXT")), "old");
+}
+
+TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
+  struct Case {
+    const char* sent;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"../../escape.txt", "ESCAPE.TXT"},
+      {"/etc/passwd", "PASSWD"},
+      {"..", "NONAME"},
+      {"C:\\DOS\\x.y", "X.Y"},
+      {"sub/..\\..", "NONAME"},
+      {"longfilename.text", "LONGFILE.TEX"},
+      {"a.bcde", "A.BCD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    Receive k;
+    std::string sub = k.dir + "/in";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    k.s.machine.env.push_back({"KERMIT_DIR", sub});
+    k.peer.packets = batch(peer_binary_field(c.sent), "content");
+    k.peer.start(k);
+    ASSERT_EQ(k.transfer(4), 1);
+    EXPECT_EQ(read_file(sub + "/" + c.stored), "content");
+    EXPECT_FALSE(file_exists(k.dir + "/escape.txt") || file_exists(k.dir + "/ESCAPE.TXT"));
+  }
+}
+
+TEST(KermitReceive, EscEndsTheTransferAndTellsThePeer) {
+  Receive k;
+  k.peer.packets = {{'S', peer_init()}, {'F', "slow"}};
+  k.peer.lose = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  k.answer = nullptr;
+  k.s.machine.line_in(kermit_packet('S', 0, peer_init()));
+  k.s.machine.key(keys::kEsc, k.s.machine.tick_count() + 40);
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  uint32_t start = k.s.machine.tick_count();
+  EXPECT_EQ(k.transfer(4), 0);
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->data, "Terminated by user");
+  EXPECT_LT(errors[0]->at - start, 45u);
+}
+
+TEST(KermitReceive, EighthBitPrefixOnALineWithParity) {
+  Receive k;
+  k.s.ctx.settings.parity_code = 3;  // even
+  k.mask = 0x7F;
+  std::string data = every_byte_value(1);
+  // The sender offers 'Y'; ORN answers '&', and the data comes prefixed.
+  std::string field;
+  for (unsigned char b : data) {
+    if (b & 0x80) field += '&';
+    unsigned char low = b & 0x7F;
+    if (low < 32 || low == 127) {
+      field += '#';
+      field += static_cast<char>(low ^ 64);
+    } else {
+      if (low == '#' || low == '&') field += '#';
+      field += static_cast<char>(low);
+    }
+  }
+  Packets p{{'S', peer_init('Y')}, {'F', "p.bin"}};
+  for (size_t i = 0; i < field.size(); i += 60) {
+    size_t n = 60;
+    // Never split a prefix from what it prefixes.
+    while (i + n < field.size() && (field[i + n - 1] == '&' || field[i + n - 1] == '#')) --n;
+    p.push_back({'D', field.substr(i, n)});
+    i -= 60 - n;
+  }
+  p.push_back({'Z', ""});
+  p.push_back({'B', ""});
+  k.peer.packets = p;
+  // Packets arrive with parity in bit 7, as a 7-bit peer sends them.
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  k.peer.start(k);
+  auto plain = k.answer;
+  k.answer = [&](const SeenPacket& sp) {
+    std::string r = plain(sp);
+    for (char& c : r)
+      if (__builtin_parity(static_cast<unsigned char>(c))) c = static_cast<char>(c ^ 0x80);
+    return r;
+  };
+  ASSERT_EQ(k.transfer(4), 1);
+  EXPECT_EQ(k.seen[0].data[6], '&');
+  EXPECT_EQ(read_file(k.path("P.BIN")), data);
+}
+
+TEST(KermitReceive, GarbledAndOverlongPacketsCostARetryOnly) {
+  Receive k;
+  std::string data = "hello world";
+  k.peer.packets = batch("g.bin", data, 4);
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  k.peer.start(k);
+  auto plain = k.answer;
+  int n = 0;
+  k.answer = [&](const SeenPacket& sp) {
+    std::string r = plain(sp);
+    ++n;
+    if (n == 3 && r.size() > 4) r[4] ^= 0x01;                    // a bad check
+    if (n == 5) r = "\x01" + std::string(1200, 'z') + "\r" + r;  // too long
+    if (n == 7 && r.size() > 4) r = r.substr(0, 2) + "\r" + r;   // cut short
+    return r;
+  };
+  ASSERT_EQ(k.transfer(4), 1);
+  EXPECT_EQ(read_file(k.path("G.BIN")), data);
+  EXPECT_EQ(k.of_type('N').size(), 3u);
+  EXPECT_TRUE(k.of_type('E').empty());
+}
+
+}  // namespace
+}  // namespace orn::test
