@@ -211,7 +211,9 @@ TEST(KermitCoding, EveryByteValueRoundTrips) {
     std::string wire = encode(c, all, 2048);
     EXPECT_EQ(decode(c, wire), all);
     for (unsigned char w : wire) {
-      if (qbin) EXPECT_LT(w, 0x80);
+      if (qbin) {
+        EXPECT_LT(w, 0x80);
+      }
       EXPECT_FALSE((w & 0x7F) < 0x20 || (w & 0x7F) == 0x7F) << int(w);
     }
   }

@@ -103,8 +103,11 @@ TEST(KermitReceive, RepeatedPacketsAreAnsweredNotWrittenTwice) {
   k.peer.lose = {0, 1, 2, 3, 5};  // S, F, the first two Ds, Z
   ASSERT_EQ(k.run(), 1);
   EXPECT_EQ(read_file(k.path("R.BIN")), data);
-  for (const SeenPacket* p : k.of_type('Y'))
-    if (p->seq != 0) EXPECT_EQ(p->data, "") << p->seq;
+  for (const SeenPacket* p : k.of_type('Y')) {
+    if (p->seq != 0) {
+      EXPECT_EQ(p->data, "") << p->seq;
+    }
+  }
   EXPECT_TRUE(k.of_type('N').empty());
 }
 
