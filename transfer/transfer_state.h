@@ -14,6 +14,10 @@ struct TransferMessage {
 
 struct TransferState {
   TransferMessage kermit, xmodem, ymodem, zmodem;
+  // NULs before each ZMODEM data header: the last ZNULLS value read.
+  int znulls = 0;
+  // A ZMODEM sender's first header seen on the terminal's line.
+  bool zmodem_autostart = false;
 };
 
 }  // namespace orn

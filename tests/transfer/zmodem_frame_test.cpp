@@ -1,0 +1,276 @@
+// The frame layer on the test machine: what goes on the wire for headers
+// and subpackets, and what the readers make of received bytes, including
+// the edge cases of escaping, cancelling and garbage.
+#include <gtest/gtest.h>
+
+#include "tests/transfer/zmodem_support.h"
+#include "transfer/zmodem/zm_layer.h"
+#include "transfer/zmodem/zm_proto.h"
+
+namespace orn::test::zmodem {
+namespace {
+
+struct FrameLayer : ZmodemTest {
+  void SetUp() override {
+    ZmodemTest::SetUp();
+    s.ctx.serial.rx_raw = 1;
+  }
+  Layer z{s.ctx, Role::kReceiver};
+};
+
+std::string escaped(uint8_t b, uint8_t last, bool controls) {
+  Escaper e;
+  e.escape_controls = controls;
+  e.last_sent = last;
+  uint8_t out[2];
+  size_t n = put_escaped(e, b, out);
+  return std::string(reinterpret_cast<char*>(out), n);
+}
+
+TEST(ZmodemCodec, EscapesFlowCodesAlwaysAndCrOnlyAfterAt) {
+  struct Case {
+    uint8_t b, last;
+    bool controls;
+    std::string want;
+  } cases[] = {
+      {'A', 0, false, "A"},
+      {0x7F, 0, false, "\x7F"},
+      {0xFF, 0, false, "\xFF"},
+      {0x18, 0, false, "\x18X"},
+      {0x10, 0, false, "\x18P"},
+      {0x11, 0, false, "\x18Q"},
+      {0x13, 0, false, "\x18S"},
+      {0x90, 0, false, "\x18\xD0"},
+      {0x91, 0, false, "\x18\xD1"},
+      {0x93, 0, false, "\x18\xD3"},
+      {0x0D, 'A', false, "\r"},
+      {0x0D, '@', false, "\x18M"},
+      {0x0D, 0xC0, false, "\x18M"},
+      {0x8D, '@', false, "\x18\xCD"},
+      {0x8D, 'x', false, "\x8D"},
+      {0x0D, 'A', true, "\x18M"},
+      {0x01, 0, false, "\x01"},
+      {0x01, 0, true,
+       "\x18"
+       "A"},
+      {0x98, 0, false, "\x98"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(escaped(c.b, c.last, c.controls), c.want)
+        << std::hex << int(c.b) << " after " << int(c.last);
+}
+
+TEST(ZmodemCodec, HeadersAndSubpacketsAsOnTheWire) {
+  Escaper e;
+  uint8_t out[64];
+  std::string hex(reinterpret_cast<char*>(out),
+                  encode_hex_header(e, ZRQINIT, store_position(0), out));
+  EXPECT_EQ(hex, std::string("**\x18"
+                             "B00000000000000\r\n\x11"));
+  hex.assign(reinterpret_cast<char*>(out), encode_hex_header(e, ZRINIT, flags_header(0x27), out));
+  EXPECT_EQ(hex, std::string("**\x18"
+                             "B0100000027fed4\r\n\x11"));
+  // ZACK and ZFIN carry no XON.
+  hex.assign(reinterpret_cast<char*>(out), encode_hex_header(e, ZFIN, store_position(0), out));
+  EXPECT_EQ(hex.back(), '\n');
+  // A ZRPOS to 1024: ZP1 = 4.
+  hex.assign(reinterpret_cast<char*>(out), encode_hex_header(e, ZRPOS, store_position(1024), out));
+  EXPECT_EQ(hex.substr(4, 14), "090004000074bc");
+
+  std::string bin(reinterpret_cast<char*>(out),
+                  encode_binary_header(e, ZDATA, store_position(0x181818), true, out));
+  EXPECT_EQ(bin.substr(0, 4), std::string("*\x18"
+                                          "C\x0A"));
+  EXPECT_EQ(bin.substr(4, 6), std::string("\x18X\x18X\x18X"));
+  auto fs = frames_of(bin);
+  ASSERT_EQ(fs.size(), 1u);
+  EXPECT_TRUE(fs[0].good);
+  EXPECT_EQ(fs[0].pos(), 0x181818u);
+
+  std::string sub(
+      reinterpret_cast<char*>(out),
+      encode_subpacket(e, reinterpret_cast<const uint8_t*>("ab"), 2, ZCRCW, false, out));
+  uint16_t crc = crc16_update(crc16(reinterpret_cast<const uint8_t*>("ab"), 2), ZCRCW);
+  std::string want =
+      std::string("ab\x18k") + static_cast<char>(crc >> 8) + static_cast<char>(crc & 0xFF) + "\x11";
+  EXPECT_EQ(sub, want);
+}
+
+TEST_F(FrameLayer, ZdlreadUnescapes) {
+  struct Case {
+    std::string in;
+    int want;
+  } cases[] = {
+      {"\x18l", 0x7F},
+      {"\x18m", 0xFF},
+      {"\x18"
+       "A",
+       0x01},
+      {"\x18h", GOTCRCE},
+      {"\x18i", GOTCRCG},
+      {"\x18j", GOTCRCQ},
+      {"\x18k", GOTCRCW},
+      {"\x18\x18\x18\x18\x18", GOTCAN},
+      {"\x11\x93Z", 'Z'},
+      {"\x18\x11"
+       "A",
+       0x01},
+      {"\x18\x05", ERROR},
+      {"\x01", 0x01},
+      {"\x18\xD1", 0x91},
+  };
+  for (const Case& c : cases) {
+    comm_flush_input(s.ctx);
+    s.receive(c.in);
+    EXPECT_EQ(zdlread(z), c.want) << testing::PrintToString(c.in);
+  }
+  // With escape_controls, a bare control byte is line noise.
+  comm_flush_input(s.ctx);
+  z.tx.escape_controls = true;
+  s.receive("\x01Q");
+  EXPECT_EQ(zdlread(z), 'Q');
+}
+
+TEST_F(FrameLayer, ZdlreadTimesOutAfterTheReceiversLimit) {
+  uint32_t t0 = now();
+  EXPECT_EQ(zdlread(z), TIMEOUT);
+  EXPECT_EQ(now() - t0, 10u * 18);
+}
+
+TEST_F(FrameLayer, HeadersOfEachKindReadBack) {
+  for (int kind : {ZHEX, ZBIN, ZBIN32}) {
+    Wire w;
+    w.crc32 = kind == ZBIN32;
+    if (kind == ZHEX)
+      w.hex(ZRPOS, 0x12345678);
+    else
+      w.bin(ZRPOS, 0x12345678);
+    s.receive("noise" + w.bytes);
+    Header h;
+    EXPECT_EQ(zgethdr(z, h), ZRPOS) << char(kind);
+    EXPECT_EQ(z.rx_position, 0x12345678u);
+    EXPECT_EQ(z.rx_kind, kind);
+    EXPECT_TRUE(z.header_seen);
+  }
+}
+
+TEST_F(FrameLayer, BadHeadersAreErrors) {
+  struct Case {
+    const char* what;
+    std::string in;
+    int want;
+  } cases[] = {
+      {"upper-case hex",
+       std::string("**\x18"
+                   "B0100000027FED4\r\n"),
+       ERROR},
+      {"hex CRC wrong",
+       std::string("**\x18"
+                   "B0100000027fed5\r\n"),
+       ERROR},
+      {"five CANs", std::string("\x18\x18\x18\x18\x18"), ZCAN},
+      {"CAN then ZCRCW", std::string("\x18k"), ERROR},
+  };
+  for (const Case& c : cases) {
+    comm_flush_input(s.ctx);
+    s.receive(c.in);
+    Header h;
+    EXPECT_EQ(zgethdr(z, h), c.want) << c.what;
+  }
+  Wire w;
+  w.bin(ZDATA, 7);
+  std::string bad = w.bytes;
+  bad[5] ^= 1;  // a position byte
+  comm_flush_input(s.ctx);
+  s.receive(bad);
+  Header h;
+  EXPECT_EQ(zgethdr(z, h), ERROR);
+}
+
+TEST_F(FrameLayer, GarbageBudgetIsWindowPlusLineSpeed) {
+  z.line_speed = 2400;
+  Wire w;
+  w.hex(ZRINIT);
+  s.receive(std::string(3799, 'x') + w.bytes);
+  Header h;
+  EXPECT_EQ(zgethdr(z, h), ZRINIT);
+
+  comm_flush_input(s.ctx);
+  s.receive(std::string(3800, 'x') + w.bytes);
+  EXPECT_EQ(zgethdr(z, h), ERROR);
+}
+
+TEST_F(FrameLayer, HeaderWaitEndsOnTimeoutOrCtrlX) {
+  Header h;
+  uint32_t t0 = now();
+  EXPECT_EQ(zgethdr(z, h), TIMEOUT);
+  EXPECT_EQ(now() - t0, 10u * 18);
+  s.machine.key(keys::kCtrlX, now() + 18);
+  t0 = now();
+  EXPECT_EQ(zgethdr(z, h), USER_CANCEL);
+  EXPECT_EQ(now() - t0, 18u);
+}
+
+TEST_F(FrameLayer, SubpacketsReadBackWithTheHeadersCrc) {
+  std::string payload;
+  for (int i = 0; i < 256; ++i) payload += static_cast<char>(i);
+  for (bool c32 : {false, true}) {
+    Wire w;
+    w.crc32 = c32;
+    w.bin(ZDATA, 0).data(payload, ZCRCG).data("end", ZCRCE);
+    s.receive(w.bytes);
+    Header h;
+    ASSERT_EQ(zgethdr(z, h), ZDATA);
+    uint8_t buf[1024];
+    ASSERT_EQ(zrdata(z, buf, sizeof buf), GOTCRCG);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), z.rx_count), payload);
+    ASSERT_EQ(zrdata(z, buf, sizeof buf), GOTCRCE);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), z.rx_count), "end");
+  }
+}
+
+TEST_F(FrameLayer, BrokenSubpackets) {
+  uint8_t buf[16];
+  struct Case {
+    const char* what;
+    std::string in;
+    int want;
+  } cases[] = {
+      {"too long", std::string(17, 'x') + "\x18h\x00\x00", ERROR},
+      {"bad CRC", std::string("abc\x18h\x00\x00", 7), ERROR},
+      {"sender cancels", std::string("ab\x18\x18\x18\x18\x18"), ZCAN},
+      {"bad escape", std::string("ab\x18\x05"), ERROR},
+  };
+  for (const Case& c : cases) {
+    comm_flush_input(s.ctx);
+    z.rx_kind = ZBIN;
+    s.receive(c.in);
+    EXPECT_EQ(zrdata(z, buf, sizeof buf), c.want) << c.what;
+  }
+  comm_flush_input(s.ctx);
+  uint32_t t0 = now();
+  s.receive("ab");
+  EXPECT_EQ(zrdata(z, buf, sizeof buf), TIMEOUT);
+  EXPECT_EQ(now() - t0, 10u * 18);
+}
+
+TEST_F(FrameLayer, SendersEmitThroughTheLine) {
+  Layer out(s.ctx, Role::kSender);
+  out.znulls = 3;
+  out.send_crc32 = true;
+  zsbhdr(out, ZDATA, store_position(5));
+  zsdata(out, reinterpret_cast<const uint8_t*>("\r@\r"), 3, ZCRCW);
+  std::string sent = s.sent();
+  EXPECT_EQ(sent.substr(0, 3), std::string(3, '\0'));
+  auto fs = frames_of(sent.substr(3));
+  ASSERT_EQ(fs.size(), 2u);
+  EXPECT_EQ(fs[0].kind, 'C');
+  EXPECT_EQ(fs[1].data, "\r@\r");
+  EXPECT_NE(sent.find("\r@\x18M"), std::string::npos);
+  s.machine.clear_out();
+  send_cancel(out);
+  EXPECT_EQ(s.sent(), std::string(10, '\x18') + std::string(10, '\x7F'));
+}
+
+}  // namespace
+}  // namespace orn::test::zmodem

@@ -1,0 +1,335 @@
+// Reading follows the byte stream as it arrives: every wait is one timed
+// wait on the ring that also watches the keyboard, and a reader says why
+// it stopped with a code no byte can take.  Plain data bytes, the bulk of
+// a subpacket, are taken from the ring in runs.
+#include "transfer/zmodem/zm_layer.h"
+
+#include <cstdio>
+
+#include "core/context.h"
+#include "serial/comm.h"
+#include "serial/comm_wait.h"
+#include "transfer/panel.h"
+#include "transfer/zmodem/zm_crc.h"
+#include "ui/screen.h"
+
+namespace orn::zm {
+
+namespace {
+
+uint32_t ticks_for(const Layer& z, int tenths) {
+  uint32_t secs = tenths > 0 ? static_cast<uint32_t>(tenths / 10) : 0;
+  if (z.role == Role::kSender) {
+    if (secs < 1) secs = 1;
+  } else if (secs < 2) {
+    secs = 3;
+  }
+  return ticks_from_seconds(secs);
+}
+
+bool is_flow_code(int c) { return (c & 0x7F) == XON || (c & 0x7F) == XOFF; }
+bool is_event(int c) { return c < 0 || c > 0xFF; }
+
+int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+int read_header_byte(Layer& z) {
+  for (;;) {
+    int c = zm_read_byte(z, z.rx_timeout);
+    if (c < 0) return c;
+    c &= 0x7F;
+    if (c == '\r' || c == '\n' || c == ZDLE) return c;
+    if (c == XON || c == XOFF) continue;
+    if (z.tx.escape_controls && c < 0x20) continue;
+    return c;
+  }
+}
+
+int zgethex(Layer& z) {
+  int v = 0;
+  for (int i = 0; i < 2; ++i) {
+    int c = read_header_byte(z);
+    if (c < 0) return c;
+    int d = hex_value(c);
+    if (d < 0) return ERROR;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+int bad_crc(Layer& z) {
+  if (z.pad_had_bit7) zm_message(z, "8 bit transparent path required");
+  zm_message(z, "Bad CRC");
+  return ERROR;
+}
+
+// Type and four bytes with CRC-16 or CRC-32, each byte escaped.
+int read_binary_header(Layer& z, Header& h, bool c32) {
+  uint8_t raw[9];
+  size_t n = c32 ? 9 : 7;
+  for (size_t i = 0; i < n; ++i) {
+    int c = zdlread(z);
+    if (is_event(c)) return c == GOTCAN || c < 0 ? c : ERROR;
+    raw[i] = static_cast<uint8_t>(c);
+  }
+  bool good = c32 ? crc32(raw, 9) == kCrc32Residue : crc16(raw, 7) == 0;
+  if (!good) return bad_crc(z);
+  for (int i = 0; i < 4; ++i) h.b[i] = raw[i + 1];
+  return raw[0];
+}
+
+int read_hex_header(Layer& z, Header& h) {
+  uint8_t raw[7];
+  for (uint8_t& b : raw) {
+    int c = zgethex(z);
+    if (c < 0) return c;
+    b = static_cast<uint8_t>(c);
+  }
+  if (crc16(raw, 7) != 0) return bad_crc(z);
+  int c = zm_read_byte(z, 1);
+  if (c >= 0 && (c & 0x7F) == '\r') zm_read_byte(z, 1);
+  for (int i = 0; i < 4; ++i) h.b[i] = raw[i + 1];
+  return raw[0];
+}
+
+int get_header(Layer& z, Header& h) {
+  long garbage = z.garbage_window + z.line_speed;
+  int cans = 5;
+  int c;
+  int kind;
+  z.pad_had_bit7 = false;
+again:
+  c = zm_read_byte(z, z.rx_timeout);
+  if (c < 0) return c;
+  if (c == CAN) goto gotcan;
+  if ((c & 0x7F) == ZPAD) {
+    z.pad_had_bit7 = (c & 0x80) != 0;
+    goto pads;
+  }
+garbage:
+  if (--garbage <= 0) {
+    zm_message(z, "Garbage count exceeded");
+    return ERROR;
+  }
+  cans = 5;
+  goto again;
+gotcan:
+  if (--cans <= 0) return ZCAN;
+  c = zm_read_byte(z, 1);
+  if (c == TIMEOUT) goto again;
+  if (c < 0) return c;
+  if (c == ZCRCW) return ERROR;
+  if (c == CAN) goto gotcan;
+  goto garbage;
+pads:
+  c = read_header_byte(z);
+  if (c == ZPAD) goto pads;
+  if (c < 0) return c;
+  if (c != ZDLE) goto garbage;
+  c = read_header_byte(z);
+  if (c < 0) return c;
+  if (c == CAN) goto gotcan;
+  if (c != ZBIN && c != ZBIN32 && c != ZHEX) goto garbage;
+  kind = c;
+  c = kind == ZHEX ? read_hex_header(z, h) : read_binary_header(z, h, kind == ZBIN32);
+  if (c < 0 || c > 0xFF) return c;
+  z.rx_kind = kind;
+  z.rx_header = h;
+  z.rx_position = read_position(h);
+  z.header_seen = true;
+  return c;
+}
+
+// What ends a subpacket other than data: its end letter, or why it broke.
+int subpacket_event(Layer& z, int c) {
+  switch (c) {
+    case GOTCAN:
+      zm_message(z, "Sender Canceled");
+      return ZCAN;
+    case TIMEOUT:
+      zm_message(z, "TIMEOUT");
+      return TIMEOUT;
+    case USER_CANCEL:
+    case CARRIER_LOST:
+      return c;
+    default:
+      zm_message(z, "Bad data subpacket");
+      return ERROR;
+  }
+}
+
+bool is_end(int c) { return c >= GOTCRCE && c <= GOTCRCW; }
+
+// Takes the plain data bytes waiting in the ring (those zdlread would give
+// back unchanged) in one run.
+size_t take_plain_run(Layer& z, uint8_t* buf, size_t room) {
+  const uint8_t* run = nullptr;
+  size_t n = comm_peek_run(z.ctx, &run, room);
+  size_t k = 0;
+  while (k < n && (run[k] & 0x60)) ++k;
+  if (k == 0) return 0;
+  for (size_t i = 0; i < k; ++i) buf[i] = run[i];
+  comm_take_run(z.ctx, k);
+  return k;
+}
+
+}  // namespace
+
+void zm_message(Layer& z, const char* format, int a) {
+  char text[81];
+  std::snprintf(text, sizeof text, format, a);
+  // The panel formats again: a '%' of the text must stay a '%'.
+  char escaped[2 * sizeof text];
+  size_t j = 0;
+  for (size_t i = 0; text[i] && j + 2 < sizeof escaped; ++i) {
+    if (text[i] == '%') escaped[j++] = '%';
+    escaped[j++] = text[i];
+  }
+  escaped[j] = 0;
+  panel_message(z.ctx, z.ctx.transfer.zmodem, z.block, escaped);
+}
+
+bool zm_cancel_typed(Layer& z) {
+  bool cancel = false;
+  while (kbd_key_ready(z.ctx))
+    if (key_char(kbd_get_key(z.ctx)) == 0x18) cancel = true;
+  return cancel;
+}
+
+int zm_read_byte(Layer& z, int tenths) {
+  uint32_t deadline = comm_deadline(z.ctx, ticks_for(z, tenths));
+  for (;;) {
+    int c = comm_get_byte_until(z.ctx, deadline);
+    if (c <= 0xFF) return c;
+    if (c == kNoByte) return TIMEOUT;
+    if (c == kQuitting) return CARRIER_LOST;
+    if (zm_cancel_typed(z)) return USER_CANCEL;
+  }
+}
+
+int zdlread(Layer& z) {
+  int c;
+  for (;;) {
+    c = zm_read_byte(z, z.rx_timeout);
+    if (c < 0 || (c & 0x60)) return c;
+    if (c == ZDLE) break;
+    if (is_flow_code(c) || z.tx.escape_controls) continue;
+    return c;
+  }
+  for (;;) {
+    c = zm_read_byte(z, z.rx_timeout);
+    for (int i = 0; i < 3 && c == CAN; ++i) c = zm_read_byte(z, z.rx_timeout);
+    if (c < 0) return c;
+    switch (c) {
+      case CAN:
+        return GOTCAN;
+      case ZCRCE:
+      case ZCRCG:
+      case ZCRCQ:
+      case ZCRCW:
+        return GOTOR | c;
+      case ZRUB0:
+        return 0x7F;
+      case ZRUB1:
+        return 0xFF;
+      default:
+        break;
+    }
+    if (is_flow_code(c)) continue;
+    if (z.tx.escape_controls && !(c & 0x60)) continue;
+    if ((c & 0x60) == 0x40) return c ^ 0x40;
+    zm_message(z, "Bad escape sequence %x", c);
+    return ERROR;
+  }
+}
+
+int zgethdr(Layer& z, Header& h) {
+  int c = zm_cancel_typed(z) ? USER_CANCEL : get_header(z, h);
+  if (c == GOTCAN) c = ZCAN;
+  if (c == ZNAK || c == ZCAN || c == ERROR || c == TIMEOUT) {
+    char text[40];
+    std::snprintf(text, sizeof text, "Got %s", frame_name(c));
+    zm_message(z, text);
+  }
+  return c;
+}
+
+int zrdata(Layer& z, uint8_t* buf, size_t max) {
+  if (zm_cancel_typed(z)) return USER_CANCEL;
+  const bool c32 = z.rx_kind == ZBIN32;
+  uint16_t crc = 0;
+  uint32_t crc4 = 0xFFFFFFFFu;
+  size_t n = 0;
+  int c;
+  for (;;) {
+    size_t k = n < max ? take_plain_run(z, buf + n, max - n) : 0;
+    if (k) {
+      if (c32)
+        crc4 = crc32(buf + n, k, crc4);
+      else
+        crc = crc16(buf + n, k, crc);
+      n += k;
+      continue;
+    }
+    c = zdlread(z);
+    if (is_event(c)) break;
+    if (n >= max) {
+      zm_message(z, "Data subpacket too long");
+      return ERROR;
+    }
+    buf[n++] = static_cast<uint8_t>(c);
+    if (c32)
+      crc4 = crc32_update(crc4, static_cast<uint8_t>(c));
+    else
+      crc = crc16_update(crc, static_cast<uint8_t>(c));
+  }
+  if (!is_end(c)) return subpacket_event(z, c);
+  const int end = c;
+  if (c32)
+    crc4 = crc32_update(crc4, static_cast<uint8_t>(end & 0xFF));
+  else
+    crc = crc16_update(crc, static_cast<uint8_t>(end & 0xFF));
+  for (int i = 0; i < (c32 ? 4 : 2); ++i) {
+    c = zdlread(z);
+    if (is_event(c)) return subpacket_event(z, c);
+    if (c32)
+      crc4 = crc32_update(crc4, static_cast<uint8_t>(c));
+    else
+      crc = crc16_update(crc, static_cast<uint8_t>(c));
+  }
+  if (c32 ? crc4 != kCrc32Residue : crc != 0) {
+    zm_message(z, "Bad CRC");
+    return ERROR;
+  }
+  z.rx_count = n;
+  return end;
+}
+
+void zm_send(Layer& z, const uint8_t* data, size_t n) { comm_send_block(z.ctx, data, n); }
+
+void zsbhdr(Layer& z, int type, const Header& h) {
+  if (type == ZDATA)
+    for (int i = 0; i < z.znulls; ++i) comm_send_byte(z.ctx, 0);
+  zm_send(z, z.out, encode_binary_header(z.tx, type, h, z.send_crc32, z.out));
+}
+
+void zshhdr(Layer& z, int type, const Header& h) {
+  zm_send(z, z.out, encode_hex_header(z.tx, type, h, z.out));
+}
+
+void zshhdr_pos(Layer& z, int type, uint32_t pos) { zshhdr(z, type, store_position(pos)); }
+
+void zsdata(Layer& z, const uint8_t* data, size_t n, uint8_t end) {
+  if (n > 1024) n = 1024;
+  zm_send(z, z.out, encode_subpacket(z.tx, data, n, end, z.send_crc32, z.out));
+}
+
+void send_cancel(Layer& z) {
+  for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, CAN);
+  for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, z.ctx.settings.backspace_code);
+}
+
+}  // namespace orn::zm

@@ -1,0 +1,262 @@
+// The receiver answers each header as soon as it is complete: ZRINIT to
+// the sender's ZRQINIT, ZRPOS with its own position to a file or after an
+// error, ZACK to a ZCRCQ or ZCRCW subpacket, and two 'O's after ZFIN.
+// Errors in a file are repaired with ZRPOS (after the sender's attention
+// string) until 20 in a row; a good subpacket restores the budget.
+#include "transfer/zmodem/zm_receive.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/context.h"
+#include "serial/comm.h"
+#include "transfer/engines.h"
+#include "transfer/panel.h"
+#include "transfer/zmodem/rbsb.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+using namespace zm;
+
+constexpr int kErrorBudget = 20;
+
+bool is_abort(int c) { return c == USER_CANCEL || c == CARRIER_LOST; }
+
+void send_attention(Receiver& r) {
+  Context& ctx = r.z.ctx;
+  for (const uint8_t* p = r.attn; *p; ++p) {
+    if (*p == 0xDD)
+      comm_send_break(ctx);
+    else if (*p == 0xDE) {
+      pause_quarters(ctx, 4);
+    } else {
+      comm_send_byte(ctx, *p);
+    }
+  }
+}
+
+// ZFIN answered with ZFIN; the sender's "OO" ends it.
+void ackbibi(Receiver& r) {
+  Context& ctx = r.z.ctx;
+  for (int i = 0; i < 3; ++i) {
+    comm_flush_input(ctx);
+    zshhdr_pos(r.z, ZFIN, 0);
+    int c = zm_read_byte(r.z, 100);
+    if (c == 'O') {
+      zm_read_byte(r.z, 1);
+      return;
+    }
+    if (is_abort(c)) return;
+  }
+}
+
+std::string command_question(const char* command) {
+  std::string q = "Run sender's command ";
+  q += command;
+  return q + " (Y/N)";
+}
+
+// A command the sender asks for; runs only when the user says yes.
+int receive_command(Receiver& r, uint8_t zf0) {
+  Context& ctx = r.z.ctx;
+  int c = zrdata(r.z, r.buf, 1024);
+  if (c != GOTCRCW) {
+    zshhdr_pos(r.z, ZNAK, 0);
+    return c;
+  }
+  r.buf[r.z.rx_count < sizeof r.buf ? r.z.rx_count : sizeof r.buf - 1] = 0;
+  const char* command = reinterpret_cast<const char*>(r.buf);
+  if (*command == '!') ++command;
+  std::string cmd = command;
+  bool allowed = ask_yes_no(ctx, command_question(cmd.c_str()).c_str()) == 'Y';
+  uint32_t status = 1;
+  bool later = false;
+  if (allowed && (zf0 & ZCACK1)) {
+    status = 0;
+    later = true;
+  } else if (allowed) {
+    status = static_cast<uint32_t>(ctx.plat.run_command(cmd));
+  }
+  comm_flush_input(ctx);
+  while (r.command_errors < kErrorBudget) {
+    zshhdr_pos(r.z, ZCOMPL, status);
+    ++r.command_errors;
+    Header h;
+    int h_type = zgethdr(r.z, h);
+    if (h_type == ZFIN || is_abort(h_type)) break;
+  }
+  ackbibi(r);
+  if (later) {
+    r.z.ctx.plat.poll();
+    ctx.plat.run_command(cmd);
+  }
+  return ZCOMPL;
+}
+
+// The init handshake: ZRINIT (or ZSKIP, ZFERR) offered until the sender
+// shows a file, a command, or the end.  0 when it never answered.
+int tryz(Receiver& r) {
+  Layer& z = r.z;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Header offer = flags_header(static_cast<uint8_t>(CANFDX | CANOVIO | CANBRK | CANFC32 |
+                                                     (z.tx.escape_controls ? TESCCTL : 0)));
+    zshhdr(z, r.offer, offer);
+    if (r.offer == ZSKIP) r.offer = ZRINIT;
+    for (bool reading = true; reading;) {
+      Header h;
+      int c = zgethdr(z, h);
+      switch (c) {
+        case ZSINIT: {
+          z.tx.escape_controls = (h.b[ZF0] & TESCCTL_ZSINIT) != 0;
+          int d = zrdata(z, r.attn, 32);
+          if (is_abort(d)) return ERROR;
+          r.attn[d == GOTCRCW ? z.rx_count : 0] = 0;
+          zshhdr_pos(z, d == GOTCRCW ? ZACK : ZNAK, d == GOTCRCW ? 1 : 0);
+          break;
+        }
+        case ZFILE: {
+          r.zconv = h.b[ZF0];
+          r.zmanag = h.b[ZF1];
+          r.ztrans = h.b[ZF2];
+          r.offer = ZRINIT;
+          int d = zrdata(z, r.buf, 1024);
+          if (d == GOTCRCW) return ZFILE;
+          if (is_abort(d)) return ERROR;
+          zshhdr_pos(z, ZNAK, 0);
+          break;
+        }
+        case ZFIN:
+          ackbibi(r);
+          return ZCOMPL;
+        case ZCOMPL:
+          break;
+        case ZCAN:
+        case USER_CANCEL:
+        case CARRIER_LOST:
+          return ERROR;
+        case ZFREECNT:
+          zshhdr_pos(z, ZACK, 0xFFFFFFFFu);
+          break;
+        case ZCOMMAND: {
+          int d = receive_command(r, h.b[ZF0]);
+          if (d == ZCOMPL) return ZCOMPL;
+          if (is_abort(d)) return ERROR;
+          break;
+        }
+        default:
+          reading = false;
+          break;
+      }
+    }
+  }
+  return 0;
+}
+
+int spend(int& budget) { return --budget < 0 ? ERROR : 0; }
+
+// The data of one file from its ZRPOS to ZEOF.
+int rzfile(Receiver& r) {
+  Layer& z = r.z;
+  if (!open_received_file(r)) {
+    r.offer = ZSKIP;
+    return ZSKIP;
+  }
+  int budget = kErrorBudget;
+  for (;;) {
+    zshhdr_pos(z, ZRPOS, r.pos);
+  next_header:
+    Header h;
+    int c = zgethdr(z, h);
+    switch (c) {
+      case ZFILE:
+        zrdata(z, r.buf, 1024);
+        continue;
+      case ZSKIP:
+        closeit(r);
+        return ZSKIP;
+      case ZNAK:
+      case TIMEOUT:
+        if (spend(budget)) return ERROR;
+        zrdata(z, r.buf, 1024);
+        continue;
+      case ZDATA:
+        if (z.rx_position != r.pos) {
+          if (spend(budget)) return ERROR;
+          send_attention(r);
+          continue;
+        }
+        break;
+      case ZEOF:
+        if (z.rx_position != r.pos) {
+          r.command_errors = 0;
+          goto next_header;
+        }
+        if (!closeit(r)) {
+          r.offer = ZFERR;
+          return ERROR;
+        }
+        return ZEOF;
+      case ERROR:
+        if (spend(budget)) return ERROR;
+        send_attention(r);
+        continue;
+      default:
+        return ERROR;
+    }
+    for (;;) {
+      int d = zrdata(z, r.buf, 1024);
+      switch (d) {
+        case GOTCRCG:
+        case GOTCRCQ:
+        case GOTCRCW:
+        case GOTCRCE:
+          budget = kErrorBudget;
+          if (!write_subpacket(r)) {
+            zm_message(z, "file write ERROR");
+            return ERROR;
+          }
+          if (d == GOTCRCQ || d == GOTCRCW) zshhdr_pos(z, ZACK, r.pos);
+          if (d == GOTCRCW) comm_send_byte(z.ctx, XON);
+          if (d == GOTCRCG || d == GOTCRCQ) continue;
+          goto next_header;
+        case TIMEOUT:
+          if (spend(budget)) return ERROR;
+          break;
+        case ERROR:
+          if (spend(budget)) return ERROR;
+          send_attention(r);
+          break;
+        default:
+          return ERROR;
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int zmodem_receive(Context& ctx, int text) {
+  Receiver r(ctx, text != 0);
+  TransferLine line(ctx);
+  r.z.rx_timeout = 100;
+  r.z.garbage_window = 1400;
+  r.z.line_speed = line_speed(ctx);
+  ctx.transfer.zmodem.shown = false;
+  int c = tryz(r);
+  while (c == ZFILE) {
+    c = rzfile(r);
+    if (c == ZEOF || c == ZSKIP) c = tryz(r);
+  }
+  if (c == ZCOMPL) return 1;
+  r.close_quietly();
+  send_cancel(r.z);
+  return 0;
+}
+
+}  // namespace orn

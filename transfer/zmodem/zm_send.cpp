@@ -1,0 +1,451 @@
+// The sender: ZRQINIT, the receiver's ZRINIT, then per file ZFILE and a
+// stream of data subpackets from the position the receiver asks for.  The
+// stream never waits for the reverse channel: between subpackets it only
+// looks at bytes already there, and a header among them (ZRPOS after an
+// error) moves the stream back.  A receiver that announces a buffer gets
+// a ZCRCW subpacket, and a wait for its ZACK, each time the buffer is full.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/context.h"
+#include "serial/comm.h"
+#include "serial/comm_wait.h"
+#include "transfer/engines.h"
+#include "transfer/file_list.h"
+#include "transfer/panel.h"
+#include "transfer/zmodem/rbsb.h"
+#include "transfer/zmodem/zm_layer.h"
+
+namespace orn {
+
+namespace {
+
+using namespace zm;
+
+constexpr int kFileDone = 100;  // a file ended well (not a frame type)
+
+struct Sender {
+  explicit Sender(Context& ctx) : z(ctx, Role::kSender) {}
+  Layer z;
+  int subpacket_len = 128;
+  long rx_buflen = 16384;
+  bool want_crc32 = true;
+  long files_left = 0, bytes_left = 0;
+
+  std::FILE* file = nullptr;
+  uint32_t pos = 0;
+  uint32_t last_rpos = 0;
+  int rpos_count = 0;
+  uint32_t last_read_start = 0;
+  size_t last_read_len = 0;
+  bool reuse = false;
+  int junk = 0;
+  uint8_t buf[1024];
+
+  ~Sender() { close_file(); }
+  void close_file() {
+    if (file) std::fclose(file);
+    file = nullptr;
+  }
+};
+
+// The receiver's ZRINIT and what it allows.
+int read_receiver_init(Sender& s) {
+  Layer& z = s.z;
+  for (int n = 0; n < 10; ++n) {
+    Header h;
+    int c = zgethdr(z, h);
+    switch (c) {
+      case ZRINIT: {
+        uint8_t f = h.b[ZF0];
+        z.send_crc32 = s.want_crc32 && (f & CANFC32);
+        z.tx.escape_controls = (f & TESCCTL) != 0;
+        s.rx_buflen = h.b[ZP0] + 256L * h.b[ZP1];
+        s.subpacket_len = z.line_speed > 2400   ? 1024
+                          : z.line_speed > 1200 ? 512
+                          : z.line_speed > 300  ? 256
+                                                : 128;
+        if (s.rx_buflen && s.rx_buflen < s.subpacket_len) s.subpacket_len = s.rx_buflen;
+        return ZRINIT;
+      }
+      case ZCHALLENGE:
+        zshhdr_pos(z, ZACK, z.rx_position);
+        break;
+      case ZCOMMAND:
+        zshhdr_pos(z, ZRQINIT, 0);
+        break;
+      case ZRQINIT:
+        if (h.b[ZF0] != ZCOMMAND) zshhdr_pos(z, ZNAK, 0);
+        break;
+      case ZCAN:
+      case TIMEOUT:
+      case USER_CANCEL:
+      case CARRIER_LOST:
+        return ERROR;
+      default:
+        zshhdr_pos(z, ZNAK, 0);
+        break;
+    }
+  }
+  return ERROR;
+}
+
+// Waits for the receiver to show itself before the first file.
+int await_receiver(Sender& s) {
+  Layer& z = s.z;
+  while (!z.header_seen) {
+    int c = zm_read_byte(z, 800);
+    if (c == ZPAD) return read_receiver_init(s) == ZRINIT ? 0 : ERROR;
+    if (c == 0x15 || c == 'C') return 0;
+    if (c == 'G') {
+      s.subpacket_len = 1024;
+      return 0;
+    }
+    if (c == CAN) {
+      if (zm_read_byte(z, 20) == CAN) return ERROR;
+      continue;
+    }
+    if (c == TIMEOUT) {
+      zm_message(z, "Timeout on pathname");
+      return ERROR;
+    }
+    if (c < 0) return ERROR;
+  }
+  return 0;
+}
+
+// A ZRPOS or ZACK from the receiver and what follows from it.
+int get_in_sync(Sender& s, bool any_ack) {
+  Layer& z = s.z;
+  for (;;) {
+    Header h;
+    int c = zgethdr(z, h);
+    switch (c) {
+      case ZRPOS: {
+        uint32_t p = z.rx_position;
+        if (p == s.last_read_start && s.last_read_len) {
+          s.reuse = true;
+        } else {
+          std::clearerr(s.file);
+          std::fseek(s.file, static_cast<long>(p), SEEK_SET);
+          s.reuse = false;
+          s.last_read_len = 0;
+        }
+        s.pos = p;
+        if (p == s.last_rpos) {
+          if (++s.rpos_count > 4 && s.subpacket_len > 32) s.subpacket_len /= 2;
+        }
+        s.last_rpos = p;
+        return ZRPOS;
+      }
+      case ZACK:
+        if (any_ack || z.rx_position == s.pos) return ZACK;
+        break;
+      case ZRINIT:
+      case ZSKIP:
+        s.close_file();
+        return c;
+      case ZCAN:
+      case ZABORT:
+      case ZFIN:
+      case TIMEOUT:
+      case USER_CANCEL:
+      case CARRIER_LOST:
+        return ERROR;
+      default:
+        zsbhdr(z, ZNAK, Header{});
+        break;
+    }
+  }
+}
+
+size_t read_subpacket(Sender& s) {
+  if (s.reuse) {
+    s.reuse = false;
+    return s.last_read_len;
+  }
+  s.last_read_start = s.pos;
+  s.last_read_len = std::fread(s.buf, 1, static_cast<size_t>(s.subpacket_len), s.file);
+  return s.last_read_len;
+}
+
+// After a ZCRCW, or a header met in the stream: where the stream goes on.
+// ZRPOS and ZACK go on with a new ZDATA header (0), ZRINIT and ZSKIP end
+// the file.
+int after_sync(int c) {
+  switch (c) {
+    case ZACK:
+    case ZRPOS:
+      return 0;
+    case ZRINIT:
+      return kFileDone;
+    case ZSKIP:
+      return ZSKIP;
+    default:
+      return ERROR;
+  }
+}
+
+// Looks at what the receiver sent meanwhile; 1 means go on streaming.
+int check_reverse_channel(Sender& s) {
+  Context& ctx = s.z.ctx;
+  while (!ctx.serial.ring.empty()) {
+    const uint8_t* p = nullptr;
+    comm_peek_run(ctx, &p, 1);
+    uint8_t b = p[0];
+    if (b == CAN || b == ZPAD) {
+      int c = get_in_sync(s, true);
+      if (c == ZACK) continue;
+      zsdata(s.z, s.buf, 0, ZCRCE);
+      return after_sync(c);
+    }
+    comm_read_byte(ctx);
+    if ((b & 0x7F) == XOFF) {
+      comm_wait_event(ctx, comm_deadline(ctx, ticks_from_seconds(10)), false);
+      continue;
+    }
+    ++s.junk;
+  }
+  return 1;
+}
+
+int send_eof(Sender& s) {
+  for (;;) {
+    zsbhdr(s.z, ZEOF, store_position(s.pos));
+    int c = get_in_sync(s, false);
+    if (c == ZACK) continue;
+    if (c == ZRPOS) return 0;
+    return after_sync(c);
+  }
+}
+
+// The data of the open file from `pos`: kFileDone, ZSKIP or ERROR.
+int send_data(Sender& s) {
+  Layer& z = s.z;
+  s.junk = 0;
+  s.rpos_count = 0;
+  for (;;) {
+    zsbhdr(z, ZDATA, store_position(s.pos));
+    long budget = s.rx_buflen;
+    int next = 1;
+    while (next == 1) {
+      size_t n = read_subpacket(s);
+      ++z.block;
+      uint8_t end;
+      budget -= static_cast<long>(n);
+      if (n < static_cast<size_t>(s.subpacket_len))
+        end = ZCRCE;
+      else if (s.junk > 3 || s.pos == s.last_rpos || (s.rx_buflen && budget <= 0))
+        end = ZCRCW;
+      else
+        end = ZCRCG;
+      zsdata(z, s.buf, n, end);
+      s.pos += static_cast<uint32_t>(n);
+      panel_counts(z.ctx, -1, static_cast<long>(s.pos));
+      panel_message_age(z.ctx, z.ctx.transfer.zmodem, z.block);
+      if (zm_cancel_typed(z)) return ERROR;
+      if (end == ZCRCW) {
+        next = after_sync(get_in_sync(s, false));
+        if (next != 0) return next;
+        next = check_reverse_channel(s);
+        if (next != 0 && next != 1) return next;
+        break;
+      }
+      next = check_reverse_channel(s);
+      if (next != 1) {
+        if (next != 0) return next;
+        break;
+      }
+      if (end == ZCRCE) {
+        next = send_eof(s);
+        if (next != 0) return next;
+        break;
+      }
+    }
+  }
+}
+
+// Name without drive and directories, lower case; then the length, the
+// time, the mode and what is left of the batch.
+size_t build_file_info(Sender& s, const std::string& path, long length, long mtime) {
+  size_t cut = path.find_last_of(":\\/");
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  size_t n = 0;
+  for (char c : name) {
+    if (n >= 900) break;
+    s.buf[n++] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  s.buf[n++] = 0;
+  int w = std::snprintf(reinterpret_cast<char*>(s.buf + n), sizeof s.buf - n,
+                        "%lu %lo %o 0 %ld %ld", static_cast<unsigned long>(length),
+                        static_cast<unsigned long>(mtime), 0777, s.files_left, s.bytes_left);
+  n += static_cast<size_t>(w > 0 ? w : 0);
+  s.buf[n++] = 0;
+  if (n >= 126) s.subpacket_len = 1024;
+  return n;
+}
+
+int send_file_header(Sender& s, const std::string& path) {
+  Layer& z = s.z;
+  if (await_receiver(s) == ERROR) return ERROR;
+  long length = 0, mtime = 0;
+  file_status(s.file, length, mtime);
+  size_t info = build_file_info(s, path, length, mtime);
+  s.bytes_left -= length;
+  if (--s.files_left <= 0 || s.bytes_left < 0) s.bytes_left = 0;
+  uint8_t info_copy[1024];
+  std::memcpy(info_copy, s.buf, info);
+  for (;;) {
+    zsbhdr(z, ZFILE, Header{});
+    zsdata(z, info_copy, info, ZCRCW);
+  again:
+    Header h;
+    int c = zgethdr(z, h);
+    switch (c) {
+      case ZRINIT:
+        for (;;) {
+          int b = zm_read_byte(z, 50);
+          if (b == ZPAD) goto again;
+          if (b == USER_CANCEL || b == CARRIER_LOST) return ERROR;
+          if (b < 0) break;
+        }
+        continue;
+      case ZSKIP:
+        s.close_file();
+        return ZSKIP;
+      case ZCAN:
+      case TIMEOUT:
+      case ZABORT:
+      case ZFIN:
+      case USER_CANCEL:
+      case CARRIER_LOST:
+        return ERROR;
+      case ZRPOS:
+        s.pos = z.rx_position;
+        s.last_rpos = s.pos - 1;
+        std::fseek(s.file, static_cast<long>(s.pos), SEEK_SET);
+        s.reuse = false;
+        s.last_read_len = 0;
+        return send_data(s);
+      default:
+        continue;
+    }
+  }
+}
+
+void end_exchange(Sender& s) {
+  for (int tries = 0; tries < 20; ++tries) {
+    zshhdr_pos(s.z, ZFIN, 0);
+    Header h;
+    int c = zgethdr(s.z, h);
+    if (c == ZFIN) {
+      comm_send_byte(s.z.ctx, 'O');
+      comm_send_byte(s.z.ctx, 'O');
+      return;
+    }
+    if (c == ZCAN || c == TIMEOUT || c == USER_CANCEL || c == CARRIER_LOST) return;
+  }
+}
+
+// Asks the receiver to run `command`; 0 when it acknowledged.
+int send_command(Sender& s, const char* command) {
+  Layer& z = s.z;
+  z.rx_timeout = 100;
+  int errors = 0, others = 0;
+  for (;;) {
+    zsbhdr(z, ZCOMMAND, Header{});
+    zsdata(z, reinterpret_cast<const uint8_t*>(command), std::strlen(command) + 1, ZCRCW);
+    for (;;) {
+      Header h;
+      int c = zgethdr(z, h);
+      if (c == ZRINIT) continue;
+      if (c == ZCOMPL) {
+        end_exchange(s);
+        return 0;
+      }
+      if (c == ERROR || c == TIMEOUT) {
+        if (++errors > 11) return ERROR;
+      } else if (c == ZCAN || c == ZABORT || c == ZFIN || c == ZSKIP || c == ZRPOS ||
+                 c == USER_CANCEL || c == CARRIER_LOST || ++others >= 20) {
+        return ERROR;
+      }
+      break;
+    }
+  }
+}
+
+int send_files(Sender& s, const char* pattern) {
+  Context& ctx = s.z.ctx;
+  FileList list;
+  int opened = 0;
+  for (bool more = file_list_first(ctx, list, pattern); more; more = file_list_next(ctx, list)) {
+    s.close_file();
+    s.file = std::fopen(host_path(ctx, list.path).c_str(), "rb");
+    if (!s.file) continue;
+    ++opened;
+    s.pos = s.last_rpos = 0;
+    s.rpos_count = 0;
+    s.last_read_start = 0;
+    s.last_read_len = 0;
+    s.reuse = false;
+    s.z.block = 0;
+    panel_file_name(ctx, list.path.c_str());
+    int c = send_file_header(s, list.path);
+    s.close_file();
+    if (c == ERROR) return ERROR;
+    if (c == ZSKIP) zm_message(s.z, "File skipped!");
+  }
+  if (opened) {
+    if (s.z.header_seen) end_exchange(s);
+    return 0;
+  }
+  zm_message(s.z, "Unable to open any requested files!");
+  if (await_receiver(s) == ERROR) return ERROR;
+  if (s.z.header_seen)
+    send_command(s, "echo \"sz: Can't open any requested files\"");
+  else
+    send_cancel(s.z);
+  return 0;
+}
+
+bool count_files(Sender& s, const char* pattern) {
+  Context& ctx = s.z.ctx;
+  FileList list;
+  bool any = false;
+  for (bool more = file_list_first(ctx, list, pattern); more; more = file_list_next(ctx, list)) {
+    any = true;
+    if (std::FILE* f = std::fopen(host_path(ctx, list.path).c_str(), "rb")) {
+      long length = 0, mtime = 0;
+      if (file_status(f, length, mtime)) {
+        ++s.files_left;
+        s.bytes_left += length;
+      }
+      std::fclose(f);
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+int zmodem_send(Context& ctx, const char* pattern) {
+  Sender s(ctx);
+  TransferLine line(ctx);
+  s.z.rx_timeout = 600;
+  s.z.line_speed = line_speed(ctx);
+  s.z.znulls = read_znulls(ctx);
+  ctx.transfer.zmodem.shown = false;
+  if (!count_files(s, pattern)) {
+    send_cancel(s.z);
+    return 0;
+  }
+  zshhdr_pos(s.z, ZRQINIT, 0);
+  if (send_files(s, pattern) == ERROR) {
+    send_cancel(s.z);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace orn
