@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/fixture.h"
+#include "tests/support/fixture.h"
+#include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_packet.h"
 
@@ -43,7 +44,8 @@ inline std::string kermit_packet(char type, int seq, const std::string& data, in
 }
 
 // A Send-Init data field as a remote Kermit offers it.
-inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94) {
+// `long_len` 0: no long packets.
+inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94, int long_len = 1000) {
   std::string s;
   s += static_cast<char>(tochar(maxl));
   s += static_cast<char>(tochar(5));   // TIME
@@ -53,11 +55,11 @@ inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94) {
   s += '#';
   s += qbin;
   s += chkt;
-  s += ' ';                           // no repeat counts
-  s += static_cast<char>(tochar(2));  // long packets
-  s += static_cast<char>(tochar(0));  // WINDO
-  s += static_cast<char>(tochar(1000 / 95));
-  s += static_cast<char>(tochar(1000 % 95));
+  s += ' ';                                          // no repeat counts
+  s += static_cast<char>(tochar(long_len ? 2 : 0));  // CAPAS
+  s += static_cast<char>(tochar(0));                 // WINDO
+  s += static_cast<char>(tochar(long_len / 95));
+  s += static_cast<char>(tochar(long_len % 95));
   return s;
 }
 
@@ -82,6 +84,8 @@ struct KermitPeerSession {
     if (std::system(cmd.c_str()) != 0) {
     }
   }
+  KermitPeerSession(const KermitPeerSession&) = delete;
+  KermitPeerSession& operator=(const KermitPeerSession&) = delete;
 
   void pump() {
     std::string out = s.machine.line_out();
@@ -184,16 +188,65 @@ inline std::string peer_binary_field(const std::string& bytes) {
   return s;
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+// Decodes a data field as a remote Kermit does ('#' control prefix,
+// `qbin` the 8th-bit prefix or 0).
+inline std::string peer_decode(const std::string& field, char qbin = 0) {
+  std::string s;
+  for (size_t i = 0; i < field.size(); ++i) {
+    unsigned char high = 0, b = static_cast<unsigned char>(field[i]);
+    if (qbin && b == static_cast<unsigned char>(qbin) && i + 1 < field.size()) {
+      high = 0x80;
+      b = static_cast<unsigned char>(field[++i]);
+    }
+    if (b == '#' && i + 1 < field.size()) {
+      b = static_cast<unsigned char>(field[++i]);
+      unsigned char low = b & 0x7F;
+      if (low == 0x3F || (low >= 0x40 && low <= 0x5F)) b ^= 64;
+    }
+    s += static_cast<char>(b | high);
+  }
+  return s;
 }
 
-inline void write_file(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
+// The peer as receiver: it acknowledges every packet ORN sends (the
+// Send-Init with `init`) and keeps the decoded data of each file.
+// `silent` and `nak` name packets (counted from 0 in the order ORN sent
+// them) left unanswered or answered with a NAK.
+struct PeerReceiver {
+  std::string init = peer_init();
+  int check_after_init = 1;
+  char qbin = 0;
+  std::vector<size_t> silent, nak;
+  std::vector<std::string> names, files;
+  size_t count = 0;
+
+  static bool in(const std::vector<size_t>& v, size_t i) {
+    for (size_t x : v)
+      if (x == i) return true;
+    return false;
+  }
+  void start(KermitPeerSession& k) {
+    k.answer = [this, &k](const SeenPacket& p) -> std::string {
+      size_t i = count++;
+      if (in(silent, i)) return {};
+      if (in(nak, i)) return kermit_packet('N', p.seq, "", k.check, k.mask);
+      int check = k.check;
+      std::string data;
+      if (p.type == 'S') {
+        data = init;
+        k.check = check_after_init;
+        check = 1;
+      } else if (p.type == 'F') {
+        names.push_back(peer_decode(p.data));
+        files.emplace_back();
+      } else if (p.type == 'D' && !files.empty()) {
+        files.back() += peer_decode(p.data, qbin);
+      }
+      if (p.type == 'E') return {};
+      return kermit_packet('Y', p.seq, data, check, k.mask);
+    };
+  }
+};
 
 inline bool file_exists(const std::string& path) {
   struct stat st;

@@ -146,6 +146,7 @@ TEST(KermitReceive, PeersErrorIsShownAndSentBack) {
   auto errors = k.of_type('E');
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]->data, "Disk full");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Disk full");
 }
 
 TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {

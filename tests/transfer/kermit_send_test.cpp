@@ -1,0 +1,235 @@
+// The Kermit sender against a scripted receiver on the test machine.
+#include <gtest/gtest.h>
+
+#include "platform/key_codes.h"
+#include "tests/transfer/kermit_peer.h"
+
+namespace orn::test {
+namespace {
+
+// Patterns are changed to upper case, and the test machine maps names as
+// given: the files lie in the current directory, named by relative paths.
+struct Send : KermitPeerSession {
+  Send() {
+    if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.c_str()) != 0) ADD_FAILURE() << dir;
+  }
+  ~Send() {
+    if (chdir(cwd) != 0) ADD_FAILURE() << cwd;
+  }
+  char cwd[4096] = {};
+  PeerReceiver peer;
+  int run(int mode, const std::string& pattern) {
+    peer.start(*this);
+    return transfer(mode, pattern.c_str());
+  }
+  std::vector<const SeenPacket*> of_type(char t) const {
+    std::vector<const SeenPacket*> v;
+    for (const SeenPacket& p : seen)
+      if (p.type == t) v.push_back(&p);
+    return v;
+  }
+};
+
+TEST(KermitSend, BinaryFileArrivesWithinThePeersPacketLength) {
+  struct Case {
+    const char* name;
+    std::string init;
+    char chkt;
+    size_t longest;  // the longest data field the peer may get
+  };
+  const Case cases[] = {
+      {"short, type 1", peer_init('Y', '1', 94, 0), '1', 94 - 12},
+      {"short, type 3", peer_init('Y', '3', 94, 0), '3', 94 - 12},
+      {"MAXL 40", peer_init('Y', '2', 40, 0), '2', 40 - 12},
+      {"long", peer_init('Y', '3', 94, 1000), '3', 1000 - 12},
+      {"long, at most 2048", peer_init('Y', '1', 94, 95 * 94 + 94), '1', 2048 - 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send k;
+    std::string data = pattern_bytes(5000);
+    write_file(k.path("Data.Bin"), data);
+    k.peer.init = c.init;
+    k.peer.check_after_init = c.chkt - '0';
+    ASSERT_EQ(k.run(3, "data.bin"), 1);
+    ASSERT_EQ(k.peer.files.size(), 1u);
+    EXPECT_EQ(k.peer.names[0], "data.bin");
+    EXPECT_EQ(k.peer.files[0], data);
+    size_t longest = 0;
+    for (const SeenPacket* p : k.of_type('D')) longest = std::max(longest, p->data.size());
+    EXPECT_LT(longest, c.longest);
+    EXPECT_GT(longest, c.longest - 4);
+    EXPECT_EQ(k.seen[0].checked, 1);
+    for (size_t i = 1; i < k.seen.size(); ++i) EXPECT_EQ(k.seen[i].checked, c.chkt - '0') << i;
+    std::vector<char> order = k.types();
+    EXPECT_EQ(order.front(), 'S');
+    EXPECT_EQ(order[1], 'F');
+    EXPECT_EQ(order[order.size() - 2], 'Z');
+    EXPECT_EQ(order.back(), 'B');
+  }
+}
+
+TEST(KermitSend, OffersItsSendInit) {
+  struct Case {
+    int parity;
+    const char* init;
+  };
+  const Case cases[] = {{0, "~* @-#Y1 \" *j"}, {3, "~* @-#&1 \" *j"}};
+  for (const Case& c : cases) {
+    Send k;
+    k.s.ctx.settings.parity_code = static_cast<uint16_t>(c.parity);
+    write_file(k.path("x"), "x");
+    ASSERT_EQ(k.run(3, "x"), 1);
+    EXPECT_EQ(k.seen[0].data, c.init);
+    EXPECT_EQ(k.seen[0].seq, 0);
+  }
+}
+
+TEST(KermitSend, TextModeSendsCrLfPairsAndDropsBareCr) {
+  Send k;
+  write_file(k.path("T.TXT"), "a\r\nb\nc\rd");
+  ASSERT_EQ(k.run(1, "t.txt"), 1);
+  std::string wire;
+  for (const SeenPacket* p : k.of_type('D')) wire += p->data;
+  EXPECT_EQ(wire, "a#M#Jb#M#Jcd");
+}
+
+TEST(KermitSend, EighthBitPrefixWhenTheLineHasParity) {
+  Send k;
+  k.s.ctx.settings.parity_code = 3;
+  k.mask = 0x7F;
+  k.peer.qbin = '&';
+  std::string data;
+  for (int i = 0; i < 256; ++i) data += static_cast<char>(i);
+  write_file(k.path("B"), data);
+  ASSERT_EQ(k.run(3, "b"), 1);
+  EXPECT_EQ(k.peer.files[0], data);
+  for (const SeenPacket* p : k.of_type('D'))
+    for (unsigned char c : p->data) EXPECT_LT(c, 0x80);
+}
+
+TEST(KermitSend, EveryFileOfThePattern) {
+  Send k;
+  write_file(k.path("ONE.DAT"), "first");
+  write_file(k.path("two.dat"), "second");
+  write_file(k.path("other.txt"), "not this");
+  ASSERT_EQ(k.run(3, "*.dat"), 1);
+  ASSERT_EQ(k.peer.names.size(), 2u);
+  EXPECT_EQ(k.peer.names[0], "one.dat");
+  EXPECT_EQ(k.peer.files[0], "first");
+  EXPECT_EQ(k.peer.names[1], "two.dat");
+  EXPECT_EQ(k.peer.files[1], "second");
+  EXPECT_EQ(k.of_type('B').size(), 1u);
+}
+
+TEST(KermitSend, NaksAndSilenceSendThePacketAgain) {
+  Send k;
+  write_file(k.path("f"), std::string(200, 'x'));
+  k.peer.nak = {1, 3};
+  k.peer.silent = {5};
+  ASSERT_EQ(k.run(3, "f"), 1);
+  EXPECT_EQ(k.peer.files[0], std::string(200, 'x'));
+  // S, F, F again, D, D again, Z, Z again after the peer's TIME (5 s), B.
+  std::vector<char> order = k.types();
+  EXPECT_EQ(std::string(order.begin(), order.end()), "SFFDDZZB");
+  ASSERT_EQ(order.size(), 8u);
+  EXPECT_EQ(k.seen[6].seq, k.seen[5].seq);
+  EXPECT_EQ(k.seen[6].at - k.seen[5].at, 5u * 18 + 1);
+}
+
+TEST(KermitSend, NakForTheNextPacketCountsAsAck) {
+  Send k;
+  write_file(k.path("f"), "abc");
+  k.peer.start(k);
+  auto plain = k.answer;
+  k.answer = [&](const SeenPacket& p) {
+    if (p.type == 'D') {
+      plain(p);
+      return kermit_packet('N', (p.seq + 1) & 63, "");
+    }
+    return plain(p);
+  };
+  ASSERT_EQ(k.transfer(3, "f"), 1);
+  EXPECT_EQ(k.of_type('D').size(), 1u);
+}
+
+TEST(KermitSend, GivesUpAfterElevenTriesWithoutAnError) {
+  Send k;
+  write_file(k.path("f"), "abc");
+  uint32_t start = k.s.machine.tick_count();
+  EXPECT_EQ(k.transfer(3, "f"), 0);
+  auto inits = k.of_type('S');
+  ASSERT_EQ(inits.size(), 11u);
+  EXPECT_EQ(k.seen.size(), 11u);
+  EXPECT_EQ(inits[1]->at - inits[0]->at, 182u);
+  EXPECT_LT(k.s.machine.tick_count() - start, 11u * 182 + 20);
+}
+
+TEST(KermitSend, FailuresSendAnErrorPacket) {
+  struct Case {
+    const char* name;
+    std::string file, content, pattern;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no match", "a.txt", "x", "nothing*.bin", "Unable to match '"},
+      {"empty file", "EMPTY", "", "empty", "File I/O Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send k;
+    write_file(k.path(c.file), c.content);
+    EXPECT_EQ(k.run(3, c.pattern), 0);
+    auto errors = k.of_type('E');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->data.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(std::string(k.s.ctx.transfer.kermit.text).substr(0, c.message.size()), c.message);
+  }
+  Send k;
+  EXPECT_EQ(k.run(3, "sub\\none*"), 0);
+  EXPECT_EQ(k.of_type('E')[0]->data, "Unable to match 'SUB\\NONE*'");
+}
+
+TEST(KermitSend, PeersErrorIsShownAndSentBack) {
+  Send k;
+  write_file(k.path("f"), std::string(500, 'y'));
+  k.peer.start(k);
+  auto plain = k.answer;
+  k.answer = [&](const SeenPacket& p) {
+    if (p.type == 'D') return kermit_packet('E', p.seq, "Disk 100% full");
+    return plain(p);
+  };
+  EXPECT_EQ(k.transfer(3, "f"), 0);
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->data, "Disk 100% full");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Disk 100% full");
+  EXPECT_EQ(k.of_type('Z').size(), 0u);
+}
+
+TEST(KermitSend, WaitingBytesAreDrainedBeforeTheSendInit) {
+  Send k;
+  write_file(k.path("f"), "abc");
+  // A NAK left from before and a banner: neither is the answer to S.
+  k.s.receive(kermit_packet('Y', 0, "") + "Kermit ready\r\n");
+  uint32_t start = k.s.machine.tick_count();
+  ASSERT_EQ(k.run(3, "f"), 1);
+  EXPECT_EQ(k.peer.files[0], "abc");
+  // The S went out once the line had been quiet for 54 ticks.
+  EXPECT_GE(k.seen[0].at - start, 54u);
+}
+
+TEST(KermitSend, EscEndsTheTransferAndTellsThePeer) {
+  Send k;
+  write_file(k.path("f"), std::string(5000, 'z'));
+  k.peer.silent = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  k.s.machine.key(keys::kEsc, k.s.machine.tick_count() + 30);
+  EXPECT_EQ(k.run(3, "f"), 0);
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->data, "Terminated by user");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Terminated by user");
+}
+
+}  // namespace
+}  // namespace orn::test
