@@ -67,6 +67,17 @@ const LocalKey* find_local(KeyCode key) {
   return nullptr;
 }
 
+// A string left unfinished for a key ends, as it would have without the
+// key, when the host sends nothing more within the byte time-out.
+bool idle_wait(Context& ctx) {
+  if (!ctx.parser.in_string) return ctx.plat.wait(kForever);
+  uint32_t deadline = ctx.plat.tick_count() + kByteWaitTicks;
+  bool go = ctx.plat.wait(deadline);
+  if (ctx.serial.ring.empty() && static_cast<int32_t>(ctx.plat.tick_count() - deadline) >= 0)
+    ctx.parser.in_string = 0;
+  return go;
+}
+
 }  // namespace
 
 void dispatch_key(Context& ctx, KeyCode key) {
@@ -95,7 +106,7 @@ void main_loop(Context& ctx) {
       dispatch_key(ctx, kbd_get_key(ctx));
       busy = true;
     }
-    if (!busy && !ctx.plat.wait(kForever)) return;
+    if (!busy && !idle_wait(ctx)) return;
   }
 }
 

@@ -159,7 +159,7 @@ int comm_read_byte(Context& ctx) {
   return b;
 }
 
-int comm_wait_byte(Context& ctx) { return comm_get_byte(ctx, 54); }
+int comm_wait_byte(Context& ctx) { return comm_get_byte(ctx, kByteWaitTicks); }
 
 size_t comm_peek_run(Context& ctx, const uint8_t** data, size_t max) {
   return ctx.serial.ring.contiguous(data, max);

@@ -24,7 +24,8 @@ int comm_send_string(Context& ctx, const char* s);
 bool comm_send_block(Context& ctx, const uint8_t* data, size_t n);
 // The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);
-// A byte within 54 ticks (the escape interpreter's limit), or kNoByte.
+// A byte within kByteWaitTicks (the escape interpreter's limit), or kNoByte.
+constexpr uint32_t kByteWaitTicks = 54;
 int comm_wait_byte(Context& ctx);
 // The run of received bytes lying contiguously at the ring's read index
 // (at most `max`), left in the ring; comm_take_run then takes the first

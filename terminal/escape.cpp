@@ -14,6 +14,7 @@
 #include "terminal/reports.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
+#include "ui/screen.h"
 
 namespace orn {
 
@@ -181,15 +182,37 @@ int Esc_RIS(Context& ctx) {
   return kSeqDone;
 }
 
+// One more result of seq_next_byte inside a string.  Once in_string is
+// clear the string has ended, and the result says how.
+int string_step(Context& ctx, int r) {
+  ParserState& p = ctx.parser;
+  if (r == kSeqAbandon) {
+    p.in_string = 0;
+    return r;
+  }
+  if (p.in_string == kStringEsc) {
+    p.in_string = 0;
+    return r == kSeqRestart ? r : kSeqDone;
+  }
+  if (r == kSeqRestart) p.in_string = kStringEsc;
+  return kSeqDone;
+}
+
+// A host that never ends its string must not keep the local keys out: a
+// waiting key leaves the rest of the string to the main loop.
+int swallow_string(Context& ctx) {
+  while (ctx.parser.in_string) {
+    if (kbd_key_ready(ctx)) return kSeqDone;
+    int r = string_step(ctx, seq_next_byte(ctx));
+    if (!ctx.parser.in_string) return r;
+  }
+  return kSeqDone;
+}
+
 // Device control strings are swallowed up to the string terminator.
 int Esc_DCS(Context& ctx) {
-  for (;;) {
-    int b = seq_next_byte(ctx);
-    if (b == kSeqAbandon) return b;
-    if (b == kSeqRestart) break;
-  }
-  int b = seq_next_byte(ctx);
-  return b == kSeqAbandon || b == kSeqRestart ? b : kSeqDone;
+  ctx.parser.in_string = kStringBody;
+  return swallow_string(ctx);
 }
 
 int Esc_CSI(Context& ctx) { return control_sequence(ctx); }
@@ -276,6 +299,14 @@ int read_sequence(Context& ctx, int first) {
 }
 
 }  // namespace
+
+void term_string_byte(Context& ctx, uint8_t b) {
+  int r = seq_take(ctx, b);
+  if (r == kSeqControl) return;
+  r = string_step(ctx, r);
+  if (ctx.parser.in_string) r = swallow_string(ctx);
+  if (r == kSeqRestart) term_escape(ctx, 0x1B);
+}
 
 void term_escape(Context& ctx, int first) {
   while (read_sequence(ctx, first) == kSeqRestart) first = 0x1B;

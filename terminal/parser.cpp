@@ -120,6 +120,10 @@ bool is_digit(int b) { return b >= '0' && b <= '9'; }
 }  // namespace
 
 void term_receive(Context& ctx, uint8_t b) {
+  if (ctx.parser.in_string) {
+    term_string_byte(ctx, b);
+    return;
+  }
   const bool dec = ctx.settings.dec_charset != 0;
   if (b == kEsc) {
     if (ctx.settings.terminal_level == 52)
@@ -151,18 +155,23 @@ void term_control(Context& ctx, uint8_t c) {
   }
 }
 
-int seq_next_byte(Context& ctx) {
-  int b = comm_wait_byte(ctx);
-  if (b == kNoByte) return kSeqAbandon;
-  while (b < 0x20) {
+int seq_take(Context& ctx, int b) {
+  if (b < 0x20) {
     if (b == kEsc) return kSeqRestart;
     term_control(ctx, static_cast<uint8_t>(b));
-    if (b == kCan || b == kSub) return kSeqAbandon;
-    b = comm_wait_byte(ctx);
-    if (b == kNoByte) return kSeqAbandon;
+    return b == kCan || b == kSub ? kSeqAbandon : kSeqControl;
   }
   if (printing(ctx)) record(ctx, b);
   return b;
+}
+
+int seq_next_byte(Context& ctx) {
+  for (;;) {
+    int b = comm_wait_byte(ctx);
+    if (b == kNoByte) return kSeqAbandon;
+    int r = seq_take(ctx, b);
+    if (r != kSeqControl) return r;
+  }
 }
 
 int seq_parse_params(Context& ctx, int first) {

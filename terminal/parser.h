@@ -18,6 +18,12 @@ constexpr int kSeqDone = 0;
 void term_control(Context& ctx, uint8_t c);
 void term_escape(Context& ctx, int first);
 int seq_next_byte(Context& ctx);
+// What seq_next_byte makes of a byte already taken: the byte, kSeqRestart,
+// kSeqAbandon, or kSeqControl for a control it acted on.
+constexpr int kSeqControl = -1;
+int seq_take(Context& ctx, int b);
+// A byte taken by the main loop while a string is left unfinished.
+void term_string_byte(Context& ctx, uint8_t b);
 // Reads parameters into ctx.parser.params; returns the final byte, or
 // kSeqAbandon / kSeqRestart.  `first` is the byte after the introducer, or
 // 0 after a private marker.

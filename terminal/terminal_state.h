@@ -67,7 +67,12 @@ struct ParserState {
   SavedCursor saved;
   char csi_prefix[3] = {0x1B, '[', 0};
   char ss3_prefix[3] = {0x1B, 'O', 0};
+  // A device control string left unfinished for a key (kStringBody, or
+  // kStringEsc after its ESC): the main loop's bytes go on being swallowed.
+  uint8_t in_string = 0;
 };
+
+constexpr uint8_t kStringBody = 1, kStringEsc = 2;
 
 struct LevelState {
   uint16_t saved_level = 0;

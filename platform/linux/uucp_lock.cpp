@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace orn::linuxhost {
 
@@ -35,8 +36,10 @@ long read_lock_pid(const std::string& path) {
   return std::strtol(buf, nullptr, 10);
 }
 
+// A PID that does not fit a pid_t would be cut to another number, perhaps
+// 0 or -1, for which kill() answers for a group.
 bool process_alive(long pid) {
-  if (pid <= 0) return false;
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 

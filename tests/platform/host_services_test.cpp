@@ -76,6 +76,20 @@ TEST(UucpLock, HoldsReleasesRefusesLiveAndTakesOverStale) {
   EXPECT_TRUE(stale.acquire("/dev/ttyS8", error, dir.path)) << error;
 }
 
+// A PID no process can have names nobody: kill() on what a cut-down
+// number becomes (0, -1) would answer for a whole process group.
+TEST(UucpLock, APidThatNoProcessCanHaveIsStale) {
+  const char* pids[] = {"4294967296\n", "99999999999999999999\n", "-1\n",
+                        "0\n",          "  -4294967295\n",        "2147483648\n"};
+  for (const char* text : pids) {
+    TempDir dir;
+    dir.write("LCK..ttyS7", text);
+    UucpLock lock;
+    std::string error;
+    EXPECT_TRUE(lock.acquire("/dev/ttyS7", error, dir.path)) << text << error;
+  }
+}
+
 TEST(LinuxHost, DosPathsFindFilesWhateverTheirCase) {
   TempDir dir;
   mkdir((dir.path + "/Configs").c_str(), 0755);

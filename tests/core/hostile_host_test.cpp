@@ -1,0 +1,55 @@
+// A host that misbehaves never takes the session away from the user: the
+// local keys and the way out keep working whatever it sends.
+#include <gtest/gtest.h>
+
+#include "core/program.h"
+#include "tests/support/fixture.h"
+
+namespace orn {
+namespace {
+
+constexpr KeyCode kAltL = 0x2600;
+
+// A device control string that never ends, one piece per tick.
+void endless_string(TestMachine& m, uint32_t from, int ticks) {
+  m.line_in("\x1bPq", from);
+  for (int t = 1; t <= ticks; ++t) m.line_in("#0;2;0;0;0", from + t);
+}
+
+TEST(StringWaits, KeysAreActedOnWhileAnEndlessStringIsSwallowed) {
+  test::Session s;
+  s.open_line();
+  TestMachine& m = s.machine;
+  uint32_t t0 = m.tick_count();
+  endless_string(m, t0, 600);
+  m.line_in("\x1b\\after", t0 + 601);
+  m.key(0x1E61, t0 + 10);  // a typed 'a'
+  m.key(kAltL, t0 + 20);
+  uint32_t sent_at = 0, status_at = 0;
+  m.on_wait = [&] {
+    if (!sent_at && m.line(0).out.find('a') != std::string::npos) sent_at = m.tick_count();
+    if (!status_at && s.ctx.settings.status_line_on) status_at = m.tick_count();
+  };
+  main_loop(s.ctx);
+  EXPECT_NE(sent_at, 0u);
+  EXPECT_LT(sent_at, t0 + 40) << "the typed key waited for the string's end";
+  EXPECT_NE(status_at, 0u);
+  EXPECT_LT(status_at, t0 + 40) << "Alt-L waited for the string's end";
+  EXPECT_EQ(s.machine.row_text(2).substr(0, 6), "after ") << "the string stays hidden";
+}
+
+TEST(StringWaits, AStringLeftForAKeyStillTimesOut) {
+  test::Session s;
+  s.open_line();
+  TestMachine& m = s.machine;
+  uint32_t t0 = m.tick_count();
+  endless_string(m, t0, 30);
+  m.key(0x1E61, t0 + 10);
+  // The host falls silent for longer than the byte time-out, then talks.
+  m.line_in("shown", t0 + 30 + kByteWaitTicks + 20);
+  main_loop(s.ctx);
+  EXPECT_EQ(s.machine.row_text(2).substr(0, 6), "shown ");
+}
+
+}  // namespace
+}  // namespace orn
