@@ -1,14 +1,11 @@
 #include "config/config_load.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "config/config_file.h"
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "terminal/charsets.h"
@@ -27,10 +24,7 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 
 // False for anything but a readable regular file.
 bool read_file(Context& ctx, std::string& text) {
-  std::string path = ctx.plat.dos_path(ctx.config_path);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = open_regular_file(ctx.plat.dos_path(ctx.config_path));
   if (!f) return false;
   char buf[4096];
   size_t n;

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "terminal/terminal.h"
+#include "ui/prompts.h"
 #include "ui/screen.h"
 
 namespace orn {
@@ -21,6 +23,12 @@ void put_word(uint8_t* p, unsigned v) {
 
 unsigned get_word(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
+// Another user's link, FIFO or directory under the name is theirs: it is
+// neither followed, read, replaced nor removed.
+void refuse(Context& ctx, const std::string& name) {
+  message_box(ctx, (name + " is not a regular file; left alone").c_str());
+}
+
 }  // namespace
 
 std::string session_screen_name(const char* path) {
@@ -36,28 +44,31 @@ std::string session_screen_name(const char* path) {
 void save_session_screen(Context& ctx, const char* config_path) {
   std::string name = session_screen_name(config_path);
   if (ctx.drop_dtr_on_exit) {
-    std::remove(name.c_str());
+    remove_regular_file(name);
     return;
   }
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) return;
-  uint8_t head[6];
+  if (!absent_or_regular(name)) {
+    refuse(ctx, name);
+    return;
+  }
+  uint8_t image[6 + kAreaBytes];
   int line, col;
   get_cursor(ctx, line, col);
-  put_word(head, static_cast<unsigned>(line));
-  put_word(head + 2, static_cast<unsigned>(col));
-  put_word(head + 4, (ctx.kbd.keypad_application ? 0x0100 : 0) |
-                         (ctx.kbd.cursor_keys_application ? 0x0001 : 0));
-  bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head &&
-            std::fwrite(ctx.plat.video() + kAreaOffset, 1, kAreaBytes, f) == kAreaBytes;
-  // A half-written file would paint a broken screen next time.
-  if (std::fclose(f) != 0 || !ok) std::remove(name.c_str());
+  put_word(image, static_cast<unsigned>(line));
+  put_word(image + 2, static_cast<unsigned>(col));
+  put_word(image + 4, (ctx.kbd.keypad_application ? 0x0100 : 0) |
+                          (ctx.kbd.cursor_keys_application ? 0x0001 : 0));
+  std::memcpy(image + 6, ctx.plat.video() + kAreaOffset, kAreaBytes);
+  // Written whole or not at all: a half-written file would paint a broken
+  // screen next time.
+  replace_file(name, image, sizeof image);
 }
 
 int restore_session_screen(Context& ctx) {
   std::string name = session_screen_name(ctx.config_path);
-  std::FILE* f = std::fopen(name.c_str(), "rb");
+  std::FILE* f = open_regular_file(name, false);
   if (!f) {
+    if (!absent_or_regular(name)) refuse(ctx, name);
     set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
     scroll_region(ctx, 2, 1, 25, 80, 0, 0);
     pause_quarters(ctx, 2);

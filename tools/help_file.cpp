@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/host_files.h"
+
 namespace orn {
 
 namespace {
@@ -27,8 +29,16 @@ HelpReader::~HelpReader() {
 }
 
 bool HelpReader::open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "r");
+  file_ = open_regular_file(path);
   return file_ != nullptr;
+}
+
+// Past the limit the file is taken to end: a topic is looked for from the
+// start each time, and a huge file must not stall every look.
+int HelpReader::get() {
+  if (taken_ >= kMaxHelpBytes) return EOF;
+  ++taken_;
+  return std::getc(file_);
 }
 
 bool HelpReader::next_line(char (&line)[kHelpLineBytes]) {
@@ -37,11 +47,11 @@ bool HelpReader::next_line(char (&line)[kHelpLineBytes]) {
     std::memcpy(line, held_line_, sizeof line);
     return true;
   }
-  int c = std::getc(file_);
+  int c = get();
   if (c == EOF) return false;
   int n = 0;
   bool cut = false;
-  for (; c != EOF && c != '\n'; c = std::getc(file_)) {
+  for (; c != EOF && c != '\n'; c = get()) {
     if (!printable(c)) cut = true;
     if (!cut && n < kHelpLineBytes - 1) line[n++] = static_cast<char>(c);
   }
@@ -51,6 +61,7 @@ bool HelpReader::next_line(char (&line)[kHelpLineBytes]) {
 
 bool HelpReader::find_topic(const char* header) {
   std::rewind(file_);
+  taken_ = 0;
   held_ = false;
   char line[kHelpLineBytes];
   while (next_line(line))

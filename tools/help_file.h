@@ -1,4 +1,4 @@
-// Reading the help file: a topic starts at a line equal to its header
+// Reading the help file (a regular file only): a topic starts at a line equal to its header
 // (case ignored), "endpanel" ends a page, "end" ends the topic, a page
 // holds at most 21 lines.  Each line is cut at its first character that
 // is not printable ASCII.
@@ -11,6 +11,8 @@ namespace orn {
 
 constexpr int kHelpPageLines = 21;
 constexpr int kHelpLineBytes = 81;
+// Far more than any help text; a bigger file is read this far.
+constexpr long kMaxHelpBytes = 1 << 20;
 
 struct HelpPage {
   char lines[kHelpPageLines][kHelpLineBytes];
@@ -32,7 +34,9 @@ class HelpReader {
 
  private:
   bool next_line(char (&line)[kHelpLineBytes]);
+  int get();
   std::FILE* file_ = nullptr;
+  long taken_ = 0;     // bytes read since the last rewind
   bool held_ = false;  // `held_line_` is read again next
   char held_line_[kHelpLineBytes]{};
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "tools/help_file.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
@@ -51,7 +52,7 @@ constexpr int kPageTextWidth = 78;
 uint8_t scan_of(KeyCode k) { return k == 0 ? key_scan(keys::kEsc) : key_scan(k); }
 
 bool file_exists(Context& ctx, const std::string& name) {
-  std::FILE* f = std::fopen(ctx.plat.dos_path(name).c_str(), "r");
+  std::FILE* f = open_regular_file(ctx.plat.dos_path(name));
   if (f) std::fclose(f);
   return f != nullptr;
 }

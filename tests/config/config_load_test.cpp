@@ -4,6 +4,7 @@
 #include "config/config_load.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -93,11 +94,13 @@ TEST_F(Load, ResetsThenAppliesTheFileColoursStatusAndLabel) {
 TEST_F(Load, UnreadableFileShowsTheErrorAndChangesNothing) {
   write("GOOD.VT", "name=Good\nbaud=9600\n");
   fs::create_directory("DIR.VT");
+  ASSERT_EQ(::mkfifo("FIFO.VT", 0600), 0);
+  fs::create_symlink("/dev/zero", "ZERO.VT");
   test::Session s;
   set_text(s.ctx.config_path, "GOOD.VT");
   ASSERT_EQ(load_configuration(s.ctx, 0), 1);
   SessionSettings before = s.ctx.settings;
-  for (const char* bad : {"MISSING.VT", "DIR.VT"}) {
+  for (const char* bad : {"MISSING.VT", "DIR.VT", "FIFO.VT", "ZERO.VT"}) {
     set_text(s.ctx.config_path, bad);
     std::string shown;
     s.machine.on_wait = [&] {

@@ -106,5 +106,57 @@ TEST_F(SessionScreen, MissingOrCorruptFiles) {
   EXPECT_EQ(col, 80);
 }
 
+// In a shared directory another user can plant anything under the name.
+TEST_F(SessionScreen, ALinkAFifoOrADirectoryIsNeitherReadWrittenNorRemoved) {
+  const std::string victim_text(3846, 'V');
+  struct Planted {
+    const char* what;
+    void (*make)();
+  };
+  const Planted kinds[] = {
+      {"a link to another file", [] { fs::create_symlink("victim", "X.SCR"); }},
+      {"a dangling link", [] { fs::create_symlink("nowhere", "X.SCR"); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("X.SCR", 0600), 0); }},
+      {"a directory", [] { fs::create_directory("X.SCR"); }},
+  };
+  for (const Planted& k : kinds) {
+    SCOPED_TRACE(k.what);
+    std::ofstream("victim", std::ios::binary) << victim_text;
+    k.make();
+    auto type = fs::symlink_status("X.SCR").type();
+    test::Session s;
+    std::string shown;
+    s.machine.on_wait = [&] {
+      for (int r = 1; r <= 25; ++r) shown += s.machine.row_text(r);
+    };
+    std::strcpy(s.ctx.config_path, "x.vt");
+    EXPECT_EQ(restore_session_screen(s.ctx), 0);
+    EXPECT_EQ(s.machine.video()[200], ' ') << "nothing painted from it";
+    EXPECT_NE(shown.find("X.SCR is not a regular file"), std::string::npos);
+    for (int drop : {0, 1}) {  // Suspend, then Exit
+      s.ctx.drop_dtr_on_exit = drop;
+      save_session_screen(s.ctx, "x.vt");
+      EXPECT_EQ(fs::symlink_status("X.SCR").type(), type) << "left alone, drop " << drop;
+    }
+    std::ifstream f("victim", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), victim_text);
+    fs::remove("X.SCR");
+    fs::remove("victim");
+  }
+}
+
+TEST_F(SessionScreen, SuspendReplacesTheFileWholeAndLeavesNoTemporary) {
+  std::ofstream("X.SCR", std::ios::binary) << "old";
+  fs::permissions("X.SCR", fs::perms(0640));
+  test::Session s;
+  s.ctx.drop_dtr_on_exit = 0;
+  save_session_screen(s.ctx, "x.vt");
+  EXPECT_EQ(fs::file_size("X.SCR"), 3846u);
+  EXPECT_EQ(fs::status("X.SCR").permissions(), fs::perms(0640)) << "keeps its mode";
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(".")) entries += e.path().filename() != "X.SCR";
+  EXPECT_EQ(entries, 0);
+}
+
 }  // namespace
 }  // namespace orn

@@ -5,6 +5,7 @@
 #include "tools/help_viewer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -211,6 +212,39 @@ TEST(HelpViewer, MissingFileAndMissingTopic) {
     EXPECT_NE(s.find_seen(7, 10, c.message), nullptr);
     EXPECT_EQ(s.page(), before);
   }
+}
+
+// Something other than a regular file named orn.hlp (a planted FIFO would
+// hang the viewer, a link to a device would feed it for ever) is no help
+// file.
+TEST(HelpViewer, AFifoOrADeviceIsNoHelpFile) {
+  struct Case {
+    const char* name;
+    void (*make)();
+  } cases[] = {
+      {"FIFO", [] { ASSERT_EQ(::mkfifo("orn.hlp", 0600), 0); }},
+      {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "orn.hlp"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InEmptyDirectory empty;
+    c.make();
+    UiSession s;
+    s.type({kEnterKey});
+    help_viewer(s.ctx, "");
+    EXPECT_NE(s.find_seen(7, 10, "On-line Help File Not Found!"), nullptr);
+  }
+}
+
+TEST(HelpReader, ReadsNoFurtherThanItsLimit) {
+  InEmptyDirectory empty;
+  {
+    std::ofstream f("big.hlp", std::ios::binary);
+    f << std::string(kMaxHelpBytes, '\n') << "Topic\nline\nend\n";
+  }
+  HelpReader reader;
+  ASSERT_TRUE(reader.open("big.hlp"));
+  EXPECT_FALSE(reader.find_topic("Topic"));
 }
 
 TEST(HelpFilePath, VtDirThenCurrentDirectoryThenInstalledCopy) {
