@@ -230,7 +230,7 @@ TEST(HelpViewer, AFifoOrADeviceIsNoHelpFile) {
     InEmptyDirectory empty;
     c.make();
     UiSession s;
-    s.type({kEnterKey});
+    s.type({kEnter});
     help_viewer(s.ctx, "");
     EXPECT_NE(s.find_seen(7, 10, "On-line Help File Not Found!"), nullptr);
   }
