@@ -163,14 +163,16 @@ TEST(HelpViewer, MenuAndPageLayout) {
   }
 }
 
-// Runs a test in an empty current directory.
+// Runs a test in an empty current directory of its own: tests run in
+// parallel, and one of them plants odd files named orn.hlp.
 struct InEmptyDirectory {
   fs::path old = fs::current_path();
-  fs::path dir = fs::temp_directory_path() / "orn_help_cwd";
-  InEmptyDirectory() {
-    fs::create_directories(dir);
-    fs::current_path(dir);
+  fs::path dir = make();
+  static fs::path make() {
+    std::string tmpl = (fs::temp_directory_path() / "orn_help_cwd_XXXXXX").string();
+    return ::mkdtemp(tmpl.data());
   }
+  InEmptyDirectory() { fs::current_path(dir); }
   ~InEmptyDirectory() {
     fs::current_path(old);
     fs::remove_all(dir);
