@@ -6,6 +6,7 @@
 #include "keyboard/send_key.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
+#include "tools/capture.h"
 #include "tools/help_viewer.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -97,6 +98,7 @@ void dispatch_key(Context& ctx, KeyCode key) {
 void main_loop(Context& ctx) {
   for (;;) {
     if (ctx.exit_requested || ctx.plat.quit_requested()) return;
+    if (ctx.tools.capture_notice) capture_report_failure(ctx);
     bool busy = false;
     if (!ctx.serial.ring.empty()) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));

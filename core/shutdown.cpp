@@ -1,11 +1,12 @@
 // Shutdown in its fixed order: ports masked and vectors given back, DTR
-// dropped unless suspended, printer flushed, buffers freed, the keyboard
+// dropped unless suspended, capture file closed, printer flushed, buffers freed, the keyboard
 // vector restored, the display given back.
 #include "core/program.h"
 #include "core/session_screen.h"
 #include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
+#include "tools/capture.h"
 #include "ui/screen.h"
 
 namespace orn {
@@ -31,6 +32,7 @@ void shutdown(Context& ctx) {
     ctx.settings.port_base = ctx.settings.port_base == kCom1Base ? kCom2Base : kCom1Base;
     if (ctx.serial.irq_enabled[port_index(ctx.settings.port_base)]) close_port(ctx);
   }
+  capture_close(ctx);
   if (ctx.printer.auto_print || ctx.printer.print_control) print_flush(ctx);
   if (ctx.config_path[0]) save_session_screen(ctx, ctx.config_path);
   ctx.free_buffers();

@@ -102,6 +102,12 @@ std::string TestMachine::getenv(const std::string& name) const {
   return {};
 }
 
+std::string TestMachine::dos_path(const std::string& name) const {
+  std::string p = Platform::dos_path(name);
+  if (dos_dir.empty() || p.empty() || p[0] == '/') return p;
+  return dos_dir + "/" + p;
+}
+
 int TestMachine::run_command(const std::string& command) {
   bool held = !terminal_released;
   if (held) release_terminal();

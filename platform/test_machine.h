@@ -83,6 +83,10 @@ class TestMachine : public PcMachine {
   }
   bool printer_ready() override { return printer_is_ready; }
   std::string getenv(const std::string& name) const override;
+  // Relative DOS names are taken in `dos_dir` when it is set (the machine's
+  // current directory), so a test keeps its files in a directory of its own.
+  std::string dos_path(const std::string& name) const override;
+  std::string dos_dir;
   // Records the command and whether the terminal was given back for it,
   // then runs `on_command` (which may script line bytes or draw on the
   // page, as a program would) for its result; -1 without one.

@@ -2,6 +2,9 @@
 // and the screen image.  The protocol letters K, X, Y and Z only move the
 // highlight between a protocol's Send and Receive items.
 #include "core/context.h"
+#include "tools/capture.h"
+#include "tools/screen_image.h"
+#include "tools/text_upload.h"
 #include "transfer/transfer_dialogs.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
@@ -18,23 +21,24 @@ After transfer(Context& ctx, PullDownRun& run) {
   return After::kLeave;
 }
 
-// Text upload, capture and the screen image are not built yet; their
-// items close the pull-down and do nothing more.
-
 After text_upload_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
+  text_upload(ctx);
   run.remember_cursor();
   return After::kLeave;
 }
 
+// Capture starts or stops over the open pull-down.
 After log_file(Context& ctx, PullDownRun& run) {
+  capture_toggle(ctx);
   run.close_and_pause();
   return After::kLeave;
 }
 
-After screen_image(Context& ctx, PullDownRun& run) {
+After screen_image_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
+  screen_image(ctx);
   return After::kLeave;
 }
 
@@ -49,7 +53,7 @@ constexpr MenuItem kItems[] = {
     {" Zmodem Receive ", &transfer<batch_receive_dialog, kProtoZmodem>},
     {" Text Upload    ", &text_upload_item},
     {" Log File       ", &log_file},
-    {" Screen Image   ", &screen_image},
+    {" Screen Image   ", &screen_image_item},
 };
 
 constexpr MenuLetter kLetters[] = {

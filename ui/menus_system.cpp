@@ -1,6 +1,7 @@
 // The square pull-down: Exit (asks first while a carrier is present),
 // Suspend (ends at once, keeping the line up), the DOS shell and Help.
 #include "core/context.h"
+#include "core/dos_shell.h"
 #include "platform/uart_regs.h"
 #include "tools/help_viewer.h"
 #include "ui/menus_pulldown.h"
@@ -27,8 +28,9 @@ After suspend_program(Context& ctx, PullDownRun&) {
   return After::kLeave;
 }
 
+// The shell saves and gives back the whole screen, the pull-down included.
 After dos(Context& ctx, PullDownRun&) {
-  // The DOS shell runs here, over the open pull-down; it is not built yet.
+  dos_shell(ctx);
   return After::kLeave;
 }
 

@@ -200,17 +200,27 @@ TEST(FileMenu, ProtocolLettersOnlyMoveTheHighlight) {
   }
 }
 
+// Each acting letter starts its tool, whose file name prompt takes the Esc.
 TEST(FileMenu, ActingLettersCloseThePullDown) {
-  for (KeyCode letter : {0x1474, 0x266C, 0x1F73}) {  // t, l, s
+  struct Case {
+    KeyCode letter;
+    const char* title;
+  } cases[] = {{0x1474, "ORN Text File Upload"},
+               {0x266C, "ORN Text File Capture"},
+               {0x1F73, "ORN Screen Capture"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
     UiSession s;
     Page before = s.page();
-    s.type({static_cast<KeyCode>(letter), keys::kEsc});
+    s.type({c.letter, keys::kEsc});
     EXPECT_EQ(file_menu(s.ctx), 0);
     EXPECT_EQ(s.page(), before);
+    EXPECT_NE(s.find_seen(7, 10, c.title), nullptr);
+    EXPECT_EQ(s.ctx.capture_on, 0);
     KeyCode k;
     s.m.advance(100);
     s.m.poll();
-    EXPECT_TRUE(s.m.key_ready(k)) << "Esc is left unread";
+    EXPECT_FALSE(s.m.key_ready(k)) << "the tool took the Esc";
   }
 }
 

@@ -1,0 +1,228 @@
+// Capture: what the file holds for every way bytes leave the ring, the
+// 512-byte writes, the status line, holding the host while stopping, the
+// failures that must say so, and a disk that fills.
+#include "tools/capture.h"
+
+#include <gtest/gtest.h>
+
+#include "serial/comm_wait.h"
+#include "tests/tools/tools_fixture.h"
+#include "ui/status_line.h"
+
+namespace orn {
+namespace {
+
+using keys::kEsc;
+using test::name_keys;
+using test::Page;
+using test::read_file;
+using test::seen_anywhere;
+using test::TempDir;
+using test::UiSession;
+
+struct Capturing {
+  UiSession s;
+  TempDir tmp{"capture"};
+  std::string file = tmp.path("LOG.TXT");
+  explicit Capturing(bool status_line = false) {
+    if (status_line) draw_status_line(s.ctx, 1);
+    s.m.dos_dir = tmp.dir.string();
+    s.type(name_keys("log.txt"));
+    capture_toggle(s.ctx);
+  }
+  void receive(const std::string& bytes) {
+    s.m.line_in(bytes);
+    s.m.poll();
+  }
+  // The terminal takes everything, as the main loop does.
+  void show_all() {
+    while (!s.ctx.serial.ring.empty())
+      term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
+  }
+};
+
+TEST(Capture, HoldsEveryByteAsReceived) {
+  Capturing c;
+  ASSERT_EQ(c.s.ctx.capture_on, 1);
+  // Text, controls and sequences through the terminal (a sequence's tail
+  // is read by the parser with its own waits).
+  const std::string shown = "ab\r\n\x07\x1b[1;31mred\x1b[m\tx\x08\x1b[2J\x1b(0lqk\x1b(B";
+  c.receive(shown);
+  c.show_all();
+  // A transfer takes raw bytes, NULs kept, in runs and one by one.
+  c.s.ctx.serial.rx_raw = 1;
+  const std::string raw("\x00\x18\xff\x00\x7f", 5);
+  c.receive(raw);
+  const uint8_t* run;
+  size_t n = comm_peek_run(c.s.ctx, &run, 3);
+  comm_take_run(c.s.ctx, n);
+  EXPECT_EQ(comm_wait_byte(c.s.ctx), 0x00);
+  EXPECT_EQ(comm_get_byte(c.s.ctx, 18), 0x7f);
+  c.s.ctx.serial.rx_raw = 0;
+  EXPECT_EQ(read_file(c.file), "") << "nothing is written before 512 bytes";
+  capture_close(c.s.ctx);
+  EXPECT_EQ(read_file(c.file), shown + raw);
+  EXPECT_EQ(c.s.ctx.capture_on, 0);
+}
+
+// The file grows only in whole buffers while capture runs; stopping writes
+// the rest, and nothing after a buffer that was just written.
+TEST(Capture, WritesAtEach512thByte) {
+  struct Case {
+    size_t bytes;
+    size_t before_stop;
+  } cases[] = {{511, 0}, {512, 512}, {513, 512}, {1500, 1024}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    Capturing c;
+    std::string data;
+    for (size_t i = 0; i < k.bytes; ++i) data += static_cast<char>('A' + i % 26);
+    c.receive(data);
+    while (!c.s.ctx.serial.ring.empty()) comm_read_byte(c.s.ctx);
+    EXPECT_EQ(read_file(c.file).size(), k.before_stop);
+    EXPECT_EQ(c.s.ctx.tools.capture_count, k.bytes - k.before_stop);
+    c.s.type({0x266C});  // nothing is asked when stopping
+    capture_toggle(c.s.ctx);
+    EXPECT_EQ(read_file(c.file), data);
+  }
+}
+
+TEST(Capture, StatusLineShowsIt) {
+  Capturing c(true);
+  EXPECT_EQ(c.s.m.row_text(1).substr(49, 10), "Capture On");
+  EXPECT_EQ(c.s.m.attr_at(1, 50), 0x30);
+  // A redrawn status line keeps it.
+  draw_status_line(c.s.ctx, 0);
+  draw_status_line(c.s.ctx, 1);
+  EXPECT_EQ(c.s.m.row_text(1).substr(49, 10), "Capture On");
+  capture_toggle(c.s.ctx);
+  EXPECT_EQ(c.s.m.row_text(1).substr(49, 10), std::string(10, ' '));
+  EXPECT_EQ(c.s.m.attr_at(1, 50), 0x30);
+}
+
+TEST(Capture, StatusLineOffStaysBlank) {
+  UiSession s;
+  draw_status_line(s.ctx, 0);
+  TempDir tmp("capture");
+  s.m.dos_dir = tmp.dir.string();
+  s.type(name_keys("a.log"));
+  capture_toggle(s.ctx);
+  EXPECT_EQ(s.ctx.capture_on, 1);
+  EXPECT_EQ(s.m.row_text(1), std::string(80, ' '));
+}
+
+// Stopping holds the host while the file is written, unless the ring has
+// already stopped it.
+TEST(Capture, StoppingHoldsAndReleasesTheHost) {
+  struct Case {
+    const char* name;
+    bool cts, throttled;
+    std::string sent;
+    std::vector<uint8_t> mcr;
+  } cases[] = {
+      {"xon/xoff", false, false, "\x13\x11", {}},
+      {"cts", true, false, "", {0x09, 0x0B}},
+      {"already throttled", false, true, "", {}},
+      {"already throttled, cts", true, true, "", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Capturing c;
+    c.s.ctx.settings.flow_cts = k.cts;
+    comm_setup_line(c.s.ctx);
+    c.s.ctx.serial.rx_throttled = k.throttled;
+    c.s.m.clear_out();
+    size_t modem_before = c.s.m.line().modem.size();
+    capture_toggle(c.s.ctx);
+    EXPECT_EQ(c.s.ctx.capture_on, 0);
+    EXPECT_EQ(c.s.m.line_out(), k.sent);
+    std::vector<uint8_t> mcr;
+    for (size_t i = modem_before; i < c.s.m.line().modem.size(); ++i) {
+      const ModemChange& m = c.s.m.line().modem[i];
+      mcr.push_back(static_cast<uint8_t>(0x08 | (m.dtr ? 1 : 0) | (m.rts ? 2 : 0)));
+    }
+    EXPECT_EQ(mcr, k.mcr);
+  }
+}
+
+// A name that cannot be opened says so, waits for a key and leaves the
+// screen and capture as they were; Esc asks nothing more.
+TEST(Capture, FailuresLeaveItOff) {
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;
+    const char* message;
+  } cases[] = {
+      {"no such directory", name_keys("nodir/x.log"), "Unable to Open Capture File!"},
+      {"empty name", name_keys(""), "Unable to Open Capture File!"},
+      {"esc", {kEsc}, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    UiSession s;
+    TempDir tmp("capture");
+    s.m.dos_dir = tmp.dir.string();
+    s.fill_pattern();
+    set_cursor(s.ctx, 5, 7);
+    Page before = s.page();
+    s.type(k.keys);
+    if (k.message) s.type({keys::kSpace});
+    capture_toggle(s.ctx);
+    EXPECT_EQ(s.ctx.capture_on, 0);
+    EXPECT_FALSE(s.ctx.tools.capture_buffer);
+    EXPECT_EQ(s.page(), before);
+    EXPECT_NE(s.find_seen(7, 10, "ORN Text File Capture"), nullptr);
+    if (k.message) {
+      const Page* p = s.find_seen(8, 10, k.message);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(UiSession::text(*p, 10, 10, 26), "Press Any Key to Continue:");
+    }
+    KeyCode left;
+    EXPECT_FALSE(s.m.key_ready(left));
+    comm_read_byte(s.ctx);  // no tap is left behind
+    EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+  }
+}
+
+TEST(Capture, WindowColours) {
+  for (bool mono : {false, true}) {
+    UiSession s(mono);
+    s.type({kEsc});
+    capture_toggle(s.ctx);
+    const Page* p = s.find_seen(7, 10, "ORN Text File Capture");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(UiSession::attr(*p, 7, 10), mono ? 0x70 : 0xA0);
+  }
+}
+
+// A full disk closes the file with what it took, ends capture at once and
+// says so when the main flow next looks.
+TEST(Capture, FullDiskClosesAndTells) {
+  UiSession s;
+  draw_status_line(s.ctx, 1);
+  TempDir tmp("capture");
+  s.m.dos_dir = tmp.dir.string();
+  std::filesystem::create_symlink("/dev/full", tmp.path("FULL"));
+  s.type(name_keys("full"));
+  capture_toggle(s.ctx);
+  ASSERT_EQ(s.ctx.capture_on, 1);
+  s.m.line_in(std::string(600, 'x'));
+  s.m.poll();
+  while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
+  EXPECT_EQ(s.ctx.capture_on, 0);
+  EXPECT_EQ(s.ctx.tools.capture_file, nullptr);
+  EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+  EXPECT_EQ(s.m.row_text(1).substr(49, 10), "Capture On") << "told later, not mid-sequence";
+  s.clear_seen();
+  s.type({keys::kSpace});
+  capture_report_failure(s.ctx);
+  EXPECT_TRUE(seen_anywhere(s, "Disk Full: Capture File Closed!"));
+  EXPECT_EQ(s.m.row_text(1).substr(49, 10), std::string(10, ' '));
+  EXPECT_EQ(s.m.beeps, 1);
+  s.clear_seen();
+  capture_report_failure(s.ctx);
+  EXPECT_TRUE(s.seen.empty()) << "told once";
+}
+
+}  // namespace
+}  // namespace orn

@@ -1,0 +1,125 @@
+// The screen image file: 24 lines of 80 PC code bytes with CR LF, what it
+// holds for an empty screen and for line drawing, a file replaced, the
+// dialog's failure, and nothing at all while capture is on.
+#include "tools/screen_image.h"
+
+#include <gtest/gtest.h>
+
+#include "serial/comm.h"
+#include "tests/tools/tools_fixture.h"
+#include "tools/capture.h"
+
+namespace orn {
+namespace {
+
+using keys::kEsc;
+using test::name_keys;
+using test::Page;
+using test::read_file;
+using test::seen_anywhere;
+using test::TempDir;
+using test::UiSession;
+using test::write_file;
+
+std::string blank_image() {
+  std::string s;
+  for (int i = 0; i < 24; ++i) s += std::string(80, ' ') + "\r\n";
+  return s;
+}
+
+struct Imaging {
+  UiSession s;
+  TempDir tmp{"image"};
+  Imaging() {
+    s.m.dos_dir = tmp.dir.string();
+    set_cursor(s.ctx, 1, 1);
+  }
+  void show(const std::string& bytes) {
+    s.m.line_in(bytes);
+    s.m.poll();
+    while (!s.ctx.serial.ring.empty())
+      term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
+  }
+};
+
+TEST(ScreenImage, EmptyScreenIsBlankLines) {
+  Imaging t;
+  t.show("\x1b[2J");
+  write_file(t.tmp.path("SCREEN.TXT"), std::string(5000, 'z'));
+  t.s.type(name_keys("screen.txt"));
+  screen_image(t.s.ctx);
+  std::string image = read_file(t.tmp.path("SCREEN.TXT"));
+  EXPECT_EQ(image.size(), 1968u) << "an existing file is replaced";
+  EXPECT_EQ(image, blank_image());
+}
+
+TEST(ScreenImage, PcCodesAndPlacesUnchanged) {
+  Imaging t;
+  // Line drawing from the DEC special graphics set, a Latin-1 letter
+  // shown as its PC code, text at the last column and on the last line.
+  t.show("\x1b(0lqqk\x1b(B\r\n\xe9t\x1b[1;80HZ\x1b[24;1Hend");
+  t.s.type(name_keys("img"));
+  set_cursor(t.s.ctx, 3, 4);
+  screen_image(t.s.ctx);
+  std::string image = read_file(t.tmp.path("IMG"));
+  ASSERT_EQ(image.size(), 1968u);
+  EXPECT_EQ(image.substr(0, 4), "\xDA\xC4\xC4\xBF");
+  EXPECT_EQ(image.substr(79, 3), "Z\r\n");
+  EXPECT_EQ(image.substr(82, 2), "\x82t");
+  EXPECT_EQ(image.substr(23 * 82, 5), "end  ");
+  int line, col;
+  get_cursor(t.s.ctx, line, col);
+  EXPECT_EQ(std::make_pair(line, col), std::make_pair(3, 4));
+}
+
+TEST(ScreenImage, DialogAndFailures) {
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;
+    bool message;
+  } cases[] = {
+      {"no such directory", name_keys("nodir/x"), true},
+      {"empty name", name_keys(""), true},
+      {"esc", {kEsc}, false},
+  };
+  for (bool mono : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      UiSession s(mono);
+      TempDir tmp("image");
+      s.m.dos_dir = tmp.dir.string();
+      s.fill_pattern();
+      Page before = s.page();
+      s.type(c.keys);
+      if (c.message) s.type({keys::kSpace});
+      screen_image(s.ctx);
+      EXPECT_EQ(s.page(), before);
+      const Page* title = s.find_seen(7, 10, "ORN Screen Capture");
+      ASSERT_NE(title, nullptr);
+      EXPECT_EQ(UiSession::attr(*title, 7, 10), mono ? 0x70 : 0x5E);
+      EXPECT_EQ(seen_anywhere(s, "Unable to open file for screen image!"), c.message);
+      EXPECT_TRUE(std::filesystem::is_empty(tmp.dir));
+    }
+  }
+}
+
+TEST(ScreenImage, NothingWhileCaptureIsOn) {
+  Imaging t;
+  t.s.type(name_keys("log"));
+  capture_toggle(t.s.ctx);
+  ASSERT_EQ(t.s.ctx.capture_on, 1);
+  Page before = t.s.page();
+  t.s.clear_seen();
+  t.s.type(name_keys("img"));
+  screen_image(t.s.ctx);
+  EXPECT_EQ(t.s.page(), before);
+  EXPECT_TRUE(t.s.seen.empty());
+  EXPECT_FALSE(std::filesystem::exists(t.tmp.path("IMG")));
+  KeyCode k;
+  t.s.m.advance(200);
+  t.s.m.poll();
+  EXPECT_TRUE(t.s.m.key_ready(k)) << "the keys are left unread";
+}
+
+}  // namespace
+}  // namespace orn

@@ -1,0 +1,168 @@
+// The file is written without stdio buffering, so a failed write is seen
+// at once and the file keeps exactly what reached it.  A failure inside
+// the tap (which may run in the middle of a sequence or a transfer) only
+// closes the file; the notice waits for the main loop.
+#include "tools/capture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "core/context.h"
+#include "serial/comm.h"
+#include "terminal/terminal.h"
+#include "tools/file_name_prompt.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+#include "ui/status_line.h"
+
+namespace orn {
+
+namespace {
+
+constexpr uint8_t kXoff = 0x13, kXon = 0x11;
+constexpr uint8_t kMcrHeld = 0x09, kMcrOpen = 0x0B;  // DTR+OUT2, and RTS
+constexpr int kStatusCol = 50;
+
+void tap(void* arg, const uint8_t* data, size_t n) {
+  capture_bytes(*static_cast<Context*>(arg), data, n);
+}
+
+void show_status(Context& ctx, const char* text) {
+  if (!ctx.settings.status_line_on) return;
+  int fg, bg;
+  status_colours(ctx, fg, bg);
+  set_colour(ctx, fg, bg);
+  write_text_at(ctx, 1, kStatusCol, text);
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+}
+
+// Writes what the buffer holds; false when the file took less.
+bool write_buffer(ToolsState& t) {
+  size_t n = t.capture_count;
+  t.capture_count = 0;
+  return n == 0 || std::fwrite(t.capture_buffer.get(), 1, n, t.capture_file) == n;
+}
+
+void end_capture(Context& ctx) {
+  ToolsState& t = ctx.tools;
+  comm_set_tap(ctx, RxTap{});
+  if (t.capture_file) std::fclose(t.capture_file);
+  t.capture_file = nullptr;
+  t.capture_buffer.reset();
+  t.capture_count = 0;
+  ctx.capture_on = 0;
+}
+
+const char* failure_notice(int error) {
+  return error == ENOSPC ? "Disk Full: Capture File Closed!"
+                         : "Capture File Write Failed: File Closed!";
+}
+
+void write_failed(Context& ctx, int error) {
+  end_capture(ctx);
+  ctx.tools.capture_notice = failure_notice(error);
+}
+
+void start_capture(Context& ctx) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  cursor_hide(ctx);
+  NameWindow window(ctx, {"ORN Text File Capture", 0, 10});
+  char name[kFileNameCap];
+  if (!window.ask(name)) {
+    window.close();
+    restore_terminal_cursor(ctx, line, col);
+    return;
+  }
+  pause_quarters(ctx, 1);
+  window.clear();
+  upper_file_name(name);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCaptureBufferSize]);
+  std::FILE* f = nullptr;
+  if (!buffer) {
+    window.tell(8, 10, "Unable to Allocate Capture Buffer!");
+  } else if (!name[0] || !(f = std::fopen(ctx.plat.dos_path(name).c_str(), "wb"))) {
+    window.tell(8, 10, "Unable to Open Capture File!");
+  } else {
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    ToolsState& t = ctx.tools;
+    t.capture_buffer = std::move(buffer);
+    t.capture_file = f;
+    t.capture_count = 0;
+    ctx.capture_on = 1;
+    comm_set_tap(ctx, RxTap{&tap, &ctx});
+    show_status(ctx, "Capture On");
+  }
+  window.close();
+  restore_terminal_cursor(ctx, line, col);
+}
+
+// Held while the file is written, so nothing arrives unseen meanwhile.
+void hold_host(Context& ctx, bool hold) {
+  if (ctx.settings.flow_cts)
+    ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + 4), hold ? kMcrHeld : kMcrOpen);
+  else
+    comm_send_byte(ctx, hold ? kXoff : kXon);
+}
+
+void stop_capture(Context& ctx) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  bool held = !ctx.serial.rx_throttled;
+  if (held) hold_host(ctx, true);
+  ToolsState& t = ctx.tools;
+  bool ok = write_buffer(t);
+  int error = errno;
+  end_capture(ctx);
+  show_status(ctx, "          ");
+  restore_terminal_cursor(ctx, line, col);
+  if (held) hold_host(ctx, false);
+  if (!ok) {
+    t.capture_notice = failure_notice(error);
+    capture_report_failure(ctx);
+  }
+}
+
+}  // namespace
+
+void capture_toggle(Context& ctx) {
+  if (ctx.capture_on)
+    stop_capture(ctx);
+  else
+    start_capture(ctx);
+}
+
+void capture_byte(Context& ctx, uint8_t b) { capture_bytes(ctx, &b, 1); }
+
+void capture_bytes(Context& ctx, const uint8_t* data, size_t n) {
+  ToolsState& t = ctx.tools;
+  while (n && t.capture_buffer) {
+    size_t room = kCaptureBufferSize - t.capture_count;
+    size_t take = n < room ? n : room;
+    std::copy(data, data + take, t.capture_buffer.get() + t.capture_count);
+    t.capture_count = static_cast<uint16_t>(t.capture_count + take);
+    data += take;
+    n -= take;
+    if (t.capture_count == kCaptureBufferSize && !write_buffer(t)) write_failed(ctx, errno);
+  }
+}
+
+void capture_close(Context& ctx) {
+  if (!ctx.capture_on) return;
+  write_buffer(ctx.tools);
+  end_capture(ctx);
+}
+
+void capture_report_failure(Context& ctx) {
+  const char* notice = ctx.tools.capture_notice;
+  if (!notice) return;
+  ctx.tools.capture_notice = nullptr;
+  int line, col;
+  get_cursor(ctx, line, col);
+  show_status(ctx, "          ");
+  message_box(ctx, notice);
+  restore_terminal_cursor(ctx, line, col);
+}
+
+}  // namespace orn

@@ -1,0 +1,25 @@
+// Capture: every byte taken from the receive ring, by whoever takes it,
+// copied unchanged into a log file through a 512-byte buffer, from the
+// File menu's toggle until the next toggle or the end of the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orn {
+
+struct Context;
+
+// Starts capture (asking for the file name) when it is off, stops it when
+// it is on.
+void capture_toggle(Context& ctx);
+// Appends received bytes; a full buffer goes out in one write.  Nothing
+// happens without a buffer.
+void capture_byte(Context& ctx, uint8_t b);
+void capture_bytes(Context& ctx, const uint8_t* data, size_t n);
+// At program exit: writes what is buffered and closes the file.
+void capture_close(Context& ctx);
+// Shows, once, that a failed write closed the capture file.
+void capture_report_failure(Context& ctx);
+
+}  // namespace orn

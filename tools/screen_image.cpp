@@ -1,0 +1,56 @@
+#include "tools/screen_image.h"
+
+#include <cstdio>
+
+#include "core/context.h"
+#include "terminal/screen.h"
+#include "terminal/terminal.h"
+#include "tools/file_name_prompt.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+std::string screen_image_bytes(const Context& ctx) {
+  std::string image;
+  image.reserve(24 * 82);
+  for (int row = 2; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col)
+      image += static_cast<char>(read_video_byte(ctx, ((row - 1) * kScreenCols + col - 1) * 2));
+    image += "\r\n";
+  }
+  return image;
+}
+
+void screen_image(Context& ctx) {
+  if (ctx.capture_on) return;
+  int line, col;
+  get_cursor(ctx, line, col);
+  cursor_hide(ctx);
+  NameWindow window(ctx, {"ORN Screen Capture", 14, 5});
+  char name[kFileNameCap];
+  if (!window.ask(name)) {
+    window.close();
+    restore_terminal_cursor(ctx, line, col);
+    return;
+  }
+  upper_file_name(name);
+  std::FILE* f = name[0] ? std::fopen(ctx.plat.dos_path(name).c_str(), "wb") : nullptr;
+  if (!f) {
+    message_box(ctx, "Unable to open file for screen image!");
+    window.close();
+    restore_terminal_cursor(ctx, line, col);
+    return;
+  }
+  window.close();
+  cursor_show(ctx);
+  // The window is gone: the page holds the terminal's lines again.
+  std::string image = screen_image_bytes(ctx);
+  bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  written = std::fclose(f) == 0 && written;
+  cursor_hide(ctx);
+  restore_terminal_cursor(ctx, line, col);
+  if (!written) message_box(ctx, "Unable to write screen image!");
+}
+
+}  // namespace orn
