@@ -93,6 +93,8 @@ void apply_line_spec(Context& ctx) {
 void read_into_settings(Context& ctx, const std::string& text, int pending_status) {
   SessionSettings& s = ctx.settings;
   reset_for_load(s);
+  ctx.dialer.selected_number[0] = 0;
+  ctx.dialer.host_label[0] = 0;
   designate(ctx, ctx.charsets.gl_index, kSetAscii);
   PendingConfig p;
   p.status_line_on = pending_status;

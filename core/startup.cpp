@@ -9,6 +9,7 @@
 #include "config/config_load.h"
 #include "core/program.h"
 #include "core/session_screen.h"
+#include "dialer/dialer.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -40,16 +41,22 @@ void save_serial_vectors(Context& ctx) {
 }
 
 // A suspended session comes back with its screen.  A session named on the
-// command line would dial or run its login script when it has no saved
-// screen; neither exists yet, so it starts on the cleared terminal area.
+// command line without a saved screen dials, or runs its login script.
 // Without a name the user picks the file and nothing starts by itself.
 void start_session(Context& ctx) {
   int interactive = ctx.config_path[0] ? 0 : 1;
   if (interactive) draw_status_line(ctx, 1);
   load_configuration(ctx, interactive);
   comm_setup_line(ctx);
-  restore_session_screen(ctx);
-  cursor_show(ctx);
+  bool restored = restore_session_screen(ctx) != 0;
+  if (interactive || restored) {
+    cursor_show(ctx);
+  } else if (ctx.settings.phone_numbers[0][0]) {
+    dial(ctx);
+  } else {
+    cursor_show(ctx);
+    if (ctx.settings.login_file[0]) run_login_script(ctx);
+  }
 }
 
 void show_lock_indicators(Context& ctx) {

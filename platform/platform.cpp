@@ -77,6 +77,11 @@ std::string Platform::getenv(const std::string& name) const {
   return v ? std::string(v) : std::string();
 }
 
+int Platform::local_minutes() {
+  uint64_t seconds = static_cast<uint64_t>(tick_count()) * 65536 / 1193182;
+  return static_cast<int>(seconds / 60 % 1440);
+}
+
 int Platform::run_command(const std::string& command) { return -1; }
 
 }  // namespace orn

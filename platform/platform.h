@@ -87,6 +87,9 @@ class Platform {
 
   // --- clock: BIOS ticks, 18.2 per second
   virtual uint32_t tick_count() = 0;
+  // Minutes since local midnight (0..1439).  By default the tick count
+  // read as the BIOS reads the time of day from it.
+  virtual int local_minutes();
 
   // Block until a line byte or key is delivered, or until the tick count
   // reaches `deadline` (kForever: no limit).  Delivers interrupts.  Returns

@@ -1,5 +1,6 @@
 // The Modem pull-down: dial, run the login script, hang up, pick a number.
 #include "core/context.h"
+#include "dialer/dialer.h"
 #include "serial/comm.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
@@ -8,11 +9,10 @@ namespace orn {
 
 namespace {
 
-// The dialer, the login script and the number choice are not built yet;
-// their items keep the pauses and cursor handling around them.
 After dial_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
+  dial(ctx);
   pause_quarters(ctx, 1);
   run.remember_cursor();
   return After::kLeave;
@@ -22,6 +22,7 @@ After script_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
   cursor_show(ctx);
+  run_login_script(ctx);
   cursor_hide(ctx);
   pause_quarters(ctx, 1);
   run.remember_cursor();
@@ -36,6 +37,7 @@ After hangup_item(Context& ctx, PullDownRun& run) {
 }
 
 After number_item(Context& ctx, PullDownRun& run) {
+  select_number(ctx);
   pause_quarters(ctx, 1);
   return After::kStay;
 }

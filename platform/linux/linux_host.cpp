@@ -108,6 +108,13 @@ uint32_t LinuxHost::tick_count() {
   return tick_origin_ + static_cast<uint32_t>(ns_to_ticks(monotonic_ns() - clock_origin_ns_));
 }
 
+int LinuxHost::local_minutes() {
+  time_t now = time(nullptr);
+  tm local;
+  localtime_r(&now, &local);
+  return local.tm_hour * 60 + local.tm_min;
+}
+
 bool LinuxHost::quit_requested() const { return quit_ || linuxhost::quit_signalled(); }
 
 int LinuxHost::ms_until(uint32_t deadline) {

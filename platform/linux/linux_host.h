@@ -40,6 +40,7 @@ class LinuxHost : public PcMachine {
   ~LinuxHost() override;
 
   uint32_t tick_count() override;
+  int local_minutes() override;
   bool wait(uint32_t deadline) override;
   void poll() override;
   bool quit_requested() const override;

@@ -114,7 +114,9 @@ TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
   EXPECT_NE(text.find("status=on\n"), std::string::npos) << text;
 
   // The file, edited by hand, gives the next start its colour and label.
-  std::ofstream(dir / "LAB.VT", std::ios::app) << "color=green\n";
+  // Without its number the start does not dial (cat is no modem).
+  text.replace(text.find("phone=555-0100\n"), 15, "");
+  std::ofstream(dir / "LAB.VT", std::ios::binary) << text << "color=green\n";
   test::Tmux t(orn("--com1 exec:/bin/cat lab"));
   ASSERT_TRUE(t.wait_for("ORN: LabHost")) << t.capture();
   std::string shown = t.capture();

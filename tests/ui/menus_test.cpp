@@ -284,7 +284,9 @@ TEST(ModemMenu, HangupDropsDtr) {
 TEST(ModemMenu, NumberKeepsThePullDownOpen) {
   UiSession s;
   const MenuCase& modem = menus()[2];
-  s.type({0x316E, keys::kUp, keys::kEsc});
+  std::snprintf(s.ctx.settings.phone_numbers[0], 41, "1");
+  std::snprintf(s.ctx.settings.phone_numbers[1], 41, "2");
+  s.type({0x316E, keys::kEsc, keys::kUp, keys::kEsc});  // the first Esc leaves the Number window
   EXPECT_EQ(modem_menu(s.ctx), 0);
   EXPECT_EQ(highlights(s, modem), (std::vector<int>{0, 3, 2}));
 }

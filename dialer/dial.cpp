@@ -1,0 +1,296 @@
+// The dialer: a Hayes modem is reset, switched to numeric result codes and
+// told to dial; its one-digit answers decide what happens next.
+#include <cstdio>
+#include <string>
+
+#include "core/ascii.h"
+#include "core/context.h"
+#include "dialer/dialer.h"
+#include "dialer/phone_entry.h"
+#include "platform/key_codes.h"
+#include "serial/comm.h"
+#include "serial/comm_wait.h"
+#include "terminal/terminal.h"
+#include "ui/prompts.h"
+#include "ui/scoped_window.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+constexpr int kTop = 5, kLeft = 5, kBottom = 13, kRight = 50;
+
+// Quarter seconds as ticks, as pause_quarters counts them.
+uint32_t quarters(int n) { return static_cast<uint32_t>(n) * 182 / 40; }
+
+enum class Outcome { kConnected, kCancelled, kFailed, kNoDialTone };
+
+struct DialRun {
+  Context& ctx;
+  ScopedWindow& window;
+  std::string number;  // the text dialled (up to the colon)
+  int attempts = 0;
+  int result = 0;  // the code that ended the last wait
+
+  void text(int row, int col, const char* s) { write_text_at(ctx, row, col, s); }
+  void clear() { win_clear(ctx, window.index()); }
+  bool quitting() const { return ctx.plat.quit_requested(); }
+};
+
+void set_label_from(Context& ctx, const char* entry) {
+  copy_field(ctx.dialer.host_label, sizeof ctx.dialer.host_label, entry_label(entry));
+}
+
+void send_init(Context& ctx) {
+  uint8_t bytes[sizeof ctx.settings.modem_init + 1];
+  size_t n = caret_decode(ctx.settings.modem_init, bytes, sizeof bytes);
+  for (size_t i = 0; i < n; ++i) comm_send_byte(ctx, bytes[i]);
+}
+
+// The answer to ATQ0V0 is "0" after the echo of the command line.
+bool modem_answers(Context& ctx) {
+  int b;
+  do b = comm_read_byte(ctx);
+  while (b != kNoByte && b != '\r');
+  return !ctx.serial.ring.empty() && comm_read_byte(ctx) == '0';
+}
+
+bool reset_modem(DialRun& run) {
+  Context& ctx = run.ctx;
+  run.text(7, 10, "Initializing . . .");
+  comm_hangup(ctx);
+  pause_quarters(ctx, 1);
+  comm_flush_input(ctx);
+  if (ctx.settings.modem_init[0] && !ctx.dialer.init_sent) {
+    send_init(ctx);
+    pause_quarters(ctx, 2);
+    comm_flush_input(ctx);
+    ctx.dialer.init_sent = 1;
+  }
+  comm_send_string(ctx, "ATQ0V0\r");
+  pause_quarters(ctx, 2);
+  run.clear();
+  if (modem_answers(ctx)) return true;
+  if (!ctx.script_active) {
+    run.clear();
+    run.text(7, 10, "No Response From Modem!");
+    run.text(9, 10, "Press any key to continue:");
+    kbd_get_key(ctx);
+    pause_quarters(ctx, 1);
+  }
+  return false;
+}
+
+void show_call(DialRun& run) {
+  const DialerState& d = run.ctx.dialer;
+  const char* host = d.host_label[0]                   ? d.host_label
+                     : run.ctx.settings.system_name[0] ? run.ctx.settings.system_name
+                                                       : "(None)";
+  char line[48];
+  // Padded, so a shorter label or number covers a longer one before it.
+  std::snprintf(line, sizeof line, "Host: %-34.34s", host);
+  run.text(7, 10, line);
+  std::string dialing = "Dialing " + run.number + " . . .";
+  std::snprintf(line, sizeof line, "%-40.40s", dialing.c_str());
+  run.text(9, 10, line);
+  run.text(11, 10, "Press <Esc> to Cancel          ");
+}
+
+// Waits dial_wait seconds for the modem's verdict.
+Outcome await_result(DialRun& run) {
+  Context& ctx = run.ctx;
+  int wait = ctx.settings.dial_wait > 0 ? ctx.settings.dial_wait : 0;
+  uint32_t deadline = comm_deadline(ctx, quarters(wait * 4));
+  for (;;) {
+    WaitResult w = comm_wait_event(ctx, deadline);
+    if (w == WaitResult::kTimeout || w == WaitResult::kQuit) return Outcome::kFailed;
+    if (w == WaitResult::kKey) {
+      if (kbd_get_key(ctx) != keys::kEsc) continue;
+      comm_send_byte(ctx, '\r');
+      pause_quarters(ctx, 1);
+      comm_flush_input(ctx);
+      return Outcome::kCancelled;
+    }
+    int b = comm_read_byte(ctx);
+    run.result = b;
+    if (b == '1' || b == '5') {
+      ctx.online = 1;
+      return Outcome::kConnected;
+    }
+    if (b == '3' || b == '7') return Outcome::kFailed;
+    if (b == '6') return Outcome::kNoDialTone;
+  }
+}
+
+Outcome call(DialRun& run) {
+  Context& ctx = run.ctx;
+  show_call(run);
+  comm_send_string(ctx, ctx.settings.dial_pulse == 1 ? "ATDP" : "ATDT");
+  comm_send_string(ctx, (entry_digits(run.number.c_str()) + "\r").c_str());
+  pause_quarters(ctx, 2);
+  comm_flush_input(ctx);
+  ++run.attempts;
+  ctx.online = 0;
+  run.result = 0;
+  return await_result(run);
+}
+
+// The speed the CONNECT code reports: 5 is 1200, 1 then 0 is 2400, a lone
+// 1 is 300; anything else after the 1 leaves the speed alone.
+void follow_speed(Context& ctx, int result) {
+  int index = ctx.settings.baud_index;
+  if (result == '5') {
+    index = 4;
+  } else if (ctx.serial.ring.empty()) {
+    index = 2;
+  } else if (comm_read_byte(ctx) == '0') {
+    index = 5;
+  }
+  if (index != ctx.settings.baud_index) {
+    ctx.settings.baud_index = static_cast<uint16_t>(index);
+    comm_setup_line(ctx);
+  }
+}
+
+void connected(DialRun& run) {
+  Context& ctx = run.ctx;
+  follow_speed(ctx, run.result);
+  const char* shown = ctx.settings.baud_index == 5   ? "Connected at 2400 baud                 "
+                      : ctx.settings.baud_index == 4 ? "Connected at 1200 baud                 "
+                      : ctx.settings.baud_index == 2 ? "Connected at 300 baud                  "
+                                                     : "Connected.                             ";
+  run.text(9, 10, shown);
+  bool long_redial = run.attempts > 9;
+  if (long_redial) {
+    console_put(ctx, 7);
+    pause_quarters(ctx, 2);
+    console_put(ctx, 7);
+  }
+  if (long_redial && !ctx.settings.login_file[0]) {
+    // Nobody may be watching: a call not acknowledged in a minute is
+    // hung up again.
+    run.text(11, 10, "Press Any Key to Continue:             ");
+    set_screen_cursor(ctx, 11, 37);
+    if (comm_sleep(ctx, quarters(240))) {
+      kbd_get_key(ctx);
+    } else {
+      comm_hangup(ctx);
+    }
+    return;
+  }
+  run.text(11, 10, "                                       ");
+  pause_quarters(ctx, 6);
+}
+
+// After a cancelled call; true to dial the same number again.
+bool redial_after_cancel(DialRun& run) {
+  run.text(11, 10, "Cancelled! Re-dial (Y/N)?");
+  set_screen_cursor(run.ctx, 11, 36);
+  char c = ascii_upper(static_cast<char>(kbd_get_key(run.ctx) & 0xFF));
+  if (c != 'Y') return false;
+  run.attempts = 0;
+  return true;
+}
+
+void no_dial_tone(DialRun& run) {
+  run.clear();
+  pause_quarters(run.ctx, 1);
+  run.text(7, 10, "No Dial Tone!");
+  run.text(11, 10, "Press any key to continue:");
+  set_screen_cursor(run.ctx, 11, 38);
+  kbd_get_key(run.ctx);
+}
+
+// After a failed call; true to dial again (run.number says what).
+bool redial_after_failure(DialRun& run) {
+  Context& ctx = run.ctx;
+  comm_hangup(ctx);
+  pause_quarters(ctx, 2);
+  comm_flush_input(ctx);
+  if (ctx.dialer.redial_limit != 0 && run.attempts > ctx.dialer.redial_limit) return false;
+  if (!ctx.dialer.selected_number[0] && next_number(ctx, run.number)) return true;
+  run.text(9, 10, "Waiting . . .                         ");
+  run.text(11, 10, "Press Any Key to Quit          ");
+  if (comm_sleep(ctx, quarters(41))) {
+    kbd_get_key(ctx);
+    pause_quarters(ctx, 1);
+    return false;
+  }
+  run.clear();
+  return true;
+}
+
+void dial_until_done(DialRun& run) {
+  while (!run.quitting()) {
+    switch (call(run)) {
+      case Outcome::kConnected:
+        connected(run);
+        return;
+      case Outcome::kCancelled:
+        if (!redial_after_cancel(run)) return;
+        break;
+      case Outcome::kNoDialTone:
+        no_dial_tone(run);
+        return;
+      case Outcome::kFailed:
+        if (!redial_after_failure(run)) return;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string first_number(Context& ctx) {
+  DialerState& d = ctx.dialer;
+  d.current_number = 0;
+  d.host_label[0] = 0;
+  set_label_from(ctx, ctx.settings.phone_numbers[0]);
+  return entry_number(ctx.settings.phone_numbers[0]);
+}
+
+bool next_number(Context& ctx, std::string& dest) {
+  DialerState& d = ctx.dialer;
+  int next = d.current_number + 1;
+  if (next > 9) next = 0;
+  if (!ctx.settings.phone_numbers[next][0]) {
+    if (next == 1) return false;
+    next = 0;
+  }
+  d.current_number = static_cast<uint16_t>(next);
+  d.host_label[0] = 0;
+  dest = entry_number(ctx.settings.phone_numbers[next]);
+  set_label_from(ctx, ctx.settings.phone_numbers[next]);
+  return true;
+}
+
+void dial(Context& ctx) {
+  if (!ctx.settings.phone_numbers[0][0]) {
+    message_box(ctx, "No Phone Number Specified!");
+    return;
+  }
+  int line, col;
+  get_cursor(ctx, line, col);
+  if (ctx.term.cursor_visible) cursor_hide(ctx);
+  bool colour = colour_display(ctx);
+  set_colour(ctx, colour ? 11 : 0, colour ? 0 : 7);
+  {
+    ScopedWindow window(ctx, kTop, kLeft, kBottom, kRight, 0);
+    if (!window.ok()) return;
+    write_text_at(ctx, 5, 6, "ORN Dialer");
+    DialRun run{ctx, window, {}};
+    if (reset_modem(run)) {
+      run.number = ctx.dialer.selected_number[0] ? std::string(ctx.dialer.selected_number)
+                                                 : first_number(ctx);
+      dial_until_done(run);
+      if (!ctx.online || !ctx.settings.login_file[0]) comm_flush_input(ctx);
+    }
+  }
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  set_cursor(ctx, line, col);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
+  if (ctx.online && ctx.settings.login_file[0] && !ctx.script_active) run_login_script(ctx);
+}
+
+}  // namespace orn

@@ -1,0 +1,100 @@
+// The waits of the script runner.  They block in the one timed wait; what
+// arrives meanwhile is shown on the terminal as it would be in the main loop.
+#include <cstring>
+
+#include "core/ascii.h"
+#include "core/context.h"
+#include "dialer/script_runner.h"
+#include "keyboard/send_key.h"
+#include "platform/key_codes.h"
+#include "serial/comm.h"
+#include "serial/comm_wait.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace orn {
+
+namespace {
+
+constexpr long kLongestSeconds = 1000000;
+
+long clamp_seconds(long s) { return s < 0 ? 0 : s > kLongestSeconds ? kLongestSeconds : s; }
+
+// A key that waits is taken; true when it was Esc.
+bool take_key_is_esc(Context& ctx) { return kbd_get_key(ctx) == keys::kEsc; }
+
+}  // namespace
+
+uint32_t text_wait_ticks(long seconds) {
+  seconds = clamp_seconds(seconds);
+  return static_cast<uint32_t>(seconds * 18 + (seconds + 4) / 5);
+}
+
+bool wait_for_text(Context& ctx, const std::string& text, long seconds) {
+  uint32_t deadline = comm_deadline(ctx, text_wait_ticks(seconds));
+  size_t matched = 0;
+  for (;;) {
+    switch (comm_wait_event(ctx, deadline)) {
+      case WaitResult::kByte: {
+        int b = comm_read_byte(ctx);
+        term_receive(ctx, static_cast<uint8_t>(b));
+        if (matched < text.size() &&
+            ascii_upper(static_cast<char>(b)) == ascii_upper(text[matched]))
+          ++matched;
+        else
+          matched = 0;  // the breaking byte does not start a new match
+        if (matched == text.size()) return true;
+        break;
+      }
+      case WaitResult::kKey:
+        if (take_key_is_esc(ctx)) return false;
+        break;
+      case WaitResult::kTimeout:
+      case WaitResult::kQuit:
+        return false;
+    }
+  }
+}
+
+void send_script_string(Context& ctx, const std::string& text) {
+  static constexpr KeyCode kPf[] = {keys::kF1, keys::kF2, keys::kF3, keys::kF4};
+  for (int v : expand_carets(text)) {
+    if (v >= kFunctionKey)
+      send_key(ctx, kPf[v - kFunctionKey - 1]);
+    else
+      comm_send_byte(ctx, static_cast<uint16_t>(v));
+  }
+}
+
+bool send_and_wait(Context& ctx, const std::string& send, long tries, const std::string& expect,
+                   long seconds) {
+  if (tries < 1) tries = 1;
+  for (long i = 0; i < tries && !ctx.plat.quit_requested(); ++i) {
+    send_script_string(ctx, send);
+    comm_send_byte(ctx, '\r');
+    if (wait_for_text(ctx, expect, seconds)) return true;
+  }
+  return false;
+}
+
+void quiet_sync(Context& ctx, long seconds) {
+  uint32_t quiet = ticks_from_seconds(static_cast<uint32_t>(clamp_seconds(seconds)));
+  uint32_t deadline = comm_deadline(ctx, quiet);
+  for (;;) {
+    switch (comm_wait_event(ctx, deadline)) {
+      case WaitResult::kByte:
+        term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
+        deadline = comm_deadline(ctx, quiet);
+        break;
+      case WaitResult::kKey:
+        // A host that never falls silent must not hold the user forever.
+        if (take_key_is_esc(ctx)) return;
+        break;
+      case WaitResult::kTimeout:
+      case WaitResult::kQuit:
+        return;
+    }
+  }
+}
+
+}  // namespace orn

@@ -1,0 +1,249 @@
+// The script runner on the test machine: what each script sends, jumps,
+// the error policy, waits on the virtual clock, and its messages.
+#include "dialer/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "dialer/dialer.h"
+#include "tests/dialer/modem_fixture.h"
+
+namespace orn {
+namespace {
+
+using test::ModemSession;
+
+// Runs `script`; bytes in `arrive` come in at their tick offsets.
+struct ScriptCase {
+  ModemSession s;
+  uint32_t start = 0, end = 0;
+  std::string sent;
+
+  ScriptCase(const std::string& script, std::vector<std::pair<uint32_t, std::string>> arrive = {},
+             std::vector<std::pair<uint32_t, KeyCode>> keys = {}) {
+    start = s.machine.tick_count();
+    for (auto& [at, bytes] : arrive) s.machine.line_in(bytes, start + at);
+    for (auto& [at, k] : keys) s.machine.key(k, start + at);
+    run_script_text(s.ctx, script);
+    end = s.machine.tick_count();
+    sent = s.machine.line_out();
+  }
+};
+
+struct SendCase {
+  const char* name;
+  const char* script;
+  const char* sent;
+};
+
+TEST(ScriptRunner, WhatScriptsSend) {
+  const SendCase cases[] = {
+      {"cr", "cr\n", "\r"},
+      {"type_adds_no_cr", "type \"user\"\n", "user"},
+      {"carets", "type \"a^Mb^[c^5d\"\n",
+       "a\rb\x1b"
+       "cd"},
+      {"caret_1_is_pf1", "type \"^1\"\n", "\x1bOP"},
+      {"tab_ends_the_line", "type\t\"x\"\ncr\n", "\r"},
+      {"unknown_word_ignored", "frob \"x\"\ntype \"y\"\n", "y"},
+      {"comment_and_labels", "/* type \"no\"\n:lbl\n  :x\ntype \"yes\"\n", "yes"},
+      {"missing_quote_does_nothing", "type user\ntype \"ok\"\n", "ok"},
+      {"forward_and_back", "goto b\n:a\ntype \"A\"\ngoto end\n:b\ntype \"B\"\ngoto :A\n:end\n",
+       "BA"},
+      {"label_case_ignored", "goto START\ntype \"skipped\"\n:start\ntype \"s\"\n", "s"},
+      {"indented_label_not_found_continue",
+       "severity continue\ngoto x\ntype \"1\"\n :x\ntype \"2\"\n", "12"},
+      {"missing_label_aborts", "goto nowhere\ntype \"no\"\n", ""},
+      {"goto_without_label_does_nothing", "goto\ntype \"y\"\n", "y"},
+      {"failure_aborts", "wait 1 \"never\"\ntype \"no\"\n", ""},
+      {"continue_then_if_err_goto",
+       "severity continue\nwait 1 \"never\"\nif_err_goto r\ntype \"no\"\n:r\nif_err_goto r\n"
+       "type \"once\"\n",
+       "once"},
+      {"goto_clears_error",
+       "severity continue\nwait 1 \"x\"\ngoto n\n:n\nif_err_goto e\ntype \"ok\"\n:e\n", "ok"},
+      {"severity_junk_keeps_abort", "severity maybe\nwait 1 \"x\"\ntype \"no\"\n", ""},
+      {"bad_time_fails",
+       "severity continue\nsleepuntil 24:00\nif_err_goto e\ntype \"no\"\n"
+       ":e\ntype \"e\"\n",
+       "e"},
+      {"sleepuntil_without_time", "sleepuntil soon\ntype \"y\"\n", "y"},
+      {"loop_without_expect", "loop \"x\"\ntype \"y\"\n", "y"},
+      {"empty_wait_text", "wait 3 \"\"\ntype \"y\"\n", "y"},
+      {"xsend_missing_file",
+       "severity continue\nxsend /nonexistent/orn/file\nif_err_goto e\ntype \"no\"\n:e\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptCase r(c.script);
+    EXPECT_EQ(r.sent, c.sent);
+    EXPECT_EQ(r.s.ctx.script_active, 0);
+  }
+}
+
+TEST(ScriptRunner, Messages) {
+  struct Case {
+    const char* script;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"cr\n\nwait 1 \"never\"\n", "Script Aborted at Line 3"},
+      {"/* c\ngoto Home\n", "Home Not Found, Script Aborting"},
+      {"goto l\ncr\n:l\nwait 1 \"x\"\n", "Script Aborted at Line 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptCase r(c.script);
+    EXPECT_TRUE(r.s.seen(c.shown));
+  }
+}
+
+TEST(ScriptRunner, WaitAndLoopTimes) {
+  struct Case {
+    const char* script;
+    uint32_t least, most;  // ticks the run takes, its closing second included
+  };
+  const Case cases[] = {
+      {"wait 5\n", 5 * 18 + 18, 5 * 18 + 20},
+      {"wait\n", 10 * 18 + 18, 10 * 18 + 20},
+      {"severity continue\nwait 10 \"x\"\n", 182 + 18, 182 + 20},
+      {"severity continue\nwait \"x\"\n", 182 + 18, 182 + 20},
+      {"severity continue\nloop 3 \"a\" 2 \"x\"\n", 3 * 37 + 18, 3 * 37 + 20},
+      {"severity continue\nloop 0 \"a\" 2 \"x\"\n", 37 + 18, 37 + 20},
+      {"sync\n", 5 * 18 + 18, 5 * 18 + 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptCase r(c.script);
+    EXPECT_GE(r.end - r.start, c.least);
+    EXPECT_LE(r.end - r.start, c.most);
+  }
+  ScriptCase loop("severity continue\nloop 3 \"a^M\" 2 \"x\"\n");
+  EXPECT_EQ(loop.sent, "a\r\ra\r\ra\r\r");
+}
+
+TEST(ScriptRunner, WaitForText) {
+  struct Case {
+    const char* name;
+    std::string arriving;
+    bool found;
+  };
+  const Case cases[] = {
+      {"exact", "login:", true},
+      {"case_ignored", "Welcome\r\nLOGIN: ", true},
+      {"broken_match_not_retried", "llogin:", false},
+      {"after_noise", "xxlogin:", true},
+      {"too_late", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<uint32_t, std::string>> arrive;
+    if (!c.arriving.empty()) arrive.push_back({20, c.arriving});
+    arrive.push_back({5 * 18 + 40, "login:"});  // after the five seconds
+    ScriptCase r("severity continue\nwait 5 \"login:\"\nif_err_goto e\ntype \"ok\"\n:e\n", arrive);
+    EXPECT_EQ(r.sent, c.found ? "ok" : "");
+  }
+}
+
+TEST(ScriptRunner, ReceivedBytesShownOnlyWhileWaitingForText) {
+  ScriptCase plain("wait 2\n", {{5, "AB"}});
+  // The closing sync shows them after the plain wait.
+  EXPECT_EQ(plain.s.machine.row_text(2).substr(0, 2), "AB");
+  ScriptCase matched("wait 2 \"B\"\nwait 2\n", {{5, "AB"}, {10, "CD"}});
+  EXPECT_EQ(matched.s.machine.row_text(2).substr(0, 4), "ABCD");
+}
+
+TEST(ScriptRunner, EscEndsTheRun) {
+  struct Case {
+    const char* name;
+    const char* script;
+    uint32_t esc_at;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"at_a_line", "cr\ntype \"no\"\n", 0, "Script Aborted at Line 1"},
+      {"during_sleepuntil", "sleepuntil 12:00\ntype \"no\"\n", 40, "Script Aborted at Line 1"},
+      {"during_a_long_wait", "wait 30000\ntype \"no\"\n", 40, "Script Aborted at Line 1"},
+      {"fails_a_text_wait", "wait 100 \"x\"\ntype \"no\"\n", 40, "Script Aborted at Line 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptCase r(c.script, {}, {{c.esc_at, keys::kEsc}});
+    EXPECT_EQ(r.sent, "");
+    EXPECT_TRUE(r.s.seen(c.shown));
+    EXPECT_LT(r.end - r.start, 20000u);
+  }
+}
+
+TEST(ScriptRunner, SleepuntilWaitsForTheClock) {
+  ModemSession s;
+  run_script_text(s.ctx, "sleepuntil 01:30\ntype \"up\"\n");
+  EXPECT_EQ(s.machine.line_out(), "up");
+  EXPECT_EQ(s.machine.local_minutes(), 90);
+}
+
+// dial 3 with no answer makes four calls and then fails.
+TEST(ScriptRunner, DialCommand) {
+  ModemSession s;
+  s.set_numbers({"1", "2"});
+  s.results = {"3\r", "3\r", "3\r", "3\r", "3\r", "3\r"};
+  run_script_text(s.ctx, "severity continue\ndial 3 \"777\"\nif_err_goto e\ncr\n:e\ntype \"e\"\n");
+  std::vector<std::string> want(4, "ATDT777");
+  EXPECT_EQ(s.dials(), want);
+  EXPECT_EQ(s.machine.line_out().back(), 'e');
+  EXPECT_EQ(s.ctx.dialer.redial_limit, 0);
+  EXPECT_STREQ(s.ctx.dialer.selected_number, "");
+}
+
+TEST(ScriptRunner, DialConnectsAndDoesNotNest) {
+  ModemSession s;
+  s.set_numbers({"1"});
+  std::snprintf(s.ctx.settings.login_file, 64, "/nonexistent/orn/login.scr");
+  s.results = {"10\r"};
+  run_script_text(s.ctx, "dial\ndial\ntype \"in\"\n");
+  EXPECT_EQ(s.dials().size(), 1u);  // online: the second dial does nothing
+  EXPECT_TRUE(s.ctx.online);
+  EXPECT_FALSE(s.seen("Unable to Open"));  // no second script from the dial
+  EXPECT_EQ(s.machine.line_out().substr(s.machine.line_out().size() - 2), "in");
+}
+
+TEST(ScriptRunner, LoginFileMessages) {
+  ModemSession s;
+  s.ctx.settings.login_file[0] = 0;
+  run_login_script(s.ctx);
+  EXPECT_TRUE(s.seen("No Login File Specified!"));
+  ModemSession t;
+  std::snprintf(t.ctx.settings.login_file, 64, "/nonexistent/orn/x.scr");
+  run_login_script(t.ctx);
+  EXPECT_TRUE(t.seen("Unable to Open /nonexistent/orn/x.scr!"));
+}
+
+TEST(ScriptRunner, RunsTheLoginFile) {
+  char dir[] = "/tmp/orn-script-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/LOGIN.SCR";
+  std::ofstream(path) << "wait 5 \"ogin:\"\r\ntype \"me^M\"\r\n";
+  ModemSession s;
+  std::snprintf(s.ctx.settings.login_file, 64, "%s", path.c_str());
+  s.machine.line_in("login: ", s.machine.tick_count() + 10);
+  run_login_script(s.ctx);
+  EXPECT_EQ(s.machine.line_out(), "me\r");
+  std::remove(path.c_str());
+  rmdir(dir);
+}
+
+TEST(ScriptRunner, KeyboardPromptSendsKeysUntilEnter) {
+  ModemSession s;
+  uint32_t t = s.machine.tick_count();
+  for (KeyCode k : {KeyCode{'p'}, KeyCode{'w'}, keys::kF5, keys::kEnter, KeyCode{'z'}})
+    s.machine.key(k, t += 10);
+  run_script_text(s.ctx, "keyboard \"Password:\"\n");
+  EXPECT_EQ(s.machine.line_out(), std::string("pw\0", 3));
+  EXPECT_TRUE(s.seen("Password:"));
+  EXPECT_EQ(s.ctx.windows.open_count, 0);
+}
+
+}  // namespace
+}  // namespace orn
