@@ -9,11 +9,13 @@ namespace orn {
 
 struct Context;
 
-// What seq_next_byte and the readers built on it return besides a byte.
-constexpr int kSeqAbandon = 256;  // time-out, CAN or SUB
-constexpr int kSeqRestart = 27;   // ESC: a new sequence starts
-// What a sequence handler returns.
-constexpr int kSeqDone = 0;
+// What seq_next_byte and the readers built on it return besides a byte,
+// and what a sequence handler returns.  All lie above the byte range and
+// apart from the read results of serial/ (kNoByte, kKeyReady, kQuitting),
+// so no byte and no read result is ever taken for one of them.
+constexpr int kSeqDone = 0x200;
+constexpr int kSeqRestart = 0x201;  // ESC: a new sequence starts
+constexpr int kSeqAbandon = 0x202;  // time-out, CAN or SUB
 
 void term_control(Context& ctx, uint8_t c);
 void term_escape(Context& ctx, int first);
