@@ -27,6 +27,7 @@ test: deps build format-check
 bench: deps build
 	./$(BUILD)/orn_bench
 	./bench/idle.sh ./$(BUILD)/orn
+	./bench/replay_memory.sh ./$(BUILD)/orn
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

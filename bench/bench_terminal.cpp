@@ -69,7 +69,6 @@ void BM_orn(benchmark::State& state) {
   ctx->allocate_buffers();
   orn::detect_display(*ctx);
   orn::term_init(*ctx);
-  ctx->replies_discarded = true;
   orn::set_cursor(*ctx, 1, 1);
   for (auto _ : state) {
     orn::replay_bytes(*ctx, bytes);

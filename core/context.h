@@ -59,9 +59,6 @@ struct Context {
   uint8_t capture_on = 0;
   uint8_t online = 0;
 
-  // Replay runs the terminal without a line: replies are discarded.
-  bool replies_discarded = false;
-
   // Buffers of start-up (RxRing storage and the protection map).
   bool allocate_buffers();
   void free_buffers();

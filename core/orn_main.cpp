@@ -2,8 +2,6 @@
 // an in-memory one for a replay dump), then start-up, main loop, shutdown.
 #include "core/orn_main.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "core/cli.h"
 #include "core/program.h"
 #include "platform/linux/linux_host.h"
+#include "platform/replay_line.h"
 #include "platform/test_machine.h"
 #include "serial/comm.h"
 #include "terminal/replay.h"
@@ -26,23 +25,9 @@ void env_default(std::string& field, const char* name) {
   if (field.empty() && v && *v) field = v;
 }
 
-// A regular file only: a directory or a device is not a capture log.
-bool read_file(const std::string& path, std::string& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  struct stat st;
-  bool ok = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-  char buf[65536];
-  size_t n;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  ok = ok && !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-// The terminal alone, as after start-up, with replies going nowhere.
+// The terminal alone, as after start-up; there is no configuration to read
+// again.
 void prepare_replay(Context& ctx) {
-  ctx.replies_discarded = true;
   detect_display(ctx);
   reset_settings(ctx.settings);
   term_init(ctx);
@@ -52,17 +37,17 @@ void prepare_replay(Context& ctx) {
   set_cursor(ctx, 1, 1);
 }
 
-int replay_dump(const CommandLine& cl, const std::string& bytes) {
+int replay_dump(const CommandLine& cl, std::unique_ptr<ReplayLine> line) {
   TestMachine machine(1, 0, cl.mono);
   Context ctx(machine);
   prepare_replay(ctx);
-  replay_bytes(ctx, bytes);
+  replay_line(ctx, std::move(line));
   std::string out = dump_screen(ctx, cl.dump_screen == 2);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
-int replay_show(const CommandLine& cl, const std::string& bytes) {
+int replay_show(const CommandLine& cl, std::unique_ptr<ReplayLine> line) {
   HostOptions opt;
   opt.mono = cl.mono;
   opt.no_lines = true;
@@ -74,7 +59,7 @@ int replay_show(const CommandLine& cl, const std::string& bytes) {
   }
   Context ctx(*host);
   prepare_replay(ctx);
-  replay_bytes(ctx, bytes);
+  replay_line(ctx, std::move(line));
   cursor_show(ctx);
   kbd_get_key(ctx);
   host->shutdown_display();
@@ -123,12 +108,13 @@ int orn_main(int argc, char** argv) {
     return 0;
   }
   if (!cl.replay.empty()) {
-    std::string bytes;
-    if (!read_file(cl.replay, bytes)) {
+    std::string why;
+    auto line = ReplayLine::open_file(cl.replay, why);
+    if (!line) {
       std::fprintf(stderr, "orn: cannot read '%s'\n", cl.replay.c_str());
       return 1;
     }
-    return cl.dump_screen ? replay_dump(cl, bytes) : replay_show(cl, bytes);
+    return cl.dump_screen ? replay_dump(cl, std::move(line)) : replay_show(cl, std::move(line));
   }
   // The command line's lines win over a configuration's LINE=; the
   // environment's are only defaults.

@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orn::detect_display(*ctx);
   orn::term_init(*ctx);
   ctx->printer_count = static_cast<uint16_t>(m->printer_count());
-  ctx->replies_discarded = true;
   orn::set_cursor(*ctx, 1, 1);
   static const uint8_t kLevels[4] = {200, 100, 52, 200};
   ctx->settings.terminal_level = kLevels[(setup >> 2) & 3];

@@ -17,6 +17,11 @@ void PcMachine::replace_line(int index, std::unique_ptr<LineEndpoint> line) {
     attach_line(index, std::move(line));
 }
 
+bool PcMachine::wire_line(int index, std::unique_ptr<LineEndpoint> line) {
+  replace_line(index, std::move(line));
+  return true;
+}
+
 static int port_index(uint16_t port, uint16_t& reg) {
   if (port >= kCom1Base && port < kCom1Base + uart::kRegisterCount) {
     reg = port - kCom1Base;
@@ -49,6 +54,13 @@ uint8_t PcMachine::io_in(uint16_t port) {
   if (port == kPicMask) return pic_mask_;
   if (port == kKbdData) return kbd_scan_;
   return 0xFF;
+}
+
+size_t PcMachine::io_in_fifo(uint16_t port, uint8_t* buf, size_t max) {
+  uint16_t reg = 0;
+  int i = port_index(port, reg);
+  if (i < 0 || !com_[i] || reg != uart::kRbr) return 0;
+  return com_[i]->read_fifo(buf, max);
 }
 
 bool PcMachine::irq_open(int index) const {

@@ -15,6 +15,7 @@ class PcMachine : public Platform {
   PcMachine();
   void io_out(uint16_t port, uint8_t value) override;
   uint8_t io_in(uint16_t port) override;
+  size_t io_in_fifo(uint16_t port, uint8_t* buf, size_t max) override;
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
   void keep_line_on_exit(bool keep) override {
     for (auto& u : com_)
@@ -25,6 +26,7 @@ class PcMachine : public Platform {
   void attach_line(int index, std::unique_ptr<LineEndpoint> line);
   // Wires a port to another line; an existing UART keeps its registers.
   void replace_line(int index, std::unique_ptr<LineEndpoint> line);
+  bool wire_line(int index, std::unique_ptr<LineEndpoint> line) override;
   Uart8250* uart(int index) { return com_[index & 1].get(); }
   uint8_t pic_mask() const { return pic_mask_; }
   int eoi_count() const { return eoi_count_; }

@@ -12,11 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/key_codes.h"
 
 namespace orn {
+
+class LineEndpoint;
 
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
@@ -114,6 +117,10 @@ class Platform {
   // --- port I/O and interrupt vectors
   virtual void io_out(uint16_t port, uint8_t value) = 0;
   virtual uint8_t io_in(uint16_t port) = 0;
+  // The byte in the receive register of the UART whose data port is `port`,
+  // then up to `max` - 1 of those waiting behind it, in one read (a receive
+  // FIFO drained at once); 0 when the receive register is empty.
+  virtual size_t io_in_fifo(uint16_t port, uint8_t* buf, size_t max) = 0;
   Vector get_vector(int n) const { return vectors_[n & 0xFF]; }
   void set_vector(int n, Vector v) { vectors_[n & 0xFF] = v; }
   // The serial layer says how much room its ring has; the platform stops
@@ -161,6 +168,9 @@ class Platform {
     error = "no lines on this machine";
     return false;
   }
+  // Wires COM1 (0) or COM2 (1) to `line` (a replay), keeping the UART's
+  // registers; false when the machine has no such port to wire.
+  virtual bool wire_line(int index, std::unique_ptr<LineEndpoint> line) { return false; }
 
  protected:
   // Receive room callback for implementations.

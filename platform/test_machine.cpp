@@ -35,8 +35,34 @@ void TestMachine::keys(const std::vector<KeyCode>& ks) {
   for (KeyCode k : ks) key(k);
 }
 
-bool TestMachine::deliver_due() {
+bool TestMachine::wire_line(int com, std::unique_ptr<LineEndpoint> line) {
+  replace_line(com, std::move(line));
+  lines_[com & 1] = nullptr;
+  line_ended_[com & 1] = false;
+  return true;
+}
+
+bool TestMachine::pull_lines() {
+  uint8_t buf[4096];
   bool any = false;
+  for (int i = 0; i < 2; ++i) {
+    if (!com_[i] || line_ended_[i]) continue;
+    size_t room = std::min(line_room(i), sizeof buf);
+    if (room == 0) continue;
+    long got = com_[i]->line().read_some(buf, room);
+    if (got < 0) {
+      line_ended_[i] = true;
+      any = true;
+    } else if (got > 0) {
+      com_[i]->rx_push(buf, static_cast<size_t>(got));
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool TestMachine::deliver_due() {
+  bool any = pull_lines();
   while (!events_.empty() && events_.front().at <= now_) {
     Event e = events_.front();
     events_.pop_front();

@@ -107,6 +107,9 @@ class TestMachine : public PcMachine {
     return true;
   }
   std::string line_specs[2];
+  // Another line on COM1 (or COM2), read as the ring has room (a replay);
+  // line(com) is no longer there to inspect.
+  bool wire_line(int com, std::unique_ptr<LineEndpoint> line) override;
 
   void advance(uint32_t ticks) { now_ += ticks; }
   std::vector<std::pair<std::string, std::string>> env;
@@ -124,11 +127,15 @@ class TestMachine : public PcMachine {
     KeyEvent key;
   };
   bool deliver_due();
+  // Reads the wired lines as far as the ring has room; true when bytes came
+  // or a line ended.
+  bool pull_lines();
   uint32_t now_ = 1000;
   int printers_;
   bool exhausted_ = false;
   std::deque<Event> events_;
   ScriptedLine* lines_[2]{};
+  bool line_ended_[2] = {false, false};
 };
 
 }  // namespace orn

@@ -1,5 +1,8 @@
 #include "platform/uart8250.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace orn {
 
 using namespace uart;
@@ -80,6 +83,7 @@ uint8_t Uart8250::in(uint16_t reg) {
     case kRbr:
       if (dlab) return divisor_ & 0xFF;
       iir_ = kIirNone;
+      rbr_full_ = false;
       return rbr_;
     case kIer:
       return dlab ? divisor_ >> 8 : ier_;
@@ -90,7 +94,7 @@ uint8_t Uart8250::in(uint16_t reg) {
     case kMcr:
       return mcr_;
     case kLsr:  // transmitter always ready: bytes are queued for the line
-      return kLsrThrEmpty | kLsrIdle | (rx_pending_.empty() ? 0 : kLsrDataReady);
+      return kLsrThrEmpty | kLsrIdle | (rx_has_data() ? kLsrDataReady : 0);
     case kMsr: {  // DSR follows our own DTR, as on a null-modem cable
       bool c = line_->cts();
       uint8_t msr = (c ? kMsrCts : 0) | (line_->dcd() ? kMsrDcd : 0) | (dtr() ? kMsrDsr : 0);
@@ -105,12 +109,33 @@ uint8_t Uart8250::in(uint16_t reg) {
   }
 }
 
+void Uart8250::rx_push(const uint8_t* p, size_t n) {
+  if (rx_head_ > 0 && rx_head_ >= rx_pending_.size() / 2) {  // keep the store small
+    rx_pending_.erase(rx_pending_.begin(), rx_pending_.begin() + static_cast<long>(rx_head_));
+    rx_head_ = 0;
+  }
+  rx_pending_.insert(rx_pending_.end(), p, p + n);
+}
+
 bool Uart8250::arm_receive() {
-  if (rx_pending_.empty()) return false;
-  rbr_ = rx_pending_.front();
-  rx_pending_.pop_front();
+  if (!rx_has_data()) return false;
+  rbr_ = rx_pending_[rx_head_++];
+  if (!rx_has_data()) rx_pending_.clear(), rx_head_ = 0;
+  rbr_full_ = true;
   iir_ = kIirReceive;
   return true;
+}
+
+size_t Uart8250::read_fifo(uint8_t* buf, size_t max) {
+  if (!rbr_full_ || max == 0) return 0;
+  buf[0] = rbr_;
+  rbr_full_ = false;
+  iir_ = kIirNone;
+  size_t n = std::min(max - 1, rx_pending());
+  std::memcpy(buf + 1, rx_pending_.data() + rx_head_, n);
+  rx_head_ += n;
+  if (!rx_has_data()) rx_pending_.clear(), rx_head_ = 0;
+  return n + 1;
 }
 
 bool Uart8250::arm_modem_status() {

@@ -2,10 +2,11 @@
 // Register writes change the line (speed, format, DTR/RTS, break); a byte
 // written to the transmit register is queued for the line; received bytes
 // wait in `rx_pending` until the platform raises the receive interrupt.
+// The bytes behind the receive register can be drained in one read, as from
+// a receive FIFO.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -27,12 +28,15 @@ class Uart8250 {
   uint8_t in(uint16_t reg);
 
   // Receive side, driven by the platform.
-  bool rx_has_data() const { return !rx_pending_.empty(); }
-  void rx_push(const uint8_t* p, size_t n) { rx_pending_.insert(rx_pending_.end(), p, p + n); }
-  size_t rx_pending() const { return rx_pending_.size(); }
+  bool rx_has_data() const { return rx_head_ < rx_pending_.size(); }
+  void rx_push(const uint8_t* p, size_t n);
+  size_t rx_pending() const { return rx_pending_.size() - rx_head_; }
   // Prepares the register file for a receive interrupt: the identification
   // register reads 04h and the receive register holds the next byte.
   bool arm_receive();
+  // The byte in the receive register, then up to `max` - 1 of those
+  // waiting behind it; 0 when the receive register is empty.
+  size_t read_fifo(uint8_t* buf, size_t max);
   // Modem-status change detection: true when CTS changed since last look.
   bool arm_modem_status();
   bool interrupts_wanted() const { return (mcr_ & uart::kMcrOut2) != 0; }
@@ -63,11 +67,13 @@ class Uart8250 {
  private:
   void apply_format();
   std::unique_ptr<LineEndpoint> line_;
-  std::deque<uint8_t> rx_pending_;
+  std::vector<uint8_t> rx_pending_;
+  size_t rx_head_ = 0;  // rx_pending_ before this has been taken
   std::vector<uint8_t> tx_;
   LineFormat fmt_;
   uint16_t divisor_ = 96;
   uint8_t ier_ = 0, lcr_ = uart::kLcrWordMask, mcr_ = 0, iir_ = uart::kIirNone, rbr_ = 0;
+  bool rbr_full_ = false;
   bool last_cts_ = true;
   bool msr_delta_cts_ = false;
 };

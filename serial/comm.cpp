@@ -58,12 +58,17 @@ void throttle_host(Context& ctx) {
   }
 }
 
-void store_byte(Context& ctx, uint8_t b) {
-  if (!ctx.serial.rx_raw) {
-    if (b == 0) return;
-    if (ctx.settings.terminal_level <= 100) b &= 0x7F;
+// The receive filter: unless a transfer wants them raw, NULs are dropped
+// and bit 7 is cleared below level 200.
+void store_bytes(Context& ctx, const uint8_t* data, size_t n) {
+  RxRing& ring = ctx.serial.ring;
+  if (ctx.serial.rx_raw) {
+    for (size_t i = 0; i < n; ++i) ring.push(data[i]);
+    return;
   }
-  ctx.serial.ring.push(b);
+  const uint8_t mask = ctx.settings.terminal_level <= 100 ? 0x7F : 0xFF;
+  for (size_t i = 0; i < n; ++i)
+    if (data[i]) ring.push(data[i] & mask);
 }
 
 void release_host(Context& ctx) {
@@ -95,9 +100,14 @@ void comm_interrupt(void* arg) {
   Context& ctx = *static_cast<Context*>(arg);
   uint8_t id = in(ctx, kIir);
   if (id == kIirReceive) {
-    uint8_t b = in(ctx, kRbr);
+    // Everything waiting is taken at once, as far as the ring has room; a
+    // byte that finds it full is lost, as an overrun loses it.
+    uint8_t buf[512];
+    size_t room = static_cast<size_t>(ctx.serial.ring.room());
+    size_t want = room == 0 ? 1 : room < sizeof buf ? room : sizeof buf;
+    size_t n = ctx.plat.io_in_fifo(base(ctx) + kRbr, buf, want);
     ctx.plat.io_out(kPicCommand, kPicEoi);
-    store_byte(ctx, b);
+    store_bytes(ctx, buf, n);
     throttle_host(ctx);
   } else if (id == kIirModemStatus) {
     uint8_t msr = in(ctx, kMsr);
@@ -111,7 +121,6 @@ void comm_interrupt(void* arg) {
 void comm_send_byte(Context& ctx, uint16_t value) {
   SerialState& s = ctx.serial;
   TxPending& q = s.pending;
-  if (ctx.replies_discarded) return;
   if (s.tx_held) {
     if (value < 256 && q.count < sizeof q.bytes) q.bytes[q.count++] = static_cast<uint8_t>(value);
     return;

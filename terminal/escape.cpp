@@ -171,10 +171,10 @@ int Esc_DECRC(Context& ctx) {
   return kSeqDone;
 }
 
-// Full reset: the current configuration file is read again.  A replay has
-// no configuration.
+// Full reset: the current configuration file is read again (a replay has
+// none).
 int Esc_RIS(Context& ctx) {
-  if (!ctx.replies_discarded) load_configuration(ctx, 0);
+  if (ctx.config_path[0]) load_configuration(ctx, 0);
   scroll_window(ctx, 2, 1, 25, kColumns, 0, 0);
   set_cursor(ctx, 1, 1);
   ctx.term.hidden_column = 0;

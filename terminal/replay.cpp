@@ -1,45 +1,34 @@
-// Replay stores the bytes into the ring by the receive interrupt's rules
-// (NUL dropped, bit 7 cleared below level 200) and keeps the ring at least
-// half full ahead of the terminal, so a sequence of up to 2000 bytes never
-// finds it empty halfway and is not abandoned as if the host had paused.
 #include "terminal/replay.h"
-
-#include <algorithm>
-#include <cstring>
 
 #include "core/context.h"
 #include "platform/cp437.h"
+#include "platform/replay_line.h"
 #include "serial/comm.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 
 namespace orn {
 
-namespace {
-
-// Stores bytes by the receive interrupt's rules until the ring is full;
-// returns how many of `src` were used.
-size_t store(Context& ctx, const uint8_t* src, size_t n) {
-  const uint8_t mask = ctx.settings.terminal_level == 200 ? 0xFF : 0x7F;
-  size_t used = 0;
-  for (; used < n && ctx.serial.ring.room() > 0; ++used) {
-    uint8_t b = src[used] & mask;
-    if (b) ctx.serial.ring.push(b);
+bool replay_line(Context& ctx, std::unique_ptr<ReplayLine> line) {
+  if (!ctx.serial.ring.allocated() && !ctx.allocate_buffers()) return false;
+  const ReplayLine* replay = line.get();  // the UART owns it from here
+  if (!ctx.plat.wire_line(0, std::move(line))) return false;
+  comm_switch_port(ctx, kCom1Base);
+  for (;;) {
+    int b = comm_read_byte(ctx);
+    if (b != kNoByte) {
+      term_receive(ctx, static_cast<uint8_t>(b));
+    } else if (replay->finished()) {
+      ctx.plat.poll();  // what the UART still holds
+      if (ctx.serial.ring.empty()) return true;
+    } else if (!ctx.plat.wait(kForever)) {
+      return true;
+    }
   }
-  return used;
 }
 
-}  // namespace
-
-void replay_bytes(Context& ctx, const std::string& bytes) {
-  if (!ctx.serial.ring.allocated() && !ctx.allocate_buffers()) return;
-  size_t pos = 0;
-  for (;;) {
-    if (ctx.serial.ring.count() < kRingSize / 2 && pos < bytes.size())
-      pos += store(ctx, reinterpret_cast<const uint8_t*>(bytes.data()) + pos, bytes.size() - pos);
-    if (ctx.serial.ring.empty()) return;
-    term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
-  }
+bool replay_bytes(Context& ctx, const std::string& bytes) {
+  return replay_line(ctx, std::make_unique<ReplayLine>(bytes));
 }
 
 std::string dump_screen(const Context& ctx, bool with_attrs) {

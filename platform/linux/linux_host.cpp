@@ -429,6 +429,14 @@ bool LinuxHost::set_line(int index, const std::string& spec, std::string& error)
   return true;
 }
 
+bool LinuxHost::wire_line(int index, std::unique_ptr<LineEndpoint> line) {
+  index &= 1;
+  replace_line(index, std::move(line));
+  specs_[index].clear();
+  line_ended_[index] = false;
+  return true;
+}
+
 std::string LinuxHost::program_dir() const {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

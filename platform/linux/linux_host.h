@@ -56,6 +56,7 @@ class LinuxHost : public PcMachine {
   std::string program_dir() const override;
   void keep_line_on_exit(bool keep) override;
   bool set_line(int index, const std::string& spec, std::string& error) override;
+  bool wire_line(int index, std::unique_ptr<LineEndpoint> line) override;
 
   // Asks the program to end, as a signal would (tests).
   void request_quit() { quit_ = true; }

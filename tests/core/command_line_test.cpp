@@ -96,5 +96,21 @@ TEST(CommandLine, ReplayDumpsTheScreen) {
   fs::remove(f);
 }
 
+// The recording is a line of its own: a string longer than the receive
+// ring is read on as the terminal takes it, not cut off when the ring is
+// full, so the X after it lands at the home position.
+TEST(CommandLine, ReplayTakesAStringLongerThanTheRingWhole) {
+  namespace fs = std::filesystem;
+  fs::path f = fs::temp_directory_path() / ("orn_replay_dcs_" + std::to_string(::getpid()));
+  std::ofstream(f, std::ios::binary) << "\x1bP" << std::string(9000, 'a') << "\x1b\\X";
+  Result r = run("--replay " + f.string() + " --dump-screen");
+  fs::remove(f);
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> l = lines(r.out);
+  ASSERT_EQ(l.size(), 24u) << r.out;
+  EXPECT_EQ(l[0], "X" + std::string(79, ' '));
+  EXPECT_EQ(r.out.find('a'), std::string::npos) << "no part of the string is shown";
+}
+
 }  // namespace
 }  // namespace orn
