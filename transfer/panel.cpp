@@ -53,6 +53,13 @@ void panel_message(Context& ctx, TransferMessage& m, long block, const char* for
   field(ctx, kMessageRow, kMessageCol, m.text);
 }
 
+void panel_message_text(Context& ctx, TransferMessage& m, long block, const char* text) {
+  std::snprintf(m.text, sizeof m.text, "%s", text);
+  m.shown = true;
+  m.mark = block;
+  if (!ctx.script_active) field(ctx, kMessageRow, kMessageCol, m.text);
+}
+
 void panel_message_age(Context& ctx, TransferMessage& m, long block) {
   if (!m.shown || block <= m.mark + 5) return;
   panel_clear_message(ctx);

@@ -16,6 +16,9 @@ void panel_clear_message(Context& ctx);
 // engine's marker, shows it and marks it with `block`.
 void panel_message(Context& ctx, TransferMessage& m, long block, const char* format, int a = 0,
                    int b = 0);
+// The same with a finished text, shown as it stands (a file name in it may
+// hold '%').
+void panel_message_text(Context& ctx, TransferMessage& m, long block, const char* text);
 // The clearing rule after each good block: a message shown more than five
 // blocks ago is cleared.
 void panel_message_age(Context& ctx, TransferMessage& m, long block);

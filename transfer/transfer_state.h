@@ -18,6 +18,8 @@ struct TransferState {
   int znulls = 0;
   // A ZMODEM sender's first header seen on the terminal's line.
   bool zmodem_autostart = false;
+  // The XMODEM engine's check mode, kept from one transfer to the next.
+  bool xmodem_use_crc = false;
 };
 
 }  // namespace orn

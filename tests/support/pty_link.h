@@ -15,6 +15,9 @@
 //                 line spec and a Context with the serial layer programmed
 //                 at 8N1, ready for an engine call.
 //   TempDir       a fresh directory, removed with its files.
+//   Watchdog      a fail-safe for a call that blocks on the line: after its
+//                 time it sends this process SIGTERM, which the host takes
+//                 as "end the program", so every wait returns.
 //
 // The flush shim (ORN_FLUSH_SHIM, built from tests/support/shim/): peers
 // such as the lrzsz programs call tcflush(TCOFLUSH or TCIOFLUSH) when they
@@ -42,10 +45,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -199,6 +204,33 @@ inline std::string pattern_bytes(size_t n, unsigned seed = 7) {
   for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
   return s;
 }
+
+class Watchdog {
+ public:
+  explicit Watchdog(int seconds)
+      : thread_([this, seconds] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+            fired = true;
+            ::kill(::getpid(), SIGTERM);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+  }
+  std::atomic<bool> fired{false};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 class PeerProcess {
  public:

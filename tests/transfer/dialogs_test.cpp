@@ -213,6 +213,7 @@ TEST(TransferDialog, LineFormatAndRawReceiveAroundTheEngine) {
       EXPECT_EQ(changes[0].parity, 'N');
       EXPECT_EQ(changes[0].stop_bits, 1);
       EXPECT_EQ(changes[1], user);
+      EXPECT_TRUE(raw_in_engine);
     } else {
       EXPECT_TRUE(changes.empty());
     }

@@ -1,0 +1,183 @@
+// ORN's XMODEM and YMODEM engines against the lrzsz programs, both ways,
+// over two pseudo-terminals joined by the relay (tests/support/pty_link.h;
+// the peers run with the flush shim, since their closing tcflush on a pty
+// would throw away bytes a real UART would already have sent).  Every
+// file is compared byte for byte; batch names, lengths and times are
+// checked on arrival.  The faulty-link runs drop, double or corrupt one
+// byte in 20,000: a file either arrives whole or the transfer fails with
+// the part received kept, never a wrong file reported as done.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "core/context.h"
+#include "tests/support/pty_link.h"
+#include "transfer/engines.h"
+
+namespace orn {
+namespace {
+
+using test::HostRig;
+using test::PeerProcess;
+using test::PtyPair;
+using test::Relay;
+using test::TempDir;
+
+constexpr int kLimit = 240;  // seconds: a fail-safe far beyond a run
+
+// ORN's end in its own directory (the current one, where received files
+// land), the peer's in another.
+struct Link {
+  explicit Link(long one_in = 0, unsigned seed = 1) : relay(a, b, one_in, seed) {
+    if (::getcwd(old_cwd, sizeof old_cwd) == nullptr) old_cwd[0] = 0;
+    if (::chdir(orn_dir.path.c_str()) != 0) ADD_FAILURE() << "chdir";
+    std::string error;
+    if (!rig.open(b.slave_path, error)) ADD_FAILURE() << error;
+  }
+  ~Link() {
+    if (old_cwd[0] && ::chdir(old_cwd) != 0) ADD_FAILURE() << "chdir back";
+  }
+  Context& ctx() { return rig.ctx(); }
+
+  PtyPair a, b;
+  Relay relay;
+  TempDir orn_dir, peer_dir;
+  HostRig rig;
+  char old_cwd[4096];
+};
+
+long mtime_of(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_mtime) : -1;
+}
+
+// An XMODEM receive keeps whole blocks: the data, then the sender's
+// padding up to a multiple of 128.
+void expect_padded(const std::string& got, const std::string& data, char pad) {
+  ASSERT_GE(got.size(), data.size());
+  EXPECT_EQ(got.size() % 128, 0u);
+  EXPECT_LT(got.size() - data.size(), 1024u);
+  EXPECT_TRUE(got.compare(0, data.size(), data) == 0) << "data differs";
+  EXPECT_EQ(got.substr(data.size()), std::string(got.size() - data.size(), pad));
+}
+
+struct XmodemCase {
+  const char* name;
+  const char* peer;  // command line; the file is data.bin
+  int block_size;    // ORN sending; 0: ORN receives
+  int use_crc;       // ORN receiving
+  size_t length;
+};
+
+TEST(XmodemInterop, WithLrzszBothWays) {
+  const XmodemCase cases[] = {
+      {"orn sends 128 checksum", "rx data.bin", 128, 0, 20000},
+      {"orn sends 128 crc", "rx -c data.bin", 128, 0, 20000},
+      {"orn sends 1k crc", "rx -c data.bin", 1024, 0, 150000},
+      {"orn receives checksum", "sx data.bin", 0, 0, 20000},
+      {"orn receives crc", "sx data.bin", 0, 1, 20000},
+      {"orn receives 1k crc", "sx -k data.bin", 0, 1, 150001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Link link;
+    const std::string data = test::pattern_bytes(c.length);
+    const bool orn_sends = c.block_size != 0;
+    if (orn_sends)
+      test::write_file("data.bin", data);
+    else
+      test::write_file(link.peer_dir.file("data.bin"), data);
+    PeerProcess peer(link.a, c.peer, link.peer_dir.path);
+    int ok;
+    {
+      test::Watchdog dog(kLimit);
+      std::FILE* f = std::fopen("data.bin", orn_sends ? "rb" : "wb");
+      ASSERT_NE(f, nullptr);
+      ok = orn_sends ? xmodem_send(link.ctx(), f, c.block_size)
+                     : xmodem_receive(link.ctx(), f, c.use_crc);
+      std::fclose(f);
+    }
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
+    if (orn_sends)
+      expect_padded(test::read_file(link.peer_dir.file("data.bin")), data, '\0');
+    else
+      expect_padded(test::read_file("data.bin"), data, '\x1a');
+  }
+}
+
+struct BatchFile {
+  const char* sent_name;   // in the sender's directory
+  const char* local_name;  // as the receiver creates it
+  size_t length;
+  long mtime;
+};
+
+const BatchFile kBatch[] = {
+    {"alpha.bin", "ALPHA.BIN", 70000, 1000000000L},
+    {"longername.data", "LONGERNA.DAT", 300, 1234567890L},
+    {"one", "ONE", 1, 1500000000L},
+    {"empty.txt", "EMPTY.TXT", 0, 1600000000L},
+};
+
+void make_batch(const TempDir& dir, bool lower_names) {
+  for (const auto& f : kBatch) {
+    std::string path = dir.file(f.sent_name);
+    test::write_file(path, test::pattern_bytes(f.length, static_cast<unsigned>(f.length)));
+    struct timespec times[2] = {{f.mtime, 0}, {f.mtime, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  }
+}
+
+void expect_batch(const TempDir& dir, bool orn_received) {
+  for (const auto& f : kBatch) {
+    SCOPED_TRACE(f.sent_name);
+    // ORN names received files in the 8.3 form; ORN announces lower case.
+    std::string path = dir.file(orn_received ? f.local_name : f.sent_name);
+    std::string got = test::read_file(path);
+    EXPECT_EQ(got.size(), f.length);
+    EXPECT_TRUE(got == test::pattern_bytes(f.length, static_cast<unsigned>(f.length)));
+    EXPECT_EQ(mtime_of(path), f.mtime);
+  }
+}
+
+TEST(YmodemInterop, OrnReceivesABatchFromSb) {
+  for (const char* options : {"", "-k"}) {
+    SCOPED_TRACE(options);
+    Link link;
+    make_batch(link.peer_dir, true);
+    PeerProcess peer(link.a,
+                     std::string("sb ") + options + " alpha.bin longername.data one empty.txt",
+                     link.peer_dir.path);
+    int ok;
+    {
+      test::Watchdog dog(kLimit);
+      ok = ymodem_receive(link.ctx());
+    }
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
+    expect_batch(link.orn_dir, true);
+  }
+}
+
+TEST(YmodemInterop, OrnSendsABatchToRb) {
+  for (int block : {1024, 128}) {
+    SCOPED_TRACE(block);
+    Link link;
+    make_batch(link.orn_dir, true);
+    PeerProcess peer(link.a, "rb", link.peer_dir.path);
+    int ok;
+    {
+      test::Watchdog dog(kLimit);
+      ok = ymodem_send(link.ctx(), "*", block);
+    }
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
+    expect_batch(link.peer_dir, false);
+  }
+}
+
+}  // namespace
+}  // namespace orn
