@@ -24,6 +24,10 @@ struct SignalState {
   termios saved{};
   char reset[128] = {};
   volatile sig_atomic_t reset_len = 0;
+  volatile sig_atomic_t stop = 0;  // SIGTSTP: give the terminal back, then stop
+  volatile sig_atomic_t cont = 0;  // SIGCONT: take it again
+  // Lock files a crash removes ("" when the slot is free).
+  char locks[kCrashLocks][256] = {};
   bool installed = false;
 };
 SignalState g_sig;
@@ -52,6 +56,16 @@ void on_quit(int) {
   wake_up();
 }
 
+void on_stop(int) {
+  g_sig.stop = 1;
+  wake_up();
+}
+
+void on_cont(int) {
+  g_sig.cont = 1;
+  wake_up();
+}
+
 void on_winch(int) {
   g_sig.resized = 1;
   wake_up();
@@ -63,6 +77,8 @@ void on_crash(int sig) {
     (void)r;
     tcsetattr(STDIN_FILENO, TCSANOW, &g_sig.saved);
   }
+  for (auto& lock : g_sig.locks)
+    if (lock[0]) unlink(lock);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -75,15 +91,57 @@ void install_signal_handlers() {
   if (pipe2(g_sig.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_sig.wake[0] = g_sig.wake[1] = -1;
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
+  // Every signal whose default would end the program ends it the orderly
+  // way: the terminal given back, the lines closed, the lock files gone.
   sa.sa_handler = on_quit;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, SIGXFSZ})
+    sigaction(s, &sa, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &sa, nullptr);
   sa.sa_handler = on_winch;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = on_stop;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = on_cont;
+  sigaction(SIGCONT, &sa, nullptr);
   sa.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &sa, nullptr);
   sa.sa_handler = on_crash;
   sa.sa_flags = SA_RESETHAND;
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &sa, nullptr);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP})
+    sigaction(s, &sa, nullptr);
+}
+
+bool take_stop() {
+  if (!g_sig.stop) return false;
+  g_sig.stop = 0;
+  return true;
+}
+
+bool take_continue() {
+  if (!g_sig.cont) return false;
+  g_sig.cont = 0;
+  return true;
+}
+
+void stop_now() {
+  struct sigaction dfl {
+  }, old{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &old);
+  raise(SIGTSTP);  // returns once continued
+  sigaction(SIGTSTP, &old, nullptr);
+  g_sig.cont = 0;
+}
+
+void crash_removes(const std::string& path, bool on) {
+  for (auto& lock : g_sig.locks) {
+    if (on ? lock[0] != 0 : path != lock) continue;
+    lock[0] = 0;
+    if (on && path.size() < sizeof lock) std::memcpy(lock, path.c_str(), path.size() + 1);
+    return;
+  }
 }
 
 bool quit_signalled() { return g_sig.quit != 0; }

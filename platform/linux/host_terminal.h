@@ -11,11 +11,21 @@
 
 namespace orn::linuxhost {
 
-// Installs the handlers once: SIGINT, SIGTERM and SIGHUP ask to quit,
-// SIGWINCH notes a resize, SIGPIPE is ignored, crash signals restore the
-// terminal and die with the same signal.
+constexpr int kCrashLocks = 4;
+
+// Installs the handlers once: every signal whose default ends the program
+// asks to quit, SIGWINCH notes a resize, SIGTSTP and SIGCONT ask to give
+// the terminal back and to take it again, SIGPIPE is ignored, crash signals
+// restore the terminal, remove the lock files and die with the same signal.
 void install_signal_handlers();
 bool quit_signalled();
+// True once per SIGTSTP / SIGCONT.
+bool take_stop();
+bool take_continue();
+// Stops the program as SIGTSTP would have; returns when it is continued.
+void stop_now();
+// A lock file that a crash removes (`on`), or no longer (up to kCrashLocks).
+void crash_removes(const std::string& path, bool on);
 // True once per SIGWINCH.
 bool take_resize();
 // Readable when a signal has arrived (drain with drain_wake()).

@@ -185,6 +185,8 @@ bool LinuxHost::pump(int timeout_ms) {
   if (r < 0 && errno != EINTR) return delivered;
   if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
   if (linuxhost::take_resize()) check_size();
+  if (linuxhost::take_stop()) stop_for_shell();
+  if (linuxhost::take_continue()) continued();
   bool ready[2] = {false, false};
   for (int i = 0; i < 2; ++i)
     if (stashed[i] || (line_at[i] >= 0 && r > 0 && fds[line_at[i]].revents)) ready[i] = true;
@@ -406,6 +408,27 @@ void LinuxHost::release_terminal() {
 void LinuxHost::reclaim_terminal() {
   if (!released_) return;
   released_ = false;
+  std::string error;
+  if (!tty_.enter(error)) return;
+  check_size();
+  renderer_.invalidate();
+  draw();
+}
+
+// SIGTSTP: the shell gets its terminal back as it gave it; `fg` brings the
+// page back as it stands.
+void LinuxHost::stop_for_shell() {
+  bool had_tty = tty_.active();
+  release_terminal();
+  linuxhost::stop_now();
+  if (had_tty) reclaim_terminal();
+}
+
+// Continued after a stop that could not be caught (SIGSTOP): the shell may
+// have put the terminal back in its own modes meanwhile.
+void LinuxHost::continued() {
+  if (!tty_.active()) return;
+  tty_.leave();
   std::string error;
   if (!tty_.enter(error)) return;
   check_size();

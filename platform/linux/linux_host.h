@@ -75,6 +75,8 @@ class LinuxHost : public PcMachine {
   bool keys_waiting() const;
   void draw();
   void check_size();
+  void stop_for_shell();
+  void continued();
   int ms_until(uint32_t deadline);
 
   bool headless_;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/linux/host_terminal.h"
+
 namespace orn::linuxhost {
 
 namespace {
@@ -104,6 +106,7 @@ bool UucpLock::acquire(const std::string& device_path, std::string& error,
     unlink(tmp);
     if (r == 0) {
       path_ = path;
+      crash_removes(path_, true);
       return true;
     }
     if (link_errno != EEXIST) {
@@ -128,6 +131,7 @@ bool UucpLock::acquire(const std::string& device_path, std::string& error,
 
 void UucpLock::release() {
   if (path_.empty()) return;
+  crash_removes(path_, false);
   if (read_lock_pid(path_) == getpid()) unlink(path_.c_str());
   path_.clear();
 }

@@ -33,6 +33,12 @@ class Tmux {
   // "column,row", 0-based.
   std::string cursor() { return output("display-message -p -t main '#{cursor_x},#{cursor_y}'"); }
   bool dead() { return output("display-message -p -t main '#{pane_dead}'") == "1\n"; }
+  // A tmux format of the pane, e.g. "#{alternate_on}", without the newline.
+  std::string query(const std::string& format) {
+    std::string s = output("display-message -p -t main " + quote(format));
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
 
   // Waits until the pane contains `text` and has stopped changing.
   bool wait_for(const std::string& text, int seconds = 30) {
