@@ -16,13 +16,13 @@ struct Context;
 constexpr int kSeqDone = 0x200;
 constexpr int kSeqRestart = 0x201;  // ESC: a new sequence starts
 constexpr int kSeqAbandon = 0x202;  // time-out, CAN or SUB
+constexpr int kSeqControl = 0x203;  // a control inside, acted on (seq_take)
 
 void term_control(Context& ctx, uint8_t c);
 void term_escape(Context& ctx, int first);
 int seq_next_byte(Context& ctx);
 // What seq_next_byte makes of a byte already taken: the byte, kSeqRestart,
-// kSeqAbandon, or kSeqControl for a control it acted on.
-constexpr int kSeqControl = -1;
+// kSeqAbandon, or kSeqControl.
 int seq_take(Context& ctx, int b);
 // A byte taken by the main loop while a string is left unfinished.
 void term_string_byte(Context& ctx, uint8_t b);
