@@ -1,0 +1,180 @@
+// The session tools through the real program inside tmux: a session from
+// an exec: host captured to a log file replays to the same screen, the
+// screen image holds what was shown, and a shell escape comes back to an
+// unchanged screen with what the host sent meanwhile shown after it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tests/support/tmux.h"
+
+namespace orn {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct E2eTools : ::testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v tmux >/dev/null 2>&1"), 0) << "tmux is needed";
+    char tmpl[] = "/tmp/orn_e2e_tools_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  std::string in_dir(const std::string& command) {
+    return "cd " + test::Tmux::quote(dir.string()) + " && " + command;
+  }
+  std::string orn(const std::string& args) {
+    return in_dir(std::string("exec ") + ORN_BINARY + " " + args);
+  }
+  void script(const std::string& name, const std::string& body) {
+    std::ofstream(dir / name) << "#!/bin/sh\n" << body;
+    ::chmod((dir / name).c_str(), 0755);
+  }
+  std::string read(const std::string& name) {
+    std::ifstream f(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  static std::vector<std::string> rows(const std::string& screen) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < screen.size()) {
+      size_t nl = screen.find('\n', pos);
+      if (nl == std::string::npos) nl = screen.size();
+      out.push_back(screen.substr(pos, nl - pos));
+      pos = nl + 1;
+    }
+    out.resize(25);
+    return out;
+  }
+  // The terminal's 24 lines (the pane's rows 2 to 25), without the
+  // colour change that only says row 1 was drawn in other colours.
+  static std::vector<std::string> terminal_lines(const std::string& screen) {
+    std::vector<std::string> r = rows(screen);
+    std::vector<std::string> lines(r.begin() + 1, r.end());
+    const std::string plain = "\x1b[37m\x1b[40m";
+    if (lines[0].compare(0, plain.size(), plain) == 0) lines[0].erase(0, plain.size());
+    return lines;
+  }
+  static void open_file_item(test::Tmux& t, const char* letter, const char* title) {
+    t.keys("M-f");
+    ASSERT_TRUE(t.wait_for("Screen Image")) << t.capture();
+    t.keys(letter);
+    if (title) ASSERT_TRUE(t.wait_for(title)) << t.capture();
+  }
+  static void quit(test::Tmux& t) {
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
+    t.keys("e");
+    // The exec: line has a carrier, so Exit asks first.
+    ASSERT_TRUE(t.wait_for("OK to End")) << t.capture();
+    t.type("y");
+    ASSERT_TRUE(t.wait_dead()) << t.capture();
+  }
+  fs::path dir;
+};
+
+// Colours, line drawing, positioning and scrolling, all after capture
+// starts; the host waits for a line so nothing is sent before.
+constexpr char kHost[] =
+    "printf 'ready\\r\\n'\n"
+    "read x\n"
+    "printf '\\033[2J\\033[H\\033[1;33;44mTitle\\033[m\\r\\n\\033(0lqqqk\\r\\nx   "
+    "x\\r\\nmqqqj\\033(B'\n"
+    "printf '\\033[10;20H\\033[7mreverse\\033[m \\033[4munder\\033[m\\r\\n'\n"
+    "i=0; while [ $i -lt 40 ]; do printf 'line %d of the session\\r\\n' $i; i=$((i+1)); done\n"
+    "printf '\\033[5;30Hlast \\033[7mreverse\\033[m \\033[1;4mbold under\\033[m\\r\\n'\n"
+    "exec cat\n";
+
+TEST_F(E2eTools, CaptureReplaysToTheSameScreenAndTheImageHoldsIt) {
+  script("host.sh", kHost);
+  std::string session;
+  {
+    test::Tmux t(orn("--com1 exec:./host.sh"));
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
+    open_file_item(t, "l", "ORN Text File Capture");
+    t.type("session.log");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Capture On")) << t.capture();
+    t.type("go");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("last")) << t.capture();
+    session = t.capture_escapes();
+    open_file_item(t, "l", nullptr);
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+      return s.find("Capture On") == std::string::npos;
+    })) << t.capture();
+    open_file_item(t, "s", "ORN Screen Capture");
+    t.type("screen.txt");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+      return s.find("ORN Screen Capture") == std::string::npos;
+    })) << t.capture();
+    EXPECT_EQ(terminal_lines(t.capture_escapes()), terminal_lines(session))
+        << "the tools leave the screen as it was";
+    quit(t);
+  }
+  std::string log = read("SESSION.LOG");
+  EXPECT_EQ(log.substr(0, 4), "go\r\n") << "the host's echo is the first byte received";
+  EXPECT_NE(log.find("\x1b(0lqqqk"), std::string::npos);
+
+  std::string image = read("SCREEN.TXT");
+  ASSERT_EQ(image.size(), 1968u);
+  EXPECT_EQ(image.substr(0, 28), "line 17 of the session      ");
+  EXPECT_EQ(image.substr(80, 4), "\r\nli");
+
+  test::Tmux replay(in_dir(std::string(ORN_BINARY) + " --replay SESSION.LOG"));
+  ASSERT_TRUE(replay.wait_for("last")) << replay.capture();
+  EXPECT_EQ(terminal_lines(replay.capture_escapes()), terminal_lines(session));
+  replay.keys("Enter");
+  ASSERT_TRUE(replay.wait_dead());
+}
+
+// The host is told through a fifo from inside the shell, so its text is
+// sent while the shell runs, and the shell ends only once it has been.
+TEST_F(E2eTools, ShellEscapeComesBackToTheSameScreen) {
+  ASSERT_EQ(::mkfifo((dir / "go.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "done.fifo").c_str(), 0600), 0);
+  script("host.sh",
+         "printf '\\033[1;1Hhost ready\\r\\n\\033[33mcoloured\\033[m\\r\\n'\n"
+         "read x < go.fifo\n"
+         "printf 'sent while away\\r\\n'\n"
+         "echo done > done.fifo\n"
+         "exec cat\n");
+  test::Tmux t(in_dir("COMSPEC=/bin/sh PS1='inner$ ' exec " + std::string(ORN_BINARY) +
+                      " --com1 exec:./host.sh"));
+  ASSERT_TRUE(t.wait_for("coloured")) << t.capture();
+  ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
+  std::string before = t.capture_escapes();
+  std::string cursor_before = t.cursor();
+  t.keys("M-x");
+  ASSERT_TRUE(t.wait_for(" DOS ")) << t.capture();
+  t.keys("d");
+  ASSERT_TRUE(t.wait_for("inner$")) << t.capture();
+  EXPECT_EQ(t.capture().find("ORN:"), std::string::npos) << "the shell has the terminal";
+  t.type("echo go > go.fifo && cat done.fifo && exit");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("sent while away")) << t.capture();
+  std::vector<std::string> was = rows(before), now = rows(t.capture_escapes());
+  for (int r = 0; r < 25; ++r) {
+    if (now[r].find("sent while away") != std::string::npos) {
+      EXPECT_GT(r, 2) << "shown after the saved screen";
+      EXPECT_EQ(was[r], "");
+    } else {
+      EXPECT_EQ(now[r], was[r]) << "row " << r + 1;
+    }
+  }
+  EXPECT_NE(t.cursor(), cursor_before) << "the host's text moved the cursor on";
+  quit(t);
+}
+
+}  // namespace
+}  // namespace orn
