@@ -3,6 +3,7 @@
 //   /dev/ttyS0, /dev/ttyUSB0, /dev/pts/N   a serial device (or a pty end)
 //   tcp:HOST:PORT                          a raw TCP connection
 //   exec:COMMAND                           COMMAND on a new pseudo-terminal
+//   modem:                                 an emulated Hayes modem (modem_line.h)
 //
 // Every endpoint is non-blocking for reading (the host polls fd()) and
 // writes everything it is given, waiting for the descriptor as needed.

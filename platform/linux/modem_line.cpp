@@ -1,0 +1,313 @@
+// An emulated Hayes modem as a line.  In command mode it answers AT
+// command lines; ATD looks the number up (see modem_directory.h), lets it
+// ring, and connects to the host over TCP or to a program on a pty; then
+// bytes pass both ways until the host goes, DTR drops, or "+++" between
+// two guard times brings the commands back.  DCD is up while a call is.
+//
+// fd() is an epoll descriptor holding a timer (ringing, the answer wait,
+// the escape's trailing guard time) and, while online, the call's line.
+#include <sys/epoll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/linux/fd_io.h"
+#include "platform/linux/lines.h"
+#include "platform/linux/modem_commands.h"
+#include "platform/linux/modem_directory.h"
+
+namespace orn::linuxhost {
+
+namespace {
+
+constexpr size_t kLongestCommand = 60;
+
+class ModemLine : public HostLine {
+ public:
+  ModemLine(int epoll, int timer) : epoll_(epoll), timer_(timer) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = timer_;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, timer_, &ev);
+  }
+  ~ModemLine() override {
+    end_call();
+    close(timer_);
+    close(epoll_);
+  }
+  int fd() const override { return epoll_; }
+  bool buffered() const override { return !out_.empty() || (state_ == kOnline && call_buffered()); }
+  bool dcd() const override { return call_ != nullptr; }
+  void set_format(const LineFormat& f) override { bps_ = f.bits_per_second; }
+  void set_modem(bool dtr, bool rts) override {
+    if (dtr_ && !dtr && state_ != kCommand) {
+      // DTR dropped: the call ends, quietly, as with &D2.
+      end_call();
+      enter_command();
+    }
+    dtr_ = dtr;
+  }
+  void keep_dtr_on_close(bool keep) override {
+    if (call_) call_->keep_dtr_on_close(keep);
+  }
+
+  long read_some(uint8_t* buf, size_t n) override {
+    check_timer();
+    size_t got = 0;
+    while (got < n && !out_.empty()) {
+      buf[got++] = static_cast<uint8_t>(out_.front());
+      out_.erase(0, 1);
+    }
+    if (got < n && state_ == kOnline) {
+      long r = call_->read_some(buf + got, n - got);
+      if (r < 0) {
+        carrier_lost();
+      } else {
+        got += static_cast<size_t>(r);
+      }
+    }
+    return static_cast<long>(got);
+  }
+
+  bool write_all(const uint8_t* buf, size_t n) override {
+    for (size_t i = 0; i < n; ++i) {
+      if (state_ == kOnline) {
+        size_t run = online_run(buf + i, n - i);
+        if (!call_->write_all(buf + i, run)) carrier_lost();
+        i += run - 1;
+        continue;
+      }
+      if (state_ == kRinging || state_ == kAwaitingAnswer) {
+        // A key while the call is being made abandons it.
+        disarm();
+        reply(ModemResult::kNoCarrier);
+        enter_command();
+        continue;
+      }
+      command_byte(static_cast<char>(buf[i]));
+    }
+    return true;
+  }
+
+ private:
+  enum State { kCommand, kRinging, kAwaitingAnswer, kOnline };
+
+  bool call_buffered() const {
+    auto* hl = dynamic_cast<const HostLine*>(call_.get());
+    return hl && hl->buffered();
+  }
+
+  // --- timer
+  void arm(int ms) {
+    itimerspec t{};
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_nsec = (ms % 1000) * 1000000L + (ms == 0 ? 1 : 0);
+    timerfd_settime(timer_, 0, &t, nullptr);
+    armed_ = true;
+  }
+  void disarm() {
+    itimerspec t{};
+    timerfd_settime(timer_, 0, &t, nullptr);
+    armed_ = false;
+    uint64_t ticks;
+    while (::read(timer_, &ticks, sizeof ticks) > 0) {
+    }
+  }
+  void check_timer() {
+    uint64_t ticks = 0;
+    if (!armed_ || ::read(timer_, &ticks, sizeof ticks) != sizeof ticks || ticks == 0) return;
+    armed_ = false;
+    if (state_ == kRinging) {
+      answer();
+    } else if (state_ == kAwaitingAnswer) {
+      reply(ModemResult::kNoAnswer);
+      enter_command();
+    } else if (state_ == kOnline && pluses_ == 3) {
+      pluses_ = 0;
+      leave_online();
+      reply(ModemResult::kOk);
+    }
+  }
+
+  // --- command mode
+  void command_byte(char c) {
+    if (cfg_.echo) out_ += c;
+    if (c == cfg_.cr()) {
+      std::string line = line_;
+      line_.clear();
+      if (line.size() >= 2 && (line[0] == 'A' || line[0] == 'a') &&
+          (line[1] == 'T' || line[1] == 't'))
+        run_line(line.substr(2));
+      return;
+    }
+    if (c == cfg_.backspace()) {
+      if (!line_.empty()) line_.pop_back();
+      return;
+    }
+    if (c == '\n' || static_cast<unsigned char>(c) < 0x20) return;
+    // Text before "AT" is not a command; an over-long line is an error.
+    if (line_.size() == 1 && !(line_[0] == 'A' || line_[0] == 'a')) line_.clear();
+    if (line_.size() >= kLongestCommand) {
+      line_.clear();
+      reply(ModemResult::kError);
+      return;
+    }
+    line_ += c;
+  }
+
+  void run_line(const std::string& commands) {
+    AtOutcome o = run_at_line(cfg_, commands);
+    if (o.hang_up) end_call();
+    out_ += o.info;
+    if (o.dial) return dial(o.number);
+    if (o.online) {
+      if (!call_) return reply(ModemResult::kNoCarrier);
+      state_ = kOnline;
+      add_call_to_poll();
+      return reply(ModemResult::kConnect, bps_);
+    }
+    reply(o.result);
+  }
+
+  void reply(ModemResult r, long bps = 0) { out_ += format_result(cfg_, r, bps); }
+
+  void dial(const std::string& number) {
+    end_call();
+    std::string text;
+    const char* path = std::getenv("ORN_MODEM_DIRECTORY");
+    bool have = false;
+    if (path && *path) {
+      std::ifstream in(path);
+      if (in) {
+        std::ostringstream s;
+        s << in.rdbuf();
+        text = s.str();
+        have = true;
+      }
+    }
+    target_ = find_modem_target(number, have ? &text : nullptr);
+    switch (target_.kind) {
+      case ModemTarget::kBad:
+        return reply(ModemResult::kError);
+      case ModemTarget::kNoDirectory:
+        return reply(ModemResult::kNoDialtone);
+      case ModemTarget::kUnknown:
+        state_ = kAwaitingAnswer;
+        arm(cfg_.answer_seconds() * 1000);
+        return;
+      default:
+        state_ = kRinging;
+        arm(cfg_.ring_seconds() * 1000);
+    }
+  }
+
+  void answer() {
+    std::string error;
+    call_ = target_.kind == ModemTarget::kExec ? open_exec_line(target_.where, error)
+                                               : open_tcp_line(target_.where, error);
+    if (!call_) {
+      reply(ModemResult::kNoCarrier);
+      enter_command();
+      return;
+    }
+    call_->set_modem(true, true);
+    state_ = kOnline;
+    add_call_to_poll();
+    last_data_ms_ = monotonic_ms();
+    reply(ModemResult::kConnect, bps_);
+  }
+
+  // --- online
+  // How many of the bytes go to the call before the escape needs a look;
+  // counts "+++" framed by guard times.
+  size_t online_run(const uint8_t* buf, size_t n) {
+    int64_t now = monotonic_ms();
+    size_t i = 0;
+    for (; i < n; ++i) {
+      bool plus = static_cast<char>(buf[i]) == cfg_.escape_char();
+      bool quiet_before = now - last_data_ms_ >= cfg_.guard_ms();
+      if (plus && (pluses_ == 0 ? quiet_before : pluses_ < 3 && !quiet_before))
+        ++pluses_;
+      else
+        pluses_ = 0;
+      last_data_ms_ = now;
+    }
+    if (pluses_ == 3)
+      arm(cfg_.guard_ms());
+    else if (armed_)
+      disarm();
+    return i;
+  }
+
+  void add_call_to_poll() {
+    int fd = call_ ? call_->fd() : -1;
+    if (fd < 0 || fd == polled_fd_) return;
+    remove_call_from_poll();
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0) polled_fd_ = fd;
+  }
+  void remove_call_from_poll() {
+    if (polled_fd_ >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, polled_fd_, nullptr);
+    polled_fd_ = -1;
+  }
+  void leave_online() {
+    remove_call_from_poll();
+    state_ = kCommand;
+  }
+  void enter_command() {
+    remove_call_from_poll();
+    state_ = kCommand;
+    pluses_ = 0;
+    line_.clear();
+  }
+  void carrier_lost() {
+    end_call();
+    enter_command();
+    reply(ModemResult::kNoCarrier);
+  }
+  void end_call() {
+    remove_call_from_poll();
+    if (armed_) disarm();
+    if (call_) call_->set_modem(false, false);
+    call_.reset();
+    state_ = kCommand;
+  }
+
+  int epoll_, timer_;
+  bool armed_ = false;
+  State state_ = kCommand;
+  ModemConfig cfg_;
+  std::string line_, out_;
+  ModemTarget target_;
+  std::unique_ptr<LineEndpoint> call_;
+  int polled_fd_ = -1;
+  long bps_ = 1200;
+  bool dtr_ = false;
+  int pluses_ = 0;
+  int64_t last_data_ms_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<LineEndpoint> open_modem_line(const std::string& options, std::string& error) {
+  if (!options.empty()) {
+    error = "modem: takes nothing after the colon (the directory is ORN_MODEM_DIRECTORY)";
+    return nullptr;
+  }
+  int ep = epoll_create1(EPOLL_CLOEXEC);
+  int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (ep < 0 || timer < 0) {
+    error = "modem: cannot create its timer";
+    if (ep >= 0) close(ep);
+    if (timer >= 0) close(timer);
+    return nullptr;
+  }
+  return std::make_unique<ModemLine>(ep, timer);
+}
+
+}  // namespace orn::linuxhost
