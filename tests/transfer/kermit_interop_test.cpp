@@ -1,0 +1,173 @@
+// ORN's Kermit engine against the real peers, C-Kermit and G-Kermit, both
+// ways, over two pseudo-terminal pairs joined by the relay:
+//     peer <-> pty pair A <-> relay <-> pty pair B <-> ORN (headless host)
+// The peer runs with the flush shim preloaded: a Kermit that flushes its
+// pty's output when it ends would otherwise throw away its last packet
+// before the relay has read it, which a real UART would have sent.
+// Every file is compared byte for byte; text runs check the line ends.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "serial/comm.h"
+#include "tests/support/pty_link.h"
+#include "transfer/engines.h"
+
+namespace orn::test {
+namespace {
+
+// A text file with CR LF line ends (ORN's side of a text transfer) and the
+// same text with LF ends (a Unix peer's side).
+std::string text_lines(const char* end, int lines = 3000) {
+  std::string s;
+  char line[96];
+  for (int i = 0; i < lines; ++i) {
+    snprintf(line, sizeof line, "%05d the quick brown fox # jumps & over ~ the lazy dog%s", i, end);
+    s += line;
+  }
+  return s;
+}
+
+struct Link {
+  PtyPair a, b;
+  std::unique_ptr<Relay> relay;
+  TempDir peer_dir, orn_dir;
+  HostRig rig;
+
+  explicit Link(long one_in = 0) {
+    relay = std::make_unique<Relay>(a, b, one_in, 20000);
+    std::string error;
+    if (!rig.open(b.slave_path, error)) ADD_FAILURE() << error;
+    setenv("KERMIT_DIR", orn_dir.path.c_str(), 1);
+  }
+  // 7 data bits and even parity on ORN's side.
+  void seven_even() {
+    rig.ctx().settings.word_length_code = 2;
+    rig.ctx().settings.parity_code = 3;
+    comm_setup_line(rig.ctx());
+  }
+};
+
+struct Case {
+  const char* name;
+  const char* peer;  // the peer's command, with %s for the file when it sends
+  bool text;
+  int parity;  // 0 or even (3) on ORN's side
+};
+
+// Both Kermits talk over their controlling terminal: the peer gets the
+// pty as its own (setsid -c) and is waited for (-w).
+std::string command(const Case& c, const char* file) {
+  std::string cmd = std::string("setsid -w -c ") + c.peer;
+  size_t at = cmd.find("%s");
+  if (at != std::string::npos) cmd.replace(at, 2, file);
+  return cmd;
+}
+
+// The peer sends; ORN receives into KERMIT_DIR.
+void peer_to_orn(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Link link;
+  ASSERT_TRUE(link.a.ok() && link.b.ok());
+  if (c.parity) link.seven_even();
+  std::string data = c.text ? text_lines("\n") : pattern_bytes(300000);
+  write_file(link.peer_dir.file("data.bin"), data);
+  PeerProcess peer(link.a, command(c, "data.bin"), link.peer_dir.path);
+  int ok = kermit_transfer(link.rig.ctx(), c.text ? 2 : 4, nullptr);
+  EXPECT_EQ(peer.wait(60), 0) << peer.log();
+  EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
+  std::string got = read_file(link.orn_dir.file("DATA.BIN"));
+  std::string want = c.text ? text_lines("\r\n") : data;
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
+// ORN sends; the peer receives in its directory.
+void orn_to_peer(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Link link;
+  ASSERT_TRUE(link.a.ok() && link.b.ok());
+  if (c.parity) link.seven_even();
+  std::string data = c.text ? text_lines("\r\n") : pattern_bytes(300000);
+  std::string path = link.orn_dir.file("Data.Bin");
+  write_file(path, data);
+  PeerProcess peer(link.a, command(c, ""), link.peer_dir.path);
+  int ok = kermit_transfer(link.rig.ctx(), c.text ? 1 : 3, path.c_str());
+  EXPECT_EQ(peer.wait(60), 0) << peer.log();
+  EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
+  std::string got = read_file(link.peer_dir.file("data.bin"));
+  std::string want = c.text ? text_lines("\n") : data;
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
+TEST(KermitInterop, CkermitSendsToOrn) {
+  const Case cases[] = {
+      {"binary", "kermit -Y -q -i -s %s", false, 0},
+      {"text", "kermit -Y -q -T -s %s", true, 0},
+      {"long packets, check 1", "kermit -Y -q -C 'set block-check 1' -i -s %s", false, 0},
+      {"check 2", "kermit -Y -q -C 'set block-check 2' -i -s %s", false, 0},
+      {"check 3", "kermit -Y -q -C 'set block-check 3' -i -s %s", false, 0},
+      {"short packets", "kermit -Y -q -C 'set send packet-length 90' -i -s %s", false, 0},
+      {"even parity", "kermit -Y -q -p e -i -s %s", false, 3},
+  };
+  for (const Case& c : cases) peer_to_orn(c);
+}
+
+TEST(KermitInterop, OrnSendsToCkermit) {
+  const Case cases[] = {
+      {"binary, long packets", "kermit -Y -q -e 1024 -i -r", false, 0},
+      {"text", "kermit -Y -q -T -r", true, 0},
+      {"short packets", "kermit -Y -q -e 94 -i -r", false, 0},
+      {"check 3 asked", "kermit -Y -q -C 'set block-check 3' -i -r", false, 0},
+      {"even parity", "kermit -Y -q -p e -i -r", false, 3},
+  };
+  for (const Case& c : cases) orn_to_peer(c);
+}
+
+TEST(KermitInterop, GkermitBothWays) {
+  const Case to_orn[] = {
+      {"binary", "gkermit -q -i -s %s", false, 0},
+      {"text", "gkermit -q -T -s %s", true, 0},
+      {"even parity", "gkermit -q -p e -i -s %s", false, 3},
+  };
+  for (const Case& c : to_orn) peer_to_orn(c);
+  const Case to_peer[] = {
+      {"binary", "gkermit -q -i -r", false, 0},
+      {"text", "gkermit -q -T -r", true, 0},
+      {"even parity", "gkermit -q -p e -i -r", false, 3},
+  };
+  for (const Case& c : to_peer) orn_to_peer(c);
+}
+
+// One byte in 20,000 dropped, doubled or changed on its way, both ways:
+// each file arrives whole, or the side that fails says so.
+TEST(KermitInterop, CorruptingRelay) {
+  for (bool orn_sends : {false, true}) {
+    SCOPED_TRACE(orn_sends ? "ORN sends" : "ORN receives");
+    Link link(20000);
+    ASSERT_TRUE(link.a.ok() && link.b.ok());
+    std::string data = pattern_bytes(400000, orn_sends ? 11 : 12);
+    std::string from = orn_sends ? link.orn_dir.file("data.bin") : link.peer_dir.file("data.bin");
+    write_file(from, data);
+    const char* cmd = orn_sends ? "setsid -w -c kermit -Y -q -e 1024 -i -r"
+                                : "setsid -w -c kermit -Y -q -i -s data.bin";
+    PeerProcess peer(link.a, cmd, link.peer_dir.path);
+    int ok = orn_sends ? kermit_transfer(link.rig.ctx(), 3, from.c_str())
+                       : kermit_transfer(link.rig.ctx(), 4, nullptr);
+    int peer_status = peer.wait(120);
+    EXPECT_GT(link.relay->faults(), 5);
+    std::string got =
+        read_file(orn_sends ? link.peer_dir.file("data.bin") : link.orn_dir.file("DATA.BIN"));
+    if (ok == 1) {
+      EXPECT_TRUE(got == data) << "ORN reported success for a damaged file";
+    }
+    if (peer_status == 0) {
+      EXPECT_TRUE(got == data) << "the peer reported success for a damaged file";
+    }
+    EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text << " " << link.relay->faults();
+  }
+}
+
+}  // namespace
+}  // namespace orn::test
