@@ -176,5 +176,48 @@ TEST_F(E2eTools, ShellEscapeComesBackToTheSameScreen) {
   quit(t);
 }
 
+// The printer stream: AutoPrint copies text and sequences as received,
+// controller mode hides its text from the screen, print screen sends the
+// 24 lines and a form feed; a file is appended to, a pipe gets the same.
+TEST_F(E2eTools, PrinterFileAndPipe) {
+  script("host.sh",
+         "stty -onlcr\n"
+         "printf 'ready\\r\\n'\n"
+         "read x\n"
+         "printf '\\033[?5iA\\033[1mB\\033[m\\r\\n\\033[?4i\\033[5ihidden\\033[4ishown\\r\\n'\n"
+         "printf '\\033[?18h\\033[i'\n"
+         "exec cat\n");
+  const std::string printed = (dir / "printed").string();
+  size_t first_size = 0;
+  for (const std::string& spec : {printed, "|cat >>" + printed}) {
+    SCOPED_TRACE(spec);
+    test::Tmux t(orn("--com1 exec:./host.sh --printer " + test::Tmux::quote(spec)));
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
+    t.type("go");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("shown")) << t.capture();
+    EXPECT_EQ(t.capture().find("hidden"), std::string::npos) << t.capture();
+    quit(t);
+    std::string out = read("printed");
+    std::string head = std::string("A\x1b[1mB\x1b[m\r\n") + "hidden";
+    if (first_size == 0) {
+      first_size = out.size();
+      ASSERT_EQ(out.size(), head.size() + 1920 + 1) << out;
+    } else {
+      ASSERT_EQ(out.size(), 2 * first_size) << "appended, not replaced";
+      out = out.substr(first_size);
+    }
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    std::string screen = out.substr(head.size(), 1920);
+    EXPECT_EQ(screen.substr(0, 80), "ready" + std::string(75, ' '));
+    EXPECT_EQ(screen.substr(80, 4), "go  ");
+    // The pty echoes Enter as a bare line feed (no output translation).
+    EXPECT_EQ(screen.substr(160, 5), "  AB ");
+    EXPECT_EQ(screen.substr(240, 6), "shown ");
+    EXPECT_EQ(out.back(), '\f');
+  }
+}
+
 }  // namespace
 }  // namespace orn
