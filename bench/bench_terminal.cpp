@@ -19,6 +19,7 @@
 #include "platform/test_machine.h"
 #include "terminal/replay.h"
 #include "terminal/terminal.h"
+#include "tools/capture.h"
 #include "ui/screen.h"
 
 #ifdef ORN_HAVE_VTERM
@@ -79,6 +80,31 @@ void BM_orn(benchmark::State& state) {
   state.SetLabel(kWorkloads[state.range(0)]);
 }
 BENCHMARK(BM_orn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same with capture on: every byte also goes to a log file (here
+// /dev/null, 512 bytes a write) and the fast text path is not used.
+void BM_orn_capturing(benchmark::State& state) {
+  const std::string& bytes = workload(static_cast<int>(state.range(0)));
+  auto m = std::make_unique<orn::TestMachine>();
+  auto ctx = std::make_unique<orn::Context>(*m);
+  ctx->allocate_buffers();
+  orn::detect_display(*ctx);
+  orn::term_init(*ctx);
+  orn::set_cursor(*ctx, 1, 1);
+  if (orn::capture_open(*ctx, "/dev/null")) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  for (auto _ : state) {
+    orn::replay_bytes(*ctx, bytes);
+    benchmark::DoNotOptimize(m->video()[160]);
+  }
+  orn::capture_close(*ctx);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+  state.SetLabel(kWorkloads[state.range(0)]);
+}
+BENCHMARK(BM_orn_capturing)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 #ifdef ORN_HAVE_VTERM
 void BM_libvterm(benchmark::State& state) {

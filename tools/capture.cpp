@@ -78,22 +78,8 @@ void start_capture(Context& ctx) {
   pause_quarters(ctx, 1);
   window.clear();
   upper_file_name(name);
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCaptureBufferSize]);
-  std::FILE* f = nullptr;
-  if (!buffer) {
-    window.tell(8, 10, "Unable to Allocate Capture Buffer!");
-  } else if (!name[0] || !(f = std::fopen(ctx.plat.dos_path(name).c_str(), "wb"))) {
-    window.tell(8, 10, "Unable to Open Capture File!");
-  } else {
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    ToolsState& t = ctx.tools;
-    t.capture_buffer = std::move(buffer);
-    t.capture_file = f;
-    t.capture_count = 0;
-    ctx.capture_on = 1;
-    comm_set_tap(ctx, RxTap{&tap, &ctx});
-    show_status(ctx, "Capture On");
-  }
+  if (const char* failure = capture_open(ctx, ctx.plat.dos_path(name).c_str()))
+    window.tell(8, 10, failure);
   window.close();
   restore_terminal_cursor(ctx, line, col);
 }
@@ -125,6 +111,22 @@ void stop_capture(Context& ctx) {
 }
 
 }  // namespace
+
+const char* capture_open(Context& ctx, const char* path) {
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCaptureBufferSize]);
+  if (!buffer) return "Unable to Allocate Capture Buffer!";
+  std::FILE* f = path[0] ? std::fopen(path, "wb") : nullptr;
+  if (!f) return "Unable to Open Capture File!";
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  ToolsState& t = ctx.tools;
+  t.capture_buffer = std::move(buffer);
+  t.capture_file = f;
+  t.capture_count = 0;
+  ctx.capture_on = 1;
+  comm_set_tap(ctx, RxTap{&tap, &ctx});
+  show_status(ctx, "Capture On");
+  return nullptr;
+}
 
 void capture_toggle(Context& ctx) {
   if (ctx.capture_on)

@@ -13,6 +13,9 @@ struct Context;
 // Starts capture (asking for the file name) when it is off, stops it when
 // it is on.
 void capture_toggle(Context& ctx);
+// Starts capture into the host file `path` (emptied or created); on
+// failure returns the message to show and capture stays off.
+const char* capture_open(Context& ctx, const char* path);
 // Appends received bytes; a full buffer goes out in one write.  Nothing
 // happens without a buffer.
 void capture_byte(Context& ctx, uint8_t b);
