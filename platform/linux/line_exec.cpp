@@ -27,18 +27,15 @@ namespace {
 
 class ExecLine : public HostLine {
  public:
-  ExecLine(int master, pid_t pid) : master_(master), pid_(pid), io_(master) {}
+  ExecLine(int master, pid_t pid) : master_(master), pid_(pid), group_(pid), io_(master) {}
   ~ExecLine() override {
     close(master_);
     hang_up();
-    if (pid_ > 0) {
-      // Give it half a second to go, then make sure.
-      for (int i = 0; i < 50 && !reap(); ++i) poll(nullptr, 0, 10);
-      if (pid_ > 0) {
-        kill(-pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
+    // Give the group half a second to go, then make sure.  Its shell may be
+    // gone already while a program it started ignores SIGHUP.
+    for (int i = 0; i < 50 && group_alive(); ++i) poll(nullptr, 0, 10);
+    kill(-group_, SIGKILL);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
   int fd() const override { return ended_ ? -1 : master_; }
   long read_some(uint8_t* buf, size_t n) override {
@@ -75,15 +72,20 @@ class ExecLine : public HostLine {
     }
     return false;
   }
+  // The group id stays taken while any member lives, so it names no
+  // stranger even after the shell has been collected.
+  bool group_alive() {
+    reap();
+    return kill(-group_, 0) == 0;
+  }
   void hang_up() {
-    if (pid_ > 0) {
-      kill(-pid_, SIGHUP);
-      kill(-pid_, SIGCONT);
-    }
+    kill(-group_, SIGHUP);
+    kill(-group_, SIGCONT);
   }
 
   int master_;
   pid_t pid_;
+  pid_t group_;  // the program's own session and process group
   DuplexFd io_;
   bool ended_ = false;
   bool dtr_ = false;
