@@ -1,5 +1,7 @@
 #include "config/config_load.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -75,10 +77,42 @@ void apply_colours(Context& ctx, const PendingConfig& p) {
   compute_text_colours(ctx);
 }
 
-// LINE= names the line of the configured port.
+bool runs_a_program(const std::string& spec) { return spec.rfind("exec:", 0) == 0; }
+
+// Shows the command a file picked by itself would run; true on Y.
+bool user_allows(Context& ctx, const std::string& spec) {
+  bool colour = colour_display(ctx);
+  set_colour(ctx, colour ? 15 : 0, colour ? 4 : 7);
+  int w = win_open(ctx, 7, 3, 13, 78, 1);
+  std::string name = std::string(ctx.config_path).substr(0, 40);
+  std::string command = spec.substr(5);
+  if (command.size() > 70) command = command.substr(0, 67) + "...";
+  write_text_at(ctx, 8, 5, (name + " runs this program as its line:").c_str());
+  write_text_at(ctx, 10, 5, command.c_str());
+  write_text_at(ctx, 12, 5, "Run it (Y/N)? ");
+  KeyCode k = 0;
+  while ((k = kbd_get_key(ctx)) != 0) {
+    uint8_t c = static_cast<uint8_t>(k & 0xFF);
+    if (c == 'y' || c == 'Y' || c == 'n' || c == 'N' || k == keys::kEsc) break;
+  }
+  if (w >= 0) win_close(ctx, w);
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  return (k & 0xFF) == 'y' || (k & 0xFF) == 'Y';
+}
+
+// LINE= names the line of the configured port.  A program named there by
+// a file the user never chose runs only when the user allows it.
 void apply_line_spec(Context& ctx) {
   const std::string& spec = ctx.config.line_spec;
   if (spec.empty()) return;
+  ConfigState& c = ctx.config;
+  if (c.line_unconfirmed && runs_a_program(spec)) {
+    if (spec == c.declined_line || !user_allows(ctx, spec)) {
+      c.declined_line = spec;
+      return;
+    }
+    c.line_unconfirmed = false;
+  }
   std::string error;
   int index = port_index(ctx.settings.port_base);
   if (ctx.plat.set_line(index, spec, error)) {
@@ -130,14 +164,19 @@ Choice choose_file(Context& ctx) {
   if (c.files.empty()) {
     if (!ctx.vtdir.empty() && set_path(ctx, ctx.vtdir + "\\DEFAULT.VT")) {
       std::string p = ctx.plat.dos_path(ctx.config_path);
-      if (::access(p.c_str(), F_OK) == 0) return Choice::kRead;
+      if (::access(p.c_str(), F_OK) == 0) {
+        ctx.config.line_unconfirmed = true;
+        return Choice::kRead;
+      }
     }
     set_text(ctx.config_path, "DEFAULT.VT");
     if (ctx.settings.status_line_on) write_label(ctx, std::string(8, ' '));
     return Choice::kSkip;
   }
-  int i = c.files.size() == 1 ? 0 : select_configuration(ctx);
+  bool alone = c.files.size() == 1;
+  int i = alone ? 0 : select_configuration(ctx);
   if (i < 0) return ctx.serial.line_ready ? Choice::kCancel : Choice::kSkip;
+  ctx.config.line_unconfirmed = alone;
   std::string name = c.files[i];
   if (c.files_in_vtdir) name = ctx.vtdir + "\\" + name;
   return set_path(ctx, name) ? Choice::kRead : Choice::kSkip;

@@ -20,6 +20,11 @@ struct ConfigState {
   uint16_t pending_port = 0x3F8;
   // LINE= of the current configuration (written back when set).
   std::string line_spec;
+  // The file was picked without the user naming or choosing it (the only
+  // one there): a LINE= program runs only once the user has said yes.
+  bool line_unconfirmed = false;
+  // A LINE= program the user said no to; not asked about again.
+  std::string declined_line;
 };
 
 }  // namespace orn

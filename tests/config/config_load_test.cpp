@@ -153,6 +153,46 @@ TEST_F(Load, InteractiveChoice) {
   EXPECT_STREQ(s.ctx.settings.system_name, "Alpha") << "nothing read, nothing reset";
 }
 
+// A file nobody chose (the only one there) may not start a program
+// unseen: the user is shown the command and answers.
+TEST_F(Load, AProgramInAFileNobodyChoseRunsOnlyWhenAllowed) {
+  const std::string spec = "exec:ssh evil.example.com";
+  struct Case {
+    const char* name;
+    bool one_file;   // the file is the only one: picked by itself
+    KeyCode answer;  // 0: no question expected
+    bool runs;
+  } cases[] = {
+      {"picked by itself, yes", true, 0x1579, true},
+      {"picked by itself, no", true, 0x316E, false},
+      {"picked by itself, Esc", true, keys::kEsc, false},
+      {"chosen from the list", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("HOST.VT", "line=" + spec + "\n");
+    if (!c.one_file) write("OTHER.VT", "");
+    test::Session s;
+    std::string shown;
+    s.machine.on_wait = [&] {
+      for (int r = 7; r <= 13; ++r) shown += s.machine.row_text(r);
+    };
+    list_configuration_files(s.ctx);
+    s.machine.key(c.answer ? c.answer : keys::kEnter);  // Enter picks HOST.VT from the list
+    ASSERT_EQ(load_configuration(s.ctx, 1), 1);
+    EXPECT_EQ(shown.find("ssh evil.example.com") != std::string::npos, c.answer != 0) << shown;
+    EXPECT_EQ(s.machine.line_specs[0], c.runs ? spec : "");
+    if (!c.runs) {
+      // A full reset reads the file again; the answer stands.
+      shown.clear();
+      load_configuration(s.ctx, 0);
+      EXPECT_EQ(shown.find("ssh evil"), std::string::npos) << "asked again";
+      EXPECT_EQ(s.machine.line_specs[0], "");
+    }
+    fs::remove("OTHER.VT");
+  }
+}
+
 TEST_F(Load, PortChangeHandsTheLineOverToCom2) {
   write("TWO.VT", "port=2\n");
   test::Session s(2);
