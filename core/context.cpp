@@ -4,7 +4,10 @@
 
 namespace orn {
 
-Context::Context(Platform& p) : plat(p) { reset_settings(settings); }
+Context::Context(Platform& p) : plat(p) {
+  reset_settings(settings);
+  wire_commands(commands);
+}
 
 Context::~Context() { free_buffers(); }
 

@@ -7,6 +7,7 @@
 
 #include "config/config_state.h"
 #include "config/settings.h"
+#include "core/commands.h"
 #include "dialer/dialer_state.h"
 #include "platform/platform.h"
 #include "serial/serial_state.h"
@@ -53,6 +54,9 @@ struct Context {
   Vector saved_keyboard_vector;
   char config_path[64]{};
   std::string vtdir;
+
+  // What lower rooms run in higher ones.
+  Commands commands;
 
   // Flags shared between subsystems.
   uint8_t script_active = 0;

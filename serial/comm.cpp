@@ -8,7 +8,6 @@
 #include "core/context.h"
 #include "platform/uart_regs.h"
 #include "serial/comm_wait.h"
-#include "ui/screen.h"
 
 namespace orn {
 
@@ -127,8 +126,8 @@ void comm_send_byte(Context& ctx, uint16_t value) {
   }
   if (ctx.settings.flow_cts) {
     // 64000 status polls of the old bus are about two ticks.
-    uint32_t end = ctx.plat.tick_count() + kCtsTicks;
-    while (!s.cts_ready && ctx.plat.tick_count() < end)
+    uint32_t end = comm_deadline(ctx, kCtsTicks);
+    while (!s.cts_ready && !comm_deadline_passed(ctx, end))
       if (!ctx.plat.wait(end)) break;
     if (!s.cts_ready) return;
   }

@@ -58,4 +58,9 @@ bool comm_sleep(Context& ctx, uint32_t ticks, bool watch_keys) {
   }
 }
 
+void pause_quarters(Context& ctx, int n) {
+  if (n < 1) n = 1;
+  comm_sleep(ctx, static_cast<uint16_t>(static_cast<uint16_t>(n * 182) / 40), false);
+}
+
 }  // namespace orn

@@ -41,5 +41,8 @@ int comm_get_byte_or_key(Context& ctx, uint32_t ticks);
 // Waits `ticks` or until a key is ready; true when a key is ready.
 // Received bytes stay in the ring.
 bool comm_sleep(Context& ctx, uint32_t ticks, bool watch_keys = true);
+// Waits n quarter seconds (at least one) whatever arrives meanwhile: keys
+// and line bytes stay where they are.
+void pause_quarters(Context& ctx, int n);
 
 }  // namespace orn

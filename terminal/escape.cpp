@@ -4,7 +4,6 @@
 // kSeqRestart when a byte it read ended the sequence.
 #include <array>
 
-#include "config/config_load.h"
 #include "core/context.h"
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
@@ -174,7 +173,8 @@ int Esc_DECRC(Context& ctx) {
 // Full reset: the current configuration file is read again (a replay has
 // none).
 int Esc_RIS(Context& ctx) {
-  if (ctx.config_path[0]) load_configuration(ctx, 0);
+  if (ctx.config_path[0] && ctx.commands.reload_configuration)
+    ctx.commands.reload_configuration(ctx);
   scroll_window(ctx, 2, 1, 25, kColumns, 0, 0);
   set_cursor(ctx, 1, 1);
   ctx.term.hidden_column = 0;

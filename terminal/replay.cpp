@@ -10,8 +10,8 @@
 namespace orn {
 
 bool replay_line(Context& ctx, std::unique_ptr<ReplayLine> line) {
-  if (!ctx.serial.ring.allocated() && !ctx.allocate_buffers()) return false;
-  const ReplayLine* replay = line.get();  // the UART owns it from here
+  if (!ctx.serial.ring.allocated()) return false;  // buffers come first
+  const ReplayLine* replay = line.get();           // the UART owns it from here
   if (!ctx.plat.wire_line(0, std::move(line))) return false;
   comm_switch_port(ctx, kCom1Base);
   for (;;) {

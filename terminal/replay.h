@@ -14,7 +14,8 @@ class ReplayLine;
 // main loop does until the line has ended and the ring is empty, so the
 // recording takes the live receive path (the receive interrupt's filter,
 // the sequence waits) and replies go to the replay line, which drops
-// them.  False when the machine cannot take the line.
+// them.  False when the context has no buffers yet or the machine cannot
+// take the line.
 bool replay_line(Context& ctx, std::unique_ptr<ReplayLine> line);
 // The same with bytes in memory.
 bool replay_bytes(Context& ctx, const std::string& bytes);

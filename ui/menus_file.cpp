@@ -2,9 +2,6 @@
 // and the screen image.  The protocol letters K, X, Y and Z only move the
 // highlight between a protocol's Send and Receive items.
 #include "core/context.h"
-#include "tools/capture.h"
-#include "tools/screen_image.h"
-#include "tools/text_upload.h"
 #include "transfer/transfer_dialogs.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
@@ -14,43 +11,43 @@ namespace orn {
 namespace {
 
 // Each transfer item closes the pull-down and runs its dialog.
-template <void (*Dialog)(Context&, int), int Protocol>
+template <void (*Commands::*Dialog)(Context&, int), int Protocol>
 After transfer(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
-  Dialog(ctx, Protocol);
+  (ctx.commands.*Dialog)(ctx, Protocol);
   return After::kLeave;
 }
 
 After text_upload_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
-  text_upload(ctx);
+  ctx.commands.text_upload(ctx);
   run.remember_cursor();
   return After::kLeave;
 }
 
 // Capture starts or stops over the open pull-down.
 After log_file(Context& ctx, PullDownRun& run) {
-  capture_toggle(ctx);
+  ctx.commands.capture_toggle(ctx);
   run.close_and_pause();
   return After::kLeave;
 }
 
 After screen_image_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
-  screen_image(ctx);
+  ctx.commands.screen_image(ctx);
   return After::kLeave;
 }
 
 constexpr MenuItem kItems[] = {
-    {" Kermit Send    ", &transfer<send_file_dialog, kProtoKermit>},
-    {" Kermit Receive ", &transfer<receive_file_dialog, kProtoKermit>},
-    {" Xmodem Send    ", &transfer<send_file_dialog, kProtoXmodem>},
-    {" Xmodem Receive ", &transfer<receive_file_dialog, kProtoXmodem>},
-    {" Ymodem Send    ", &transfer<batch_send_dialog, kProtoYmodem>},
-    {" Ymodem Receive ", &transfer<batch_receive_dialog, kProtoYmodem>},
-    {" Zmodem Send    ", &transfer<batch_send_dialog, kProtoZmodem>},
-    {" Zmodem Receive ", &transfer<batch_receive_dialog, kProtoZmodem>},
+    {" Kermit Send    ", &transfer<&Commands::send_file, kProtoKermit>},
+    {" Kermit Receive ", &transfer<&Commands::receive_file, kProtoKermit>},
+    {" Xmodem Send    ", &transfer<&Commands::send_file, kProtoXmodem>},
+    {" Xmodem Receive ", &transfer<&Commands::receive_file, kProtoXmodem>},
+    {" Ymodem Send    ", &transfer<&Commands::batch_send, kProtoYmodem>},
+    {" Ymodem Receive ", &transfer<&Commands::batch_receive, kProtoYmodem>},
+    {" Zmodem Send    ", &transfer<&Commands::batch_send, kProtoZmodem>},
+    {" Zmodem Receive ", &transfer<&Commands::batch_receive, kProtoZmodem>},
     {" Text Upload    ", &text_upload_item},
     {" Log File       ", &log_file},
     {" Screen Image   ", &screen_image_item},

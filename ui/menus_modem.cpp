@@ -1,6 +1,5 @@
 // The Modem pull-down: dial, run the login script, hang up, pick a number.
 #include "core/context.h"
-#include "dialer/dialer.h"
 #include "serial/comm.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
@@ -12,7 +11,7 @@ namespace {
 After dial_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
-  dial(ctx);
+  ctx.commands.dial(ctx);
   pause_quarters(ctx, 1);
   run.remember_cursor();
   return After::kLeave;
@@ -22,7 +21,7 @@ After script_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
   cursor_show(ctx);
-  run_login_script(ctx);
+  ctx.commands.run_login_script(ctx);
   cursor_hide(ctx);
   pause_quarters(ctx, 1);
   run.remember_cursor();
@@ -37,7 +36,7 @@ After hangup_item(Context& ctx, PullDownRun& run) {
 }
 
 After number_item(Context& ctx, PullDownRun& run) {
-  select_number(ctx);
+  ctx.commands.select_number(ctx);
   pause_quarters(ctx, 1);
   return After::kStay;
 }

@@ -1,9 +1,7 @@
 // The square pull-down: Exit (asks first while a carrier is present),
 // Suspend (ends at once, keeping the line up), the DOS shell and Help.
 #include "core/context.h"
-#include "core/dos_shell.h"
 #include "platform/uart_regs.h"
-#include "tools/help_viewer.h"
 #include "ui/menus_pulldown.h"
 #include "ui/prompts.h"
 
@@ -30,12 +28,12 @@ After suspend_program(Context& ctx, PullDownRun&) {
 
 // The shell saves and gives back the whole screen, the pull-down included.
 After dos(Context& ctx, PullDownRun&) {
-  dos_shell(ctx);
+  ctx.commands.dos_shell(ctx);
   return After::kLeave;
 }
 
 After help(Context& ctx, PullDownRun&) {
-  help_viewer(ctx);
+  ctx.commands.help(ctx);
   return After::kStay;
 }
 

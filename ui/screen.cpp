@@ -204,15 +204,6 @@ void write_text_at(Context& ctx, int row, int col, const char* text) {
 
 uint32_t tick_count(Context& ctx) { return ctx.plat.tick_count(); }
 
-void pause_quarters(Context& ctx, int n) {
-  if (n < 1) n = 1;
-  uint16_t ticks = static_cast<uint16_t>(static_cast<uint16_t>(n * 182) / 40);
-  uint32_t target = ctx.plat.tick_count() + ticks;
-  // Keys and line bytes keep arriving; only the clock ends the pause.
-  while (ctx.plat.tick_count() < target)
-    if (!ctx.plat.wait(target) && ctx.plat.quit_requested()) break;
-}
-
 int kbd_key_ready(Context& ctx) {
   KeyCode k;
   if (!ctx.plat.key_ready(k)) return 0;

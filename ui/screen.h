@@ -1,12 +1,13 @@
 // Display set-up and the small operations every screen is drawn, timed
 // and read with: drawing colour, BIOS scroll and cursor, cursor shape, the
-// three character writers, the tick clock, the quarter-second pause and
-// the two keyboard reads.  Rows and columns are 1-based.
+// three character writers, the tick clock and the two keyboard reads (the
+// quarter-second pause is serial/comm_wait.h's, included here).  Rows and columns are 1-based.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "serial/comm_wait.h"
 
 namespace orn {
 
@@ -34,7 +35,6 @@ void write_vrun(Context& ctx, uint8_t c, int n);
 void write_text_at(Context& ctx, int row, int col, const char* text);
 
 uint32_t tick_count(Context& ctx);
-void pause_quarters(Context& ctx, int n);
 int kbd_key_ready(Context& ctx);
 KeyCode kbd_get_key(Context& ctx);
 

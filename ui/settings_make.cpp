@@ -7,7 +7,6 @@
 
 #include "config/config_load.h"
 #include "core/context.h"
-#include "core/session_screen.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
@@ -89,7 +88,7 @@ bool edit_texts(Context& ctx) {
 }  // namespace
 
 void make_config_file(Context& ctx) {
-  save_session_screen(ctx, ctx.config_path);
+  ctx.commands.save_session_screen(ctx, ctx.config_path);
   cursor_hide(ctx);
   upper(ctx.config_path);
   upper(ctx.settings.login_file);

@@ -2,7 +2,6 @@
 // chose; Left and Right leave it as it was.
 #include "config/config_load.h"
 #include "core/context.h"
-#include "core/session_screen.h"
 #include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "ui/menus_pulldown.h"
@@ -33,10 +32,10 @@ After load_item(Context& ctx, PullDownRun& run) {
   if (!load_configuration(ctx, 1)) return After::kStay;
   run.close();
   run.restore_cursor();
-  save_session_screen(ctx, previous);
+  ctx.commands.save_session_screen(ctx, previous);
   comm_setup_line(ctx);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
-  restore_session_screen(ctx);
+  ctx.commands.restore_session_screen(ctx);
   run.remember_cursor();
   return After::kLeave;
 }

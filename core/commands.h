@@ -1,0 +1,32 @@
+// The commands lower rooms run in higher ones, so no room links a room
+// built on it: the menus start the tools, transfers, dialer and shell, the
+// Settings menu keeps the session screen, and the terminal's full reset
+// reads the configuration again.  A context starts with the program's own
+// (wire_commands); a test may replace one.
+#pragma once
+
+namespace orn {
+
+struct Context;
+
+struct Commands {
+  void (*send_file)(Context&, int protocol) = nullptr;
+  void (*receive_file)(Context&, int protocol) = nullptr;
+  void (*batch_send)(Context&, int protocol) = nullptr;
+  void (*batch_receive)(Context&, int protocol) = nullptr;
+  void (*text_upload)(Context&) = nullptr;
+  void (*capture_toggle)(Context&) = nullptr;
+  void (*screen_image)(Context&) = nullptr;
+  void (*dial)(Context&) = nullptr;
+  void (*run_login_script)(Context&) = nullptr;
+  bool (*select_number)(Context&) = nullptr;
+  void (*dos_shell)(Context&) = nullptr;
+  void (*help)(Context&) = nullptr;
+  void (*save_session_screen)(Context&, const char* config_path) = nullptr;
+  int (*restore_session_screen)(Context&) = nullptr;
+  void (*reload_configuration)(Context&) = nullptr;
+};
+
+void wire_commands(Commands& c);
+
+}  // namespace orn
