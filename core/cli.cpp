@@ -58,6 +58,7 @@ bool valid_port(const std::string& p) {
 }  // namespace
 
 bool valid_line_spec(const std::string& spec) {
+  if (spec == "modem:") return true;
   if (spec.rfind("exec:", 0) == 0) return spec.size() > 5;
   if (spec.rfind("tcp:", 0) == 0) {
     std::string rest = spec.substr(4);
@@ -70,7 +71,8 @@ bool valid_line_spec(const std::string& spec) {
 const char* usage_text() {
   return "usage: orn [--com1 SPEC] [--com2 SPEC] [--printer SPEC] [--mono] [CONFIG]\n"
          "       orn --replay FILE [--dump-screen[=attrs]]\n"
-         "  SPEC for a line: a device path (/dev/ttyUSB0), tcp:HOST:PORT or exec:COMMAND\n"
+         "  SPEC for a line: a device path (/dev/ttyUSB0), tcp:HOST:PORT, exec:COMMAND\n"
+         "    or modem: (a Hayes modem dialling the numbers of ORN_MODEM_DIRECTORY)\n"
          "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
          "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC\n";
@@ -104,7 +106,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
   }
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
     if (!spec->empty() && !valid_line_spec(*spec)) {
-      error = "orn: bad line '" + *spec + "' (a device path, tcp:HOST:PORT or exec:COMMAND)";
+      error =
+          "orn: bad line '" + *spec + "' (a device path, tcp:HOST:PORT, exec:COMMAND or modem:)";
       return false;
     }
   }

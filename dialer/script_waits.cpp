@@ -80,16 +80,24 @@ bool send_and_wait(Context& ctx, const std::string& send, long tries, const std:
 void quiet_sync(Context& ctx, long seconds) {
   uint32_t quiet = ticks_from_seconds(static_cast<uint32_t>(clamp_seconds(seconds)));
   uint32_t deadline = comm_deadline(ctx, quiet);
+  bool watch_keys = true;
   for (;;) {
-    switch (comm_wait_event(ctx, deadline)) {
+    switch (comm_wait_event(ctx, deadline, watch_keys)) {
       case WaitResult::kByte:
         term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
         deadline = comm_deadline(ctx, quiet);
         break;
-      case WaitResult::kKey:
-        // A host that never falls silent must not hold the user forever.
-        if (take_key_is_esc(ctx)) return;
+      case WaitResult::kKey: {
+        // Esc ends it (a host that never falls silent must not hold the
+        // user forever); any other key is left for the session.
+        KeyCode k = 0;
+        if (ctx.plat.key_ready(k) && k == keys::kEsc) {
+          kbd_get_key(ctx);
+          return;
+        }
+        watch_keys = false;
         break;
+      }
       case WaitResult::kTimeout:
       case WaitResult::kQuit:
         return;

@@ -41,8 +41,13 @@ std::vector<std::string> lines(const std::string& s) {
 
 TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
   const std::pair<const char*, const char*> cases[] = {
-      {"--bogus", "--bogus"}, {"--com1 foo:bar", "foo:bar"},      {"--com2 tcp:host", "tcp:host"},
-      {"--com1", "--com1"},   {"--dump-screen", "--dump-screen"}, {"a.vt b.vt", "b.vt"},
+      {"--bogus", "--bogus"},
+      {"--com1 foo:bar", "foo:bar"},
+      {"--com2 tcp:host", "tcp:host"},
+      {"--com1", "--com1"},
+      {"--dump-screen", "--dump-screen"},
+      {"a.vt b.vt", "b.vt"},
+      {"--com1 modem:x", "modem:x"},
   };
   for (auto [args, named] : cases) {
     Result r = run(args);

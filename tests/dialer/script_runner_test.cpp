@@ -243,6 +243,10 @@ TEST(ScriptRunner, KeyboardPromptSendsKeysUntilEnter) {
   EXPECT_EQ(s.machine.line_out(), std::string("pw\0", 3));
   EXPECT_TRUE(s.seen("Password:"));
   EXPECT_EQ(s.ctx.windows.open_count, 0);
+  // A key typed at the end of the run is left for the session.
+  KeyCode left = 0;
+  EXPECT_TRUE(s.machine.key_ready(left));
+  EXPECT_EQ(left, 'z');
 }
 
 }  // namespace
