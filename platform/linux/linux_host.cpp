@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -149,10 +150,11 @@ void LinuxHost::poll() {
 }
 
 bool LinuxHost::pump(int timeout_ms) {
-  pollfd fds[4];
+  pollfd fds[5];
   int n = 0, key_at = -1, line_at[2] = {-1, -1};
   bool watch_modem = false, stashed[2] = {false, false};
   fds[n++] = pollfd{linuxhost::wake_fd(), POLLIN, 0};
+  if (child_fd_ >= 0) fds[n++] = pollfd{child_fd_, POLLIN, 0};
   bool delivered = keys_waiting() && deliver_keys();
   if (delivered) timeout_ms = 0;
   if (tty_.active() && keys_.size() - key_head_ < 1024) {
@@ -387,15 +389,36 @@ int LinuxHost::run_command(const std::string& command) {
     _exit(127);
   }
   if (pid > 0) {
-    int ws = 0;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
+    int ws = wait_child(pid);
     status = WIFEXITED(ws) && WEXITSTATUS(ws) != 127 ? WEXITSTATUS(ws) : -1;
   }
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   if (had_tty) reclaim_terminal();
   return status;
+}
+
+// The lines go on meanwhile as under interrupts: received bytes enter the
+// ring until it is full (its handler stopping the host on the way), the
+// rest waits in the kernel.  Keys are not read: the terminal is the
+// child's.  Without a process descriptor the wait simply blocks.
+int LinuxHost::wait_child(pid_t pid) {
+  int ws = 0;
+  int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    return ws;
+  }
+  child_fd_ = fd;
+  for (;;) {
+    pid_t r = waitpid(pid, &ws, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) break;
+    pump(-1);
+  }
+  child_fd_ = -1;
+  ::close(fd);
+  return ws;
 }
 
 void LinuxHost::release_terminal() {

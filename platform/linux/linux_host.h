@@ -11,6 +11,8 @@
 // wait() blocks.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -78,10 +80,13 @@ class LinuxHost : public PcMachine {
   void stop_for_shell();
   void continued();
   int ms_until(uint32_t deadline);
+  // Waits for a program the host runs; its wait status.
+  int wait_child(pid_t pid);
 
   bool headless_;
   bool quit_ = false;
   linuxhost::HostTerminal tty_;
+  int child_fd_ = -1;      // the process descriptor of a program being waited for
   bool released_ = false;  // release_terminal() gave an active terminal back
   linuxhost::KeyDecoder decoder_;
   std::vector<linuxhost::DecodedKey> keys_;  // decoded, not yet delivered
