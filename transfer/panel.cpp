@@ -39,6 +39,13 @@ void panel_counts(Context& ctx, long blocks, long bytes) {
   write_text_at(ctx, kCountRow, kBytesCol, text);
 }
 
+void panel_bytes(Context& ctx, long bytes) {
+  if (ctx.script_active) return;
+  char text[24];
+  std::snprintf(text, sizeof text, "%8ld", bytes);
+  write_text_at(ctx, kCountRow, kBytesCol, text);
+}
+
 void panel_clear_message(Context& ctx) {
   if (ctx.script_active) return;
   field(ctx, kMessageRow, kMessageCol, "");

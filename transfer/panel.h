@@ -11,6 +11,8 @@ struct TransferMessage;
 
 void panel_file_name(Context& ctx, const char* name);
 void panel_counts(Context& ctx, long blocks, long bytes);
+// The Bytes field alone (a sender that counts no blocks).
+void panel_bytes(Context& ctx, long bytes);
 void panel_clear_message(Context& ctx);
 // Formats the message (printf style, at most two int arguments) into the
 // engine's marker, shows it and marks it with `block`.

@@ -159,32 +159,39 @@ TEST_F(FrameLayer, BadHeadersAreErrors) {
     const char* what;
     std::string in;
     int want;
+    const char* message;
   } cases[] = {
       {"upper-case hex",
        std::string("**\x18"
                    "B0100000027FED4\r\n"),
-       ERROR},
+       ERROR, "Got ERROR"},
       {"hex CRC wrong",
        std::string("**\x18"
                    "B0100000027fed5\r\n"),
-       ERROR},
-      {"five CANs", std::string("\x18\x18\x18\x18\x18"), ZCAN},
-      {"CAN then ZCRCW", std::string("\x18k"), ERROR},
+       ERROR, "Got ERROR"},
+      {"five CANs", std::string("\x18\x18\x18\x18\x18"), ZCAN, "Got ZCAN"},
+      {"CAN then ZCRCW", std::string("\x18k"), ERROR, "Got ERROR"},
+      {"a ZNAK", Wire{}.hex(ZNAK).bytes, ZNAK, "Got ZNAK"},
   };
   for (const Case& c : cases) {
     comm_flush_input(s.ctx);
+    s.ctx.transfer.zmodem.text[0] = 0;
     s.receive(c.in);
     Header h;
     EXPECT_EQ(zgethdr(z, h), c.want) << c.what;
+    EXPECT_STREQ(s.ctx.transfer.zmodem.text, c.message) << c.what;
   }
+  // A binary header with a broken position byte; the pad came with bit 7.
   Wire w;
   w.bin(ZDATA, 7);
   std::string bad = w.bytes;
-  bad[5] ^= 1;  // a position byte
+  bad[0] = static_cast<char>(0xAA);
+  bad[5] ^= 1;
   comm_flush_input(s.ctx);
   s.receive(bad);
   Header h;
   EXPECT_EQ(zgethdr(z, h), ERROR);
+  EXPECT_TRUE(z.pad_had_bit7);
 }
 
 TEST_F(FrameLayer, GarbageBudgetIsWindowPlusLineSpeed) {
@@ -198,6 +205,7 @@ TEST_F(FrameLayer, GarbageBudgetIsWindowPlusLineSpeed) {
   comm_flush_input(s.ctx);
   s.receive(std::string(3800, 'x') + w.bytes);
   EXPECT_EQ(zgethdr(z, h), ERROR);
+  EXPECT_STREQ(s.ctx.transfer.zmodem.text, "Got ERROR");
 }
 
 TEST_F(FrameLayer, HeaderWaitEndsOnTimeoutOrCtrlX) {

@@ -245,5 +245,25 @@ TEST_F(Receive, ErrorsRepairedByZrposUntilTheBudgetIsSpent) {
   EXPECT_EQ(rpos, (std::vector<uint32_t>{0, 4}));
 }
 
+TEST_F(Receive, StreamStartingBehindGivesOnlyTheMissingBytes) {
+  // Two ZRPOS for one place make a sender start over twice; the second
+  // stream begins behind what the first one already brought.
+  Wire w;
+  w.file("twice.bin", "8 0 644");
+  w.bin(ZDATA, 0).data("abcd", ZCRCW);
+  w.bin(ZDATA, 0).data("abcdef", ZCRCW);
+  w.bin(ZDATA, 6).data("gh", ZCRCE).bin(ZEOF, 8);
+  finish(w, now() + 1);
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(read("twice.bin"), "abcdefgh");
+  std::vector<uint32_t> acks, rpos;
+  for (const Frame& f : headers_of(s.sent())) {
+    if (f.type == ZACK) acks.push_back(f.pos());
+    if (f.type == ZRPOS) rpos.push_back(f.pos());
+  }
+  EXPECT_EQ(acks, (std::vector<uint32_t>{4, 6}));
+  EXPECT_EQ(rpos, (std::vector<uint32_t>{0}));
+}
+
 }  // namespace
 }  // namespace orn::test::zmodem

@@ -182,10 +182,14 @@ int rzfile(Receiver& r) {
       case ZNAK:
       case TIMEOUT:
         if (spend(budget)) return ERROR;
-        zrdata(z, r.buf, 1024);
+        // After a silence no subpacket is on its way: ask again at once.
+        if (c == ZNAK) zrdata(z, r.buf, 1024);
         continue;
       case ZDATA:
-        if (z.rx_position != r.pos) {
+        // Every ZRPOS makes the sender start over, so a stream may begin
+        // behind us: its bytes up to our position are dropped, not asked
+        // for again, which would make the sender start over once more.
+        if (z.rx_position > r.pos) {
           if (spend(budget)) return ERROR;
           send_attention(r);
           continue;
@@ -208,7 +212,7 @@ int rzfile(Receiver& r) {
       default:
         return ERROR;
     }
-    for (;;) {
+    for (uint32_t at = z.rx_position;;) {
       int d = zrdata(z, r.buf, 1024);
       switch (d) {
         case GOTCRCG:
@@ -216,11 +220,12 @@ int rzfile(Receiver& r) {
         case GOTCRCW:
         case GOTCRCE:
           budget = kErrorBudget;
-          if (!write_subpacket(r)) {
+          if (!write_subpacket(r, at < r.pos ? r.pos - at : 0)) {
             zm_message(z, "file write ERROR");
             return ERROR;
           }
-          if (d == GOTCRCQ || d == GOTCRCW) zshhdr_pos(z, ZACK, r.pos);
+          at += static_cast<uint32_t>(z.rx_count);
+          if (d == GOTCRCQ || d == GOTCRCW) zshhdr_pos(z, ZACK, at);
           if (d == GOTCRCW) comm_send_byte(z.ctx, XON);
           if (d == GOTCRCG || d == GOTCRCQ) continue;
           goto next_header;
@@ -253,10 +258,13 @@ int zmodem_receive(Context& ctx, int text) {
     c = rzfile(r);
     if (c == ZEOF || c == ZSKIP) c = tryz(r);
   }
-  if (c == ZCOMPL) return 1;
-  r.close_quietly();
-  send_cancel(r.z);
-  return 0;
+  if (c != ZCOMPL) {
+    r.close_quietly();
+    send_cancel(r.z);
+  }
+  // What was written goes on the line now, not at the next wait.
+  ctx.plat.poll();
+  return c == ZCOMPL ? 1 : 0;
 }
 
 }  // namespace orn

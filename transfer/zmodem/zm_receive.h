@@ -40,8 +40,9 @@ struct Receiver {
 
 // The ZFILE subpacket in `r.buf`: true when the file is open to receive.
 bool open_received_file(Receiver& r);
-// Writes the last subpacket, converting text, and shows the counts.
-bool write_subpacket(Receiver& r);
+// Writes the last subpacket but its first `behind` bytes (which the file
+// already has), converting text, and shows the counts.
+bool write_subpacket(Receiver& r, size_t behind);
 bool closeit(Receiver& r);
 
 }  // namespace orn::zm

@@ -75,18 +75,20 @@ bool open_received_file(Receiver& r) {
   return true;
 }
 
-bool write_subpacket(Receiver& r) {
-  size_t n = r.z.rx_count;
+bool write_subpacket(Receiver& r, size_t behind) {
+  if (behind >= r.z.rx_count) return true;
+  const uint8_t* data = r.buf + behind;
+  size_t n = r.z.rx_count - behind;
   r.pos += static_cast<uint32_t>(n);
   if (r.eof_seen) return true;
   if (r.binary) {
-    if (std::fwrite(r.buf, 1, n, r.file) != n) return false;
+    if (std::fwrite(data, 1, n, r.file) != n) return false;
     r.bytes += static_cast<long>(n);
   } else {
     uint8_t out[2 * sizeof r.buf];
     size_t k = 0;
     for (size_t i = 0; i < n && !r.eof_seen; ++i) {
-      uint8_t b = r.buf[i];
+      uint8_t b = data[i];
       if (b == 0x1A) {
         r.eof_seen = true;
       } else if (b == '\n') {

@@ -133,9 +133,11 @@ int get_in_sync(Sender& s, bool any_ack) {
           s.last_read_len = 0;
         }
         s.pos = p;
-        if (p == s.last_rpos) {
-          if (++s.rpos_count > 4 && s.subpacket_len > 32) s.subpacket_len /= 2;
-        }
+        // Only requests for one place in a row make the subpackets shorter.
+        if (p != s.last_rpos)
+          s.rpos_count = 0;
+        else if (++s.rpos_count > 4 && s.subpacket_len > 32)
+          s.subpacket_len /= 2;
         s.last_rpos = p;
         return ZRPOS;
       }
@@ -187,6 +189,11 @@ int after_sync(int c) {
   }
 }
 
+bool is_header_tail(uint8_t b) {
+  uint8_t c = b & 0x7F;
+  return c == '\r' || c == '\n' || c == XON;
+}
+
 // Looks at what the receiver sent meanwhile; 1 means go on streaming.
 int check_reverse_channel(Sender& s) {
   Context& ctx = s.z.ctx;
@@ -205,7 +212,8 @@ int check_reverse_channel(Sender& s) {
       comm_wait_event(ctx, comm_deadline(ctx, ticks_from_seconds(10)), false);
       continue;
     }
-    ++s.junk;
+    // The CR, LF and XON that end a hex header are not noise.
+    if (!is_header_tail(b)) ++s.junk;
   }
   return 1;
 }
@@ -242,7 +250,7 @@ int send_data(Sender& s) {
         end = ZCRCG;
       zsdata(z, s.buf, n, end);
       s.pos += static_cast<uint32_t>(n);
-      panel_counts(z.ctx, -1, static_cast<long>(s.pos));
+      panel_bytes(z.ctx, static_cast<long>(s.pos));
       panel_message_age(z.ctx, z.ctx.transfer.zmodem, z.block);
       if (zm_cancel_typed(z)) return ERROR;
       if (end == ZCRCW) {
@@ -438,14 +446,15 @@ int zmodem_send(Context& ctx, const char* pattern) {
   ctx.transfer.zmodem.shown = false;
   if (!count_files(s, pattern)) {
     send_cancel(s.z);
+    ctx.plat.poll();
     return 0;
   }
   zshhdr_pos(s.z, ZRQINIT, 0);
-  if (send_files(s, pattern) == ERROR) {
-    send_cancel(s.z);
-    return 0;
-  }
-  return 1;
+  int result = send_files(s, pattern) == ERROR ? 0 : 1;
+  if (!result) send_cancel(s.z);
+  // What was written goes on the line now, not at the next wait.
+  ctx.plat.poll();
+  return result;
 }
 
 }  // namespace orn

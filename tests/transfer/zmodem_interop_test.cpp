@@ -1,0 +1,227 @@
+// ZMODEM with lrzsz over pseudo-terminals: sz sending to ORN's receiver
+// and ORN's sender to rz, through the relay (which can corrupt, drop or
+// double one byte in N, in both directions).  The peers run with the
+// flush shim: their closing tcflush would otherwise drop the last bytes
+// on a pty, which a real UART would have sent.  Every file is compared
+// byte for byte and by modification time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/pty_link.h"
+#include "transfer/engines.h"
+
+namespace orn {
+namespace {
+
+using test::HostRig;
+using test::PeerProcess;
+using test::PtyPair;
+using test::Relay;
+using test::TempDir;
+
+constexpr long kTime = 1500000000;  // the files' modification time
+
+struct File {
+  std::string name, data;
+};
+
+long mtime_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_mtime) : -1;
+}
+
+void put(const TempDir& d, const File& f, long time = kTime) {
+  test::write_file(d.file(f.name), f.data);
+  utimbuf t{time, time};
+  ::utime(d.file(f.name).c_str(), &t);
+}
+
+std::vector<File> batch(int n, size_t base) {
+  std::vector<File> fs;
+  for (int i = 0; i < n; ++i)
+    fs.push_back({"f" + std::to_string(i) + ".dat", test::pattern_bytes(base + 97 * i, i + 1)});
+  return fs;
+}
+
+class ZmodemInterop : public ::testing::Test {
+ protected:
+  void link(long one_in = 0, unsigned seed = 1) {
+    ASSERT_TRUE(a.ok() && b.ok());
+    relay = std::make_unique<Relay>(a, b, one_in, seed);
+    std::string error;
+    ASSERT_TRUE(rig.open(b.slave_path, error)) << error;
+  }
+  // Runs an engine with ORN's directory as the current one.
+  template <typename F>
+  int in_orn_dir(F f) {
+    char old[4096];
+    if (!::getcwd(old, sizeof old)) old[0] = 0;
+    if (::chdir(orn.path.c_str()) != 0) return -1;
+    int r = f();
+    if (old[0] && ::chdir(old) != 0) return -1;
+    return r;
+  }
+  int receive(bool text = false) {
+    return in_orn_dir([&] { return zmodem_receive(rig.ctx(), text ? 1 : 0); });
+  }
+  int send(const std::string& pattern) {
+    return in_orn_dir([&] { return zmodem_send(rig.ctx(), pattern.c_str()); });
+  }
+  void expect_same(const TempDir& to, const std::vector<File>& fs) {
+    for (const File& f : fs) {
+      EXPECT_EQ(test::read_file(to.file(f.name)) == f.data, true) << f.name;
+      EXPECT_EQ(mtime_of(to.file(f.name)), kTime) << f.name;
+    }
+  }
+
+  PtyPair a, b;  // a: the peer's, b: ORN's
+  std::unique_ptr<Relay> relay;
+  TempDir peer, orn;
+  HostRig rig;
+};
+
+TEST_F(ZmodemInterop, SzToOrnCrc32AndCrc16) {
+  for (const char* option : {"", "-o "}) {
+    SCOPED_TRACE(option);
+    PtyPair pa, pb;
+    Relay r(pa, pb);
+    HostRig host;
+    std::string error;
+    ASSERT_TRUE(host.open(pb.slave_path, error)) << error;
+    TempDir from, to;
+    File f{"big.bin", test::pattern_bytes(300000, 3)};
+    put(from, f);
+    PeerProcess sz(pa, std::string("sz -q ") + option + "big.bin", from.path);
+    char old[4096];
+    ASSERT_TRUE(::getcwd(old, sizeof old));
+    ASSERT_EQ(::chdir(to.path.c_str()), 0);
+    int result = zmodem_receive(host.ctx(), 0);
+    ASSERT_EQ(::chdir(old), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(sz.wait(60), 0) << sz.log();
+    expect_same(to, {f});
+  }
+}
+
+TEST_F(ZmodemInterop, SzBatchToOrn) {
+  link();
+  auto fs = batch(12, 3000);
+  std::string names;
+  for (const File& f : fs) {
+    put(peer, f);
+    names += " " + f.name;
+  }
+  PeerProcess sz(a, "sz -q" + names, peer.path);
+  EXPECT_EQ(receive(), 1);
+  EXPECT_EQ(sz.wait(60), 0) << sz.log();
+  expect_same(orn, fs);
+}
+
+TEST_F(ZmodemInterop, SzTextToOrnGetsDosLineEnds) {
+  link();
+  put(peer, {"notes.txt", "one\ntwo\nthree\n"});
+  PeerProcess sz(a, "sz -q -a notes.txt", peer.path);
+  EXPECT_EQ(receive(true), 1);
+  EXPECT_EQ(sz.wait(60), 0) << sz.log();
+  EXPECT_EQ(test::read_file(orn.file("notes.txt")), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(ZmodemInterop, SzExistingFileSkippedThenOverwrittenWithY) {
+  link();
+  put(orn, {"same.bin", "old contents"}, 1000);
+  File fresh{"same.bin", test::pattern_bytes(5000, 9)};
+  File other{"next.bin", test::pattern_bytes(7000, 10)};
+  put(peer, fresh);
+  put(peer, other);
+  {
+    PeerProcess sz(a, "sz -q same.bin next.bin", peer.path);
+    EXPECT_EQ(receive(), 1);
+    sz.wait(60);
+    EXPECT_EQ(test::read_file(orn.file("same.bin")), "old contents");
+    EXPECT_EQ(mtime_of(orn.file("same.bin")), 1000);
+    expect_same(orn, {other});
+  }
+  PeerProcess sz(a, "sz -q -y same.bin", peer.path);
+  EXPECT_EQ(receive(), 1);
+  EXPECT_EQ(sz.wait(60), 0) << sz.log();
+  expect_same(orn, {fresh});
+}
+
+TEST_F(ZmodemInterop, OrnToRzSingleAndBatch) {
+  link();
+  File big{"big.bin", test::pattern_bytes(300000, 4)};
+  put(orn, big);
+  {
+    PeerProcess rz(a, "rz -q", peer.path);
+    EXPECT_EQ(send(orn.file("big.bin")), 1);
+    EXPECT_EQ(rz.wait(60), 0) << rz.log();
+    expect_same(peer, {big});
+  }
+  TempDir many;
+  auto fs = batch(12, 2500);
+  for (const File& f : fs) put(orn, f);
+  PeerProcess rz(a, "rz -q", many.path);
+  EXPECT_EQ(send(orn.path + "/F*.DAT"), 1);
+  EXPECT_EQ(rz.wait(60), 0) << rz.log();
+  expect_same(many, fs);
+}
+
+TEST_F(ZmodemInterop, OrnToRzExistingFileSkippedOrOverwritten) {
+  link();
+  File f{"keep.bin", test::pattern_bytes(4000, 5)};
+  put(orn, f);
+  put(peer, {"keep.bin", "theirs"}, 1000);
+  {
+    PeerProcess rz(a, "rz -q", peer.path);
+    EXPECT_EQ(send(orn.file("keep.bin")), 1);
+    rz.wait(60);
+    EXPECT_EQ(test::read_file(peer.file("keep.bin")), "theirs");
+    EXPECT_EQ(rig.ctx().transfer.zmodem.text, std::string("File skipped!"));
+  }
+  PeerProcess rz(a, "rz -q -y", peer.path);
+  EXPECT_EQ(send(orn.file("keep.bin")), 1);
+  EXPECT_EQ(rz.wait(60), 0) << rz.log();
+  expect_same(peer, {f});
+}
+
+// Faults in both directions: data and the receiver's answers.
+struct FaultCase {
+  long one_in;
+  size_t size;
+};
+
+class ZmodemFaults : public ZmodemInterop, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ZmodemFaults, EveryFileArrivesWholeBothWays) {
+  const FaultCase c = GetParam();
+  link(c.one_in, 11);
+  File in{"in.bin", test::pattern_bytes(c.size, 21)};
+  File out{"out.bin", test::pattern_bytes(c.size, 22)};
+  put(peer, in);
+  put(orn, out);
+  {
+    PeerProcess sz(a, "sz -q in.bin", peer.path);
+    EXPECT_EQ(receive(), 1);
+    sz.wait(120);
+    expect_same(orn, {in});
+  }
+  TempDir to;
+  PeerProcess rz(a, "rz -q", to.path);
+  EXPECT_EQ(send(orn.file("out.bin")), 1);
+  rz.wait(120);
+  expect_same(to, {out});
+  EXPECT_GT(relay->faults(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, ZmodemFaults,
+                         ::testing::Values(FaultCase{20000, 600000}, FaultCase{2000, 120000}),
+                         [](const auto& info) {
+                           return "OneIn" + std::to_string(info.param.one_in);
+                         });
+
+}  // namespace
+}  // namespace orn
