@@ -141,7 +141,7 @@ class Platform {
   virtual void printer_write(const uint8_t* data, size_t n) = 0;
   virtual bool printer_ready() { return printer_count() > 0; }
 
-  // --- DOS services that the Parts need beyond <cstdio>
+  // --- DOS services the program needs beyond <cstdio>
   // Maps a DOS-style name to the host file that should be opened.
   virtual std::string dos_path(const std::string& name) const;
   virtual std::string getenv(const std::string& name) const;

@@ -1,6 +1,6 @@
 // Control sequences by form (CSI ?, CSI >, CSI i, CSI !, plain) and the
-// plain control functions by final byte.  Functions marked "not in PC" in
-// their comment do nothing while printer controller mode is on.  Cursor
+// plain control functions by final byte.  Those that move the cursor or
+// change the screen are ignored in printer controller mode.  Cursor
 // arithmetic stays within lines 1..24 and columns 1..80.
 #include "terminal/control_functions.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using CsiHandler = int (*)(Context&);
 
-bool in_pc(const Context& ctx) { return ctx.printer.print_control != 0; }
+bool in_controller_mode(const Context& ctx) { return ctx.printer.print_control != 0; }
 
 struct Cursor {
   int line, col;
@@ -41,9 +41,9 @@ uint16_t hidden_for(int column) {
   return static_cast<uint16_t>(h < 0 ? 0 : h > 52 ? 52 : h);
 }
 
-// CSI_CUU: not in PC.
+// CSI_CUU: ignored in printer controller mode.
 int CSI_CUU(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   Cursor c = cursor(ctx);
   int line = c.line - param_at_least_1(ctx, 0);
   set_cursor(ctx, line < ctx.term.top_margin ? ctx.term.top_margin : line, c.col);
@@ -51,9 +51,9 @@ int CSI_CUU(Context& ctx) {
   return kSeqDone;
 }
 
-// CSI_CUD: not in PC.
+// CSI_CUD: ignored in printer controller mode.
 int CSI_CUD(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   Cursor c = cursor(ctx);
   int line = c.line + param_at_least_1(ctx, 0);
   set_cursor(ctx, line > ctx.term.bottom_margin ? ctx.term.bottom_margin : line, c.col);
@@ -61,9 +61,9 @@ int CSI_CUD(Context& ctx) {
   return kSeqDone;
 }
 
-// CSI_CUF: not in PC.  Leaves a pending wrap alone.
+// CSI_CUF: ignored in printer controller mode.  Leaves a pending wrap alone.
 int CSI_CUF(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   TerminalState& t = ctx.term;
   Cursor c = cursor(ctx);
   int n = param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1);
@@ -78,9 +78,9 @@ int CSI_CUF(Context& ctx) {
   return kSeqDone;
 }
 
-// CSI_CUB: not in PC.
+// CSI_CUB: ignored in printer controller mode.
 int CSI_CUB(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   TerminalState& t = ctx.term;
   Cursor c = cursor(ctx);
   bool wide = t.columns == 132;
@@ -95,9 +95,9 @@ int CSI_CUB(Context& ctx) {
   return kSeqDone;
 }
 
-// CSI_CUP, also HVP: not in PC.
+// CSI_CUP, also HVP: ignored in printer controller mode.
 int CSI_CUP(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   TerminalState& t = ctx.term;
   int line = param_at_least_1(ctx, 0), col = param_at_least_1(ctx, 1);
   if (t.origin_mode) {
@@ -114,9 +114,9 @@ int CSI_CUP(Context& ctx) {
   return kSeqDone;
 }
 
-// CSI_ED: not in PC.  The cursor does not move.
+// CSI_ED: ignored in printer controller mode.  The cursor does not move.
 int CSI_ED(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   Cursor c = cursor(ctx);
   switch (param(ctx, 0)) {
     case 0:
@@ -135,9 +135,9 @@ int CSI_ED(Context& ctx) {
   return kSeqDone;
 }
 
-// CSI_EL: not in PC.  Line widths stay.
+// CSI_EL: ignored in printer controller mode.  Line widths stay.
 int CSI_EL(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   Cursor c = cursor(ctx);
   switch (param(ctx, 0)) {
     case 0:
@@ -156,7 +156,7 @@ int CSI_EL(Context& ctx) {
 // IL and DL: within the margins only; a count reaching past the bottom
 // margin clears instead of scrolling.
 int insert_delete_lines(Context& ctx, int down) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   TerminalState& t = ctx.term;
   Cursor c = cursor(ctx);
   if (c.line < t.top_margin || c.line > t.bottom_margin) return kSeqDone;
@@ -169,29 +169,29 @@ int insert_delete_lines(Context& ctx, int down) {
   return kSeqDone;
 }
 
-// CSI_IL: not in PC.
+// CSI_IL: ignored in printer controller mode.
 int CSI_IL(Context& ctx) { return insert_delete_lines(ctx, 1); }
-// CSI_DL: not in PC.
+// CSI_DL: ignored in printer controller mode.
 int CSI_DL(Context& ctx) { return insert_delete_lines(ctx, 0); }
 
-// CSI_ICH: not in PC.
+// CSI_ICH: ignored in printer controller mode.
 int CSI_ICH(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   insert_blank(ctx, param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1));
   return kSeqDone;
 }
 
-// CSI_DCH: not in PC.
+// CSI_DCH: ignored in printer controller mode.
 int CSI_DCH(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   delete_char(ctx, param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1));
   ctx.term.pending_wrap = 0;
   return kSeqDone;
 }
 
-// CSI_ECH: not in PC.
+// CSI_ECH: ignored in printer controller mode.
 int CSI_ECH(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   Cursor c = cursor(ctx);
   int last = c.col + param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1) - 1;
   clear_cells(ctx, c.line, c.col, last > kColumns ? kColumns : last);
@@ -279,7 +279,7 @@ int CSI_DECSTBM(Context& ctx) {
   t.bottom_margin = static_cast<uint16_t>(bottom);
   t.hidden_column = 0;
   t.pending_wrap = 0;
-  if (!in_pc(ctx)) set_cursor(ctx, t.origin_mode ? t.top_margin : 1, 1);
+  if (!in_controller_mode(ctx)) set_cursor(ctx, t.origin_mode ? t.top_margin : 1, 1);
   return kSeqDone;
 }
 

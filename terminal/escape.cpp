@@ -21,7 +21,7 @@ namespace {
 
 using EscHandler = int (*)(Context&);
 
-bool in_pc(const Context& ctx) { return ctx.printer.print_control != 0; }
+bool in_controller_mode(const Context& ctx) { return ctx.printer.print_control != 0; }
 
 int Esc_DECKPAM(Context& ctx) {
   ctx.kbd.keypad_application = 1;
@@ -63,7 +63,7 @@ int Esc_SP(Context& ctx) {
 // Index: below the region the cursor still moves down to line 24, where
 // lines top_margin..24 scroll.
 int Esc_IND(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   const TerminalState& t = ctx.term;
   int line, col;
   get_cursor(ctx, line, col);
@@ -77,7 +77,7 @@ int Esc_IND(Context& ctx) {
 }
 
 int Esc_RI(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   const TerminalState& t = ctx.term;
   int line, col;
   get_cursor(ctx, line, col);
@@ -91,7 +91,7 @@ int Esc_RI(Context& ctx) {
 }
 
 int Esc_NEL(Context& ctx) {
-  if (in_pc(ctx)) return kSeqDone;
+  if (in_controller_mode(ctx)) return kSeqDone;
   Esc_IND(ctx);
   set_cursor(ctx, ctx.plat.cursor_row(), 1);
   ctx.term.hidden_column = 0;

@@ -1,7 +1,7 @@
 // At level 52 an ESC is followed by one command byte (ESC Y by two more
 // coordinate bytes).  Whatever byte arrives is the command, controls and a
-// second ESC included.  Commands marked not_in_pc do nothing while printer
-// controller mode is on; their bytes are still read.  The sequence is
+// second ESC included.  Commands that move the cursor or change the screen
+// are ignored in printer controller mode; their bytes are still read.  The sequence is
 // copied to the printer while a printer mode is on, unless the command
 // itself switched one.
 #include "terminal/vt52.h"
@@ -106,7 +106,7 @@ void VT52_KPNM(Context& ctx) { ctx.kbd.keypad_application = 0; }
 
 struct Command {
   void (*handler)(Context&);
-  bool not_in_pc;
+  bool ignored_in_controller_mode;
 };
 
 constexpr std::array<Command, 128> make_table() {
@@ -151,7 +151,7 @@ bool VT52_DCA(Context& ctx) {
 bool act(Context& ctx, int b) {
   if (b == 'Y') return VT52_DCA(ctx);
   if (b < 0 || b >= 128 || !kCommands[b].handler) return true;
-  if (kCommands[b].not_in_pc && ctx.printer.print_control) return true;
+  if (kCommands[b].ignored_in_controller_mode && ctx.printer.print_control) return true;
   kCommands[b].handler(ctx);
   return true;
 }
