@@ -181,3 +181,82 @@ TEST(YmodemInterop, OrnSendsABatchToRb) {
 
 }  // namespace
 }  // namespace orn
+
+namespace orn {
+namespace {
+
+struct FaultyCase {
+  const char* name;
+  const char* peer;
+  int (*orn)(Context&);
+  bool orn_receives;
+  bool batch;
+  unsigned seed;
+};
+
+int send_xmodem_1k(Context& ctx) {
+  std::FILE* f = std::fopen("data.bin", "rb");
+  int r = xmodem_send(ctx, f, 1024);
+  std::fclose(f);
+  return r;
+}
+int receive_xmodem_crc(Context& ctx) {
+  std::FILE* f = std::fopen("data.bin", "wb");
+  int r = xmodem_receive(ctx, f, 1);
+  std::fclose(f);
+  return r;
+}
+int receive_ymodem(Context& ctx) { return ymodem_receive(ctx); }
+int send_ymodem_1k(Context& ctx) { return ymodem_send(ctx, "data.bin", 1024); }
+
+const FaultyCase kFaulty[] = {
+    {"XmodemToRx", "rx -c data.bin", &send_xmodem_1k, false, false, 11},
+    {"XmodemFromSx", "sx -k data.bin", &receive_xmodem_crc, true, false, 12},
+    {"YmodemFromSb", "sb -k data.bin", &receive_ymodem, true, true, 13},
+    {"YmodemToRb", "rb", &send_ymodem_1k, false, true, 14},
+};
+
+class FaultyLinkInterop : public testing::TestWithParam<FaultyCase> {};
+
+// One byte in 20,000 dropped, doubled or changed, in both directions.
+// Whatever ORN reports as done is whole; a failed receive keeps a part
+// that is a true prefix of the file.
+TEST_P(FaultyLinkInterop, OneByteInTwentyThousand) {
+  const FaultyCase& c = GetParam();
+  Link link(20000, c.seed);
+  const std::string data = test::pattern_bytes(48 * 1024, c.seed);
+  test::write_file(c.orn_receives ? link.peer_dir.file("data.bin") : "data.bin", data);
+  PeerProcess peer(link.a, c.peer, link.peer_dir.path);
+  int ok;
+  {
+    test::Watchdog dog(kLimit);
+    ok = c.orn(link.ctx());
+  }
+  peer.wait(kLimit);
+  EXPECT_GT(link.relay.faults(), 0) << "the relay injected nothing";
+  if (!c.orn_receives) {
+    // The peer judges what it got; ORN's "done" must not hide a fault.
+    if (ok == 1) {
+      std::string got = test::read_file(link.peer_dir.file("data.bin"));
+      EXPECT_TRUE(got.compare(0, data.size(), data) == 0) << "sent file arrived wrong";
+    }
+    return;
+  }
+  std::string got = test::read_file(c.batch ? "DATA.BIN" : "data.bin");
+  if (ok != 1) {
+    size_t n = std::min(got.size(), data.size());
+    EXPECT_TRUE(data.compare(0, n, got, 0, n) == 0) << "the part kept is not the file's start";
+  } else if (c.batch) {
+    EXPECT_TRUE(got == data) << "a wrong file reported as done";
+  } else {
+    expect_padded(got, data, '\x1a');
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, FaultyLinkInterop, testing::ValuesIn(kFaulty),
+                         [](const testing::TestParamInfo<FaultyCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+}  // namespace
+}  // namespace orn

@@ -1,0 +1,283 @@
+// The XMODEM engine against scripted peers on the test machine: block
+// layout and padding, both check modes, retries after NAK and silence, a
+// lost ACK, a damaged or misnumbered block, CAN CAN, Ctrl-X, start-up
+// failures, and the noise a single bad byte makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/context.h"
+#include "tests/transfer/protocol_peers.h"
+#include "transfer/engines.h"
+
+namespace orn {
+namespace {
+
+using test::frame;
+using test::padded;
+using test::ReceivingPeer;
+using test::SendingPeer;
+using test::TransferSession;
+
+constexpr char kCanCan[] = "\x18\x18";
+
+int send_file(TransferSession& s, const std::string& data, int block_size) {
+  test::write_file("out.bin", data);
+  std::FILE* f = std::fopen("out.bin", "rb");
+  int r = xmodem_send(s.ctx, f, block_size);
+  std::fclose(f);
+  return r;
+}
+
+int receive_file(TransferSession& s, bool crc, const char* mode = "wb") {
+  std::FILE* f = std::fopen("in.bin", mode);
+  int r = xmodem_receive(s.ctx, f, crc ? 1 : 0);
+  std::fclose(f);
+  return r;
+}
+
+struct LayoutCase {
+  size_t length;
+  int block_size;
+  char start;
+  std::vector<size_t> sizes;  // of the blocks on the wire
+};
+
+TEST(XmodemSend, BlocksArePaddedWithNulsAndChecked) {
+  const LayoutCase cases[] = {
+      {300, 128, 'C', {128, 128, 128}},
+      {300, 1024, 'C', {1024}},
+      {300, 128, test::kNak, {128, 128, 128}},
+      {256, 128, 'C', {128, 128}},
+      {2100, 1024, test::kNak, {1024, 1024, 1024}},
+      {0, 128, 'C', {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + "/" + std::to_string(c.block_size) + c.start);
+    TransferSession s;
+    const bool crc = c.start == 'C';
+    ReceivingPeer peer(s, c.start, crc);
+    const std::string data = test::pattern_bytes(c.length);
+    EXPECT_EQ(send_file(s, data, c.block_size), 1);
+    ASSERT_EQ(peer.blocks.size(), c.sizes.size());
+    std::string got;
+    for (size_t i = 0; i < peer.blocks.size(); ++i) {
+      EXPECT_EQ(peer.blocks[i].number, static_cast<int>(i + 1));
+      EXPECT_EQ(peer.blocks[i].data.size(), c.sizes[i]);
+      EXPECT_TRUE(peer.blocks[i].crc_ok);
+      got += peer.blocks[i].data;
+    }
+    EXPECT_TRUE(got == padded(data, got.size()));
+    EXPECT_EQ(peer.eots, 1);
+    if (c.length > 0) {
+      char bytes[24];
+      std::snprintf(bytes, sizeof bytes, "%8zu", c.length);
+      EXPECT_EQ(s.row(14).substr(45, 8), bytes);
+    }
+  }
+}
+
+struct RetryCase {
+  const char* name;
+  std::string first_answer;  // to the first sending of block 1
+  int result;
+  size_t blocks;  // blocks the peer saw
+  const char* message;
+};
+
+TEST(XmodemSend, AnswersOtherThanAckRepeatTheBlockOrEnd) {
+  const RetryCase cases[] = {
+      {"nak", "\x15", 1, 3, "Non-ACK after block 1: 0x15"},
+      {"silence", "", 1, 3, "Timeout after block 1"},
+      {"noise", "x", 1, 3, "Non-ACK after block 1: 0x78"},
+      {"can can", kCanCan, 0, 1, "CAN after block 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    ReceivingPeer peer(s, 'C', true);
+    peer.answer[0] = c.first_answer;
+    EXPECT_EQ(send_file(s, std::string(200, 'a'), 128), c.result);
+    ASSERT_EQ(peer.blocks.size(), c.blocks);
+    if (c.blocks > 1) {
+      EXPECT_EQ(peer.blocks[1].number, 1);
+      EXPECT_EQ(peer.blocks[1].data, peer.blocks[0].data);
+    }
+    EXPECT_STREQ(s.ctx.transfer.xmodem.text, c.message);
+  }
+}
+
+TEST(XmodemSend, CtrlXWhileWaitingSendsCanCan) {
+  TransferSession s;
+  ReceivingPeer peer(s, 'C', true);
+  peer.answer[0] = "";  // no answer: the sender waits 15 s
+  s.later(5 * 18);
+  s.press({keys::kCtrlX});
+  EXPECT_EQ(send_file(s, std::string(200, 'a'), 128), 0);
+  std::string sent = s.sent();
+  EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
+  EXPECT_EQ(peer.blocks.size(), 1u);
+}
+
+struct StartCase {
+  const char* name;
+  bool crc_before;  // the previous transfer's mode
+  std::string start;
+  const char* message;
+};
+
+TEST(XmodemSend, StartUpFailuresSendOneCan) {
+  const StartCase cases[] = {
+      {"silence after checksum", false, "", "No startup NAK"},
+      {"silence after crc", true, "", "No startup 'C'"},
+      {"invalid", false, "x", "Invalid startup character!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    s.ctx.transfer.xmodem_use_crc = c.crc_before;
+    uint32_t t0 = s.machine.tick_count();
+    if (!c.start.empty()) s.machine.line_in(c.start, t0 + 18);
+    EXPECT_EQ(send_file(s, "abc", 128), 0);
+    EXPECT_EQ(s.sent(), "\x18");
+    EXPECT_STREQ(s.ctx.transfer.xmodem.text, c.message);
+    if (c.start.empty()) {
+      EXPECT_GE(s.machine.tick_count() - t0, 60u * 18);
+    }
+  }
+}
+
+std::vector<std::string> data_frames(const std::string& data, size_t size, bool crc = true) {
+  std::vector<std::string> frames;
+  for (size_t i = 0; i * size < data.size(); ++i)
+    frames.push_back(
+        frame(static_cast<int>(i + 1), padded(data.substr(i * size, size), size), crc));
+  frames.push_back(std::string(1, test::kEot));
+  return frames;
+}
+
+TEST(XmodemReceive, MixedBlockSizesInBothModes) {
+  for (bool crc : {true, false}) {
+    SCOPED_TRACE(crc ? "crc" : "checksum");
+    TransferSession s;
+    const std::string a = test::pattern_bytes(1024, 1), b = test::pattern_bytes(128, 2);
+    SendingPeer peer(s, {frame(1, a, crc), frame(2, b, crc), std::string(1, test::kEot)});
+    EXPECT_EQ(receive_file(s, crc), 1);
+    EXPECT_EQ(test::read_file("in.bin"), a + b);
+    // The start byte, ACK, ACK, and the EOT asked again before its ACK.
+    EXPECT_EQ(s.sent(), std::string(1, crc ? 'C' : test::kNak) + "\x06\x06\x15\x06");
+    EXPECT_EQ(s.row(14).substr(21, 6), "     2");
+    EXPECT_EQ(s.row(14).substr(45, 8), "    1152");
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void(SendingPeer&)> fault;
+  const char* message;  // the message it leaves
+};
+
+// A single fault on the way costs a retry; the file arrives whole.
+TEST(XmodemReceive, SingleFaultsAreRecovered) {
+  const std::string data = test::pattern_bytes(128 * 4);
+  const FaultCase cases[] = {
+      {"damaged block", [](SendingPeer& p) { p.damage_once[1] = true; }, "Expected crc"},
+      {"lost ack", [](SendingPeer& p) { p.lose_ack_once[1] = true; }, nullptr},
+      {"block number skipped",
+       [&](SendingPeer& p) { p.instead_once[1] = frame(3, data.substr(256, 128)); },
+       "Expected blocknum 2, got 3"},
+      {"bad complement",
+       [&](SendingPeer& p) {
+         std::string f = frame(2, data.substr(128, 128));
+         f[2] = 0;
+         p.instead_once[1] = f;
+       },
+       "Expected ~blocknum 253, got 0"},
+      {"lone eot", [](SendingPeer& p) { p.instead_once[2] = "\x04"; }, nullptr},
+      {"lone can before a block",
+       [&](SendingPeer& p) { p.instead_once[1] = "\x18" + frame(2, data.substr(128, 128)); },
+       "Bad SOH block 2: 0x18"},
+      {"noise for a header", [](SendingPeer& p) { p.instead_once[1] = "?"; },
+       "Bad SOH block 2: 0x3f"},
+      {"short block",
+       [&](SendingPeer& p) { p.instead_once[1] = frame(2, data.substr(128, 128)).substr(0, 100); },
+       "Timeout data recv, char #97"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    SendingPeer peer(s, data_frames(data, 128));
+    c.fault(peer);
+    EXPECT_EQ(receive_file(s, true), 1);
+    EXPECT_TRUE(test::read_file("in.bin") == data);
+    if (c.message) {
+      EXPECT_EQ(std::string(s.ctx.transfer.xmodem.text).substr(0, std::strlen(c.message)),
+                c.message);
+    }
+  }
+}
+
+TEST(XmodemReceive, ErrorRepliesWaitForTwoSecondsOfSilence) {
+  TransferSession s;
+  const std::string data = test::pattern_bytes(256);
+  SendingPeer peer(s, data_frames(data, 128));
+  peer.damage_once[0] = true;
+  uint32_t nak_at = 0;
+  auto look = s.machine.on_wait;
+  size_t naks = 0;
+  uint32_t t0 = s.machine.tick_count();
+  s.machine.on_wait = [&] {
+    look();
+    size_t n = std::count(peer.replies.begin(), peer.replies.end(), test::kNak);
+    if (n > naks && !nak_at) nak_at = s.machine.tick_count();
+    naks = n;
+  };
+  EXPECT_EQ(receive_file(s, true), 1);
+  EXPECT_GE(nak_at - t0, 2u * 18);
+  EXPECT_TRUE(test::read_file("in.bin") == data);
+}
+
+TEST(XmodemReceive, PeerCanCanEndsAndKeepsWhatCame) {
+  TransferSession s;
+  const std::string data = test::pattern_bytes(128 * 3);
+  SendingPeer peer(s, data_frames(data, 128));
+  peer.instead_once[2] = kCanCan;
+  EXPECT_EQ(receive_file(s, true), 0);
+  EXPECT_EQ(test::read_file("in.bin"), data.substr(0, 256));
+  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "CAN block 3");
+  EXPECT_EQ(peer.replies.find(test::kCan), std::string::npos);
+}
+
+TEST(XmodemReceive, SilentSenderIsAskedAgainEveryTwelveSecondsUntilCtrlX) {
+  TransferSession s;
+  SendingPeer peer(s, {});
+  s.later(12 * 18 * 3 + 9);
+  s.press({keys::kCtrlX});
+  EXPECT_EQ(receive_file(s, true), 0);
+  EXPECT_EQ(s.sent(), std::string("CCCC") + kCanCan);
+  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Timeout during SOH");
+}
+
+TEST(XmodemReceive, WriteErrorCancelsWithoutAMessage) {
+  TransferSession s;
+  test::write_file("in.bin", "");
+  SendingPeer peer(s, data_frames(std::string(128, 'z'), 128));
+  EXPECT_EQ(receive_file(s, true, "rb"), 0);
+  EXPECT_EQ(s.sent(), std::string("C\x06") + kCanCan);
+  EXPECT_FALSE(s.ctx.transfer.xmodem.shown);
+}
+
+TEST(XmodemReceive, NothingIsDrawnWhileAScriptRuns) {
+  TransferSession s;
+  s.ctx.script_active = 1;
+  std::string before = s.screen();
+  const std::string data = test::pattern_bytes(256);
+  SendingPeer peer(s, data_frames(data, 128));
+  peer.damage_once[0] = true;
+  EXPECT_EQ(receive_file(s, true), 1);
+  EXPECT_TRUE(test::read_file("in.bin") == data);
+  EXPECT_EQ(s.screen(), before);
+}
+
+}  // namespace
+}  // namespace orn

@@ -1,0 +1,241 @@
+// The YMODEM engine against scripted peers on the test machine: block 0
+// with odd names (reduced to a name in the current directory), lengths
+// and times, the batch end, the sender's block sizes and padding, the
+// error limit, EOT retries, and a cancel part way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "core/context.h"
+#include "tests/transfer/protocol_peers.h"
+#include "transfer/engines.h"
+
+namespace orn {
+namespace {
+
+using test::frame;
+using test::padded;
+using test::ReceivingPeer;
+using test::SendingPeer;
+using test::TransferSession;
+
+constexpr char kCanCan[] = "\x18\x18";
+
+std::string header(const std::string& name, const std::string& info) {
+  std::string h = name;
+  h += '\0';
+  h += info;
+  return frame(0, padded(h, 128));
+}
+std::string end_of_batch() { return frame(0, std::string(128, '\0')); }
+std::string eot() { return std::string(1, test::kEot); }
+
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+long mtime_of(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_mtime) : -1;
+}
+
+struct NameCase {
+  std::string sent;
+  std::string info;  // length and time after the name's NUL
+  std::string local;
+  size_t length;  // of the file created
+  long mtime;     // -1: the current time
+};
+
+TEST(YmodemReceive, BlockZeroNamesLengthsAndTimes) {
+  const NameCase cases[] = {
+      {"readme.doc", "1234 11145401322", "README.DOC", 1234, 011145401322},
+      {"../../etc/passwd", "10 0", "PASSWD", 10, -1},
+      {"/abs/dir/verylongname.text", "2000", "VERYLONG.TEX", 2000, -1},
+      {"C:\\TMP\\FILE.TXT", "5 0", "FILE.TXT", 5, -1},
+      {".hidden", "7 1", "HIDDEN", 7, 1},
+      {"noextensionatall", "", "NOEXTENS", 2048, -1},
+      {"a.b.c.d", "3 0", "A.B.C", 3, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    TransferSession s;
+    const std::string data = test::pattern_bytes(2048);
+    SendingPeer peer(s, {header(c.sent, c.info), frame(1, data.substr(0, 1024)),
+                         frame(2, data.substr(1024)), eot(), end_of_batch()});
+    long before = static_cast<long>(std::time(nullptr));
+    EXPECT_EQ(ymodem_receive(s.ctx), 1) << s.ctx.transfer.ymodem.text;
+    EXPECT_EQ(listing(s.dir.path), std::vector<std::string>{c.local});
+    EXPECT_TRUE(test::read_file(s.dir.file(c.local)) == data.substr(0, c.length));
+    if (c.mtime >= 0)
+      EXPECT_EQ(mtime_of(s.dir.file(c.local)), c.mtime);
+    else
+      EXPECT_GE(mtime_of(s.dir.file(c.local)), before);
+    EXPECT_EQ(s.row(10).substr(21, c.local.size()), c.local);
+  }
+}
+
+TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
+  for (const char* name : {"..", "dir/", "..."}) {
+    SCOPED_TRACE(name);
+    TransferSession s;
+    SendingPeer peer(s, {header(name, "3 0"), frame(1, std::string(128, 'x')), eot()});
+    EXPECT_EQ(ymodem_receive(s.ctx), 0);
+    EXPECT_TRUE(listing(s.dir.path).empty());
+    EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
+    EXPECT_EQ(std::string(s.ctx.transfer.ymodem.text).substr(0, 15), "Unable to Open ");
+  }
+}
+
+TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
+  TransferSession s;
+  const std::string a = test::pattern_bytes(300, 1), b = test::pattern_bytes(1500, 2);
+  SendingPeer peer(s, {header("a.bin", "300 0"), frame(1, padded(a, 1024)), eot(),
+                       header("b.bin", "1500 0"), frame(1, b.substr(0, 1024)),
+                       frame(2, padded(b.substr(1024), 1024)), eot(), end_of_batch()});
+  peer.lose_ack_once[0] = true;  // block 0 comes twice
+  peer.damage_once[4] = true;
+  EXPECT_EQ(ymodem_receive(s.ctx), 1);
+  EXPECT_TRUE(test::read_file(s.dir.file("A.BIN")) == a);
+  EXPECT_TRUE(test::read_file(s.dir.file("B.BIN")) == b);
+}
+
+TEST(YmodemReceive, ElevenTimeoutsEndTheTransfer) {
+  TransferSession s;
+  SendingPeer peer(s, {});
+  EXPECT_EQ(ymodem_receive(s.ctx), 0);
+  EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Maximum number or errors exceeded!");
+  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCanCan);
+}
+
+TEST(YmodemReceive, CanPartWayKeepsThePartReceived) {
+  TransferSession s;
+  const std::string data = test::pattern_bytes(3000);
+  SendingPeer peer(s, {header("part.bin", "3000 0"), frame(1, data.substr(0, 1024)),
+                       frame(2, data.substr(1024, 1024)), kCanCan});
+  EXPECT_EQ(ymodem_receive(s.ctx), 0);
+  EXPECT_TRUE(test::read_file(s.dir.file("PART.BIN")) == data.substr(0, 2048));
+  EXPECT_STREQ(s.ctx.transfer.ymodem.text, "CAN block 3");
+}
+
+TEST(YmodemReceive, CtrlXCancelsAndKeepsThePart) {
+  TransferSession s;
+  SendingPeer peer(s, {header("k.bin", "3000 0"), frame(1, std::string(1024, 'k'))});
+  s.later(3 * 18);
+  s.press({keys::kCtrlX});
+  EXPECT_EQ(ymodem_receive(s.ctx), 0);
+  std::string sent = s.sent();
+  EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
+  EXPECT_EQ(test::read_file(s.dir.file("K.BIN")), std::string(1024, 'k'));
+}
+
+struct SizeCase {
+  size_t length;
+  int block_size;
+  std::vector<size_t> sizes;  // data blocks on the wire
+};
+
+TEST(YmodemSend, BlockZeroSizesAndPadding) {
+  const SizeCase cases[] = {
+      {100, 1024, {128}},        {300, 1024, {1024}}, {300, 128, {128, 128, 128}},
+      {1100, 1024, {1024, 128}}, {0, 1024, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + "/" + std::to_string(c.block_size));
+    TransferSession s;
+    ::mkdir(s.dir.file("DIR").c_str(), 0755);
+    const std::string data = test::pattern_bytes(c.length);
+    test::write_file(s.dir.file("DIR/FILE.TXT"), data);
+    struct timespec times[2] = {{0, 0}, {1234567890, 0}};
+    ::utimensat(AT_FDCWD, s.dir.file("DIR/FILE.TXT").c_str(), times, 0);
+    ReceivingPeer peer(s, 'C', true);
+    peer.batch = true;
+    EXPECT_EQ(ymodem_send(s.ctx, "DIR\\*.TXT", c.block_size), 1);
+    ASSERT_EQ(peer.blocks.size(), c.sizes.size() + 2);
+    std::string h = peer.blocks[0].data;
+    EXPECT_EQ(peer.blocks[0].number, 0);
+    EXPECT_EQ(h.size(), 128u);
+    std::string info = std::to_string(c.length) + " 11145401322";
+    EXPECT_EQ(h.substr(0, 9 + info.size() + 1), std::string("file.txt\0", 9) + info + '\0');
+    std::string got;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      EXPECT_EQ(peer.blocks[1 + i].number, static_cast<int>(i + 1));
+      EXPECT_EQ(peer.blocks[1 + i].data.size(), c.sizes[i]);
+      got += peer.blocks[1 + i].data;
+    }
+    EXPECT_TRUE(got == padded(data, got.size()));
+    EXPECT_EQ(peer.blocks.back().data, std::string(128, '\0'));
+    EXPECT_EQ(peer.eots, 1);
+    for (const auto& b : peer.blocks) EXPECT_TRUE(b.crc_ok);
+  }
+}
+
+TEST(YmodemSend, ALongNameGoesInALargeBlockZero) {
+  TransferSession s;
+  std::string name(150, 'n');
+  test::write_file(s.dir.file(name), "x");
+  ReceivingPeer peer(s, 'C', true);
+  peer.batch = true;
+  EXPECT_EQ(ymodem_send(s.ctx, "n*", 128), 1);
+  ASSERT_GE(peer.blocks.size(), 1u);
+  EXPECT_EQ(peer.blocks[0].data.size(), 1024u);
+  EXPECT_EQ(peer.blocks[0].data.substr(0, 151), name + '\0');
+}
+
+TEST(YmodemSend, EveryMatchGoesAndTheBatchEnds) {
+  TransferSession s;
+  for (const char* f : {"one.dat", "two.dat", "three.dat", "skip.txt"})
+    test::write_file(s.dir.file(f), std::string(f));
+  ReceivingPeer peer(s, 'C', true);
+  peer.batch = true;
+  EXPECT_EQ(ymodem_send(s.ctx, "*.dat", 1024), 1);
+  std::vector<std::string> names;
+  for (const auto& b : peer.blocks)
+    if (b.number == 0) names.push_back(b.data.substr(0, b.data.find('\0')));
+  EXPECT_EQ(names, (std::vector<std::string>{"one.dat", "three.dat", "two.dat", ""}));
+}
+
+struct SendFailCase {
+  const char* name;
+  const char* pattern;
+  std::function<void(ReceivingPeer&)> setup;
+  char start;
+  const char* message;
+};
+
+TEST(YmodemSend, Failures) {
+  const SendFailCase cases[] = {
+      {"no match", "*.zip", [](ReceivingPeer&) {}, 'C', "Unable to match '*.zip'"},
+      {"no start", "*.dat", [](ReceivingPeer&) {}, 0, "Missing startup character!"},
+      {"no ack on eot", "*.dat", [](ReceivingPeer& p) { p.eot_answer = "\x15"; }, 'C',
+       "No ACK on EOT!"},
+      {"can after block 1", "*.dat", [](ReceivingPeer& p) { p.answer[1] = kCanCan; }, 'C',
+       "CAN after block 1"},
+      {"eleven naks", "*.dat",
+       [](ReceivingPeer& p) {
+         for (size_t i = 1; i <= 11; ++i) p.answer[i] = "\x15";
+       },
+       'C', "Maximum number or errors exceeded!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    test::write_file(s.dir.file("f.dat"), std::string(500, 'f'));
+    ReceivingPeer peer(s, c.start, true);
+    peer.batch = true;
+    c.setup(peer);
+    EXPECT_EQ(ymodem_send(s.ctx, c.pattern, 1024), 0);
+    EXPECT_STREQ(s.ctx.transfer.ymodem.text, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace orn
