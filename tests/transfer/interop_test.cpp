@@ -224,7 +224,7 @@ class FaultyLinkInterop : public testing::TestWithParam<FaultyCase> {};
 TEST_P(FaultyLinkInterop, OneByteInTwentyThousand) {
   const FaultyCase& c = GetParam();
   Link link(20000, c.seed);
-  const std::string data = test::pattern_bytes(48 * 1024, c.seed);
+  const std::string data = test::pattern_bytes(64 * 1024, c.seed);
   test::write_file(c.orn_receives ? link.peer_dir.file("data.bin") : "data.bin", data);
   PeerProcess peer(link.a, c.peer, link.peer_dir.path);
   int ok;
