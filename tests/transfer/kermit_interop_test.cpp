@@ -12,6 +12,7 @@
 #include "serial/comm.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
+#include "transfer/kermit/kermit_init.h"
 
 namespace orn::test {
 namespace {
@@ -33,12 +34,35 @@ struct Link {
   std::unique_ptr<Relay> relay;
   TempDir peer_dir, orn_dir;
   HostRig rig;
+  std::string first_bytes;  // the start of what ORN received
 
   explicit Link(long one_in = 0) {
     relay = std::make_unique<Relay>(a, b, one_in, 20000);
     std::string error;
     if (!rig.open(b.slave_path, error)) ADD_FAILURE() << error;
     setenv("KERMIT_DIR", orn_dir.path.c_str(), 1);
+    RxTap tap;
+    tap.arg = this;
+    tap.fn = [](void* arg, const uint8_t* data, size_t n) {
+      auto* link = static_cast<Link*>(arg);
+      size_t room = 400 - std::min<size_t>(400, link->first_bytes.size());
+      link->first_bytes.append(reinterpret_cast<const char*>(data), std::min(n, room));
+    };
+    comm_set_tap(rig.ctx(), tap);
+  }
+  // The Send-Init data the peer sent (its S packet, or its ACK to ORN's):
+  // the first S or Y packet with a data field, past LEN SEQ TYPE and
+  // before its type 1 check.
+  std::string peer_init() const {
+    std::string s;
+    for (char c : first_bytes) s += static_cast<char>(c & 0x7F);
+    for (size_t mark = s.find('\x01'); mark != std::string::npos; mark = s.find('\x01', mark + 1)) {
+      size_t eol = s.find('\r', mark);
+      if (eol == std::string::npos) break;
+      if (eol > mark + 14 && (s[mark + 3] == 'S' || s[mark + 3] == 'Y'))
+        return s.substr(mark + 4, eol - mark - 5);
+    }
+    return {};
   }
   // 7 data bits and even parity on ORN's side.
   void seven_even() {
@@ -52,16 +76,42 @@ struct Case {
   const char* name;
   const char* peer;  // the peer's command, with %s for the file when it sends
   bool text;
-  int parity;  // 0 or even (3) on ORN's side
+  int parity;            // 0 or even (3) on ORN's side
+  const char* settings;  // C-Kermit commands, or nullptr
+  char chkt;             // the check type the peer's Send-Init must name, or 0
+  int long_packets;      // 1 or 0: what the peer must announce; -1: either
 };
 
 // Both Kermits talk over their controlling terminal: the peer gets the
-// pty as its own (setsid -c) and is waited for (-w).
-std::string command(const Case& c, const char* file) {
-  std::string cmd = std::string("setsid -w -c ") + c.peer;
+// pty as its own (setsid -c) and is waited for (-w).  C-Kermit takes its
+// settings from a command file named first: its -C commands come after
+// the Send-Init has gone.
+std::string command(const Case& c, const char* file, const TempDir& dir) {
+  std::string cmd = c.peer;
+  if (c.settings) {
+    write_file(dir.file("ck.ini"), c.settings);
+    cmd.insert(cmd.find(' '), " ck.ini");
+  }
   size_t at = cmd.find("%s");
   if (at != std::string::npos) cmd.replace(at, 2, file);
-  return cmd;
+  return "setsid -w -c " + cmd;
+}
+
+// What the peer announced is what the case is about.
+void check_peer_init(const Case& c, const Link& link) {
+  std::string init = link.peer_init();
+  ASSERT_GT(init.size(), 9u) << init;
+  kermit::PeerParams p =
+      kermit::parse_send_init(reinterpret_cast<const uint8_t*>(init.data()), init.size());
+  if (c.chkt) {
+    EXPECT_EQ(init[7], c.chkt) << init;
+  }
+  if (c.long_packets >= 0) {
+    EXPECT_EQ(p.long_packets && p.maxlx > 94, c.long_packets == 1) << init;
+  }
+  if (c.parity) {
+    EXPECT_TRUE(init[6] == 'Y' || init[6] == '&') << init;
+  }
 }
 
 // The peer sends; ORN receives into KERMIT_DIR.
@@ -72,10 +122,11 @@ void peer_to_orn(const Case& c) {
   if (c.parity) link.seven_even();
   std::string data = c.text ? text_lines("\n") : pattern_bytes(300000);
   write_file(link.peer_dir.file("data.bin"), data);
-  PeerProcess peer(link.a, command(c, "data.bin"), link.peer_dir.path);
+  PeerProcess peer(link.a, command(c, "data.bin", link.peer_dir), link.peer_dir.path);
   int ok = kermit_transfer(link.rig.ctx(), c.text ? 2 : 4, nullptr);
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
+  check_peer_init(c, link);
   std::string got = read_file(link.orn_dir.file("DATA.BIN"));
   std::string want = c.text ? text_lines("\r\n") : data;
   EXPECT_EQ(got.size(), want.size());
@@ -91,10 +142,11 @@ void orn_to_peer(const Case& c) {
   std::string data = c.text ? text_lines("\r\n") : pattern_bytes(300000);
   std::string path = link.orn_dir.file("Data.Bin");
   write_file(path, data);
-  PeerProcess peer(link.a, command(c, ""), link.peer_dir.path);
+  PeerProcess peer(link.a, command(c, "", link.peer_dir), link.peer_dir.path);
   int ok = kermit_transfer(link.rig.ctx(), c.text ? 1 : 3, path.c_str());
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
+  check_peer_init(c, link);
   std::string got = read_file(link.peer_dir.file("data.bin"));
   std::string want = c.text ? text_lines("\n") : data;
   EXPECT_EQ(got.size(), want.size());
@@ -103,39 +155,40 @@ void orn_to_peer(const Case& c) {
 
 TEST(KermitInterop, CkermitSendsToOrn) {
   const Case cases[] = {
-      {"binary", "kermit -Y -q -i -s %s", false, 0},
-      {"text", "kermit -Y -q -T -s %s", true, 0},
-      {"long packets, check 1", "kermit -Y -q -C 'set block-check 1' -i -s %s", false, 0},
-      {"check 2", "kermit -Y -q -C 'set block-check 2' -i -s %s", false, 0},
-      {"check 3", "kermit -Y -q -C 'set block-check 3' -i -s %s", false, 0},
-      {"short packets", "kermit -Y -q -C 'set send packet-length 90' -i -s %s", false, 0},
-      {"even parity", "kermit -Y -q -p e -i -s %s", false, 3},
+      {"binary", "kermit -Y -q -i -s %s", false, 0, nullptr, 0, 1},
+      {"text", "kermit -Y -q -T -s %s", true, 0, nullptr, 0, 1},
+      {"check 1", "kermit -Y -q -i -s %s", false, 0, "set block-check 1\n", '1', 1},
+      {"check 2", "kermit -Y -q -i -s %s", false, 0, "set block-check 2\n", '2', 1},
+      {"check 3", "kermit -Y -q -i -s %s", false, 0, "set block-check 3\n", '3', 1},
+      {"short packets only", "kermit -Y -q -i -s %s", false, 0,
+       "set send packet-length 90\nset receive packet-length 90\n", 0, -1},
+      {"even parity", "kermit -Y -q -p e -i -s %s", false, 3, nullptr, 0, -1},
   };
   for (const Case& c : cases) peer_to_orn(c);
 }
 
 TEST(KermitInterop, OrnSendsToCkermit) {
   const Case cases[] = {
-      {"binary, long packets", "kermit -Y -q -e 1024 -i -r", false, 0},
-      {"text", "kermit -Y -q -T -r", true, 0},
-      {"short packets", "kermit -Y -q -e 94 -i -r", false, 0},
-      {"check 3 asked", "kermit -Y -q -C 'set block-check 3' -i -r", false, 0},
-      {"even parity", "kermit -Y -q -p e -i -r", false, 3},
+      {"binary, long packets", "kermit -Y -q -e 1024 -i -r", false, 0, nullptr, 0, 1},
+      {"text", "kermit -Y -q -T -r", true, 0, nullptr, 0, -1},
+      {"short packets", "kermit -Y -q -i -r", false, 0, "set receive packet-length 94\n", 0, 0},
+      {"check 3 asked", "kermit -Y -q -i -r", false, 0, "set block-check 3\n", 0, -1},
+      {"even parity", "kermit -Y -q -p e -i -r", false, 3, nullptr, 0, -1},
   };
   for (const Case& c : cases) orn_to_peer(c);
 }
 
 TEST(KermitInterop, GkermitBothWays) {
   const Case to_orn[] = {
-      {"binary", "gkermit -q -i -s %s", false, 0},
-      {"text", "gkermit -q -T -s %s", true, 0},
-      {"even parity", "gkermit -q -p e -i -s %s", false, 3},
+      {"binary", "gkermit -q -i -s %s", false, 0, nullptr, 0, -1},
+      {"text", "gkermit -q -T -s %s", true, 0, nullptr, 0, -1},
+      {"even parity", "gkermit -q -p e -i -s %s", false, 3, nullptr, 0, -1},
   };
   for (const Case& c : to_orn) peer_to_orn(c);
   const Case to_peer[] = {
-      {"binary", "gkermit -q -i -r", false, 0},
-      {"text", "gkermit -q -T -r", true, 0},
-      {"even parity", "gkermit -q -p e -i -r", false, 3},
+      {"binary", "gkermit -q -i -r", false, 0, nullptr, 0, -1},
+      {"text", "gkermit -q -T -r", true, 0, nullptr, 0, -1},
+      {"even parity", "gkermit -q -p e -i -r", false, 3, nullptr, 0, -1},
   };
   for (const Case& c : to_peer) orn_to_peer(c);
 }
