@@ -69,14 +69,19 @@ struct E2eTools : ::testing::Test {
     t.keys(letter);
     if (title) ASSERT_TRUE(t.wait_for(title)) << t.capture();
   }
+  // Exit asks first while the line has a carrier (the host still runs).
   static void quit(test::Tmux& t) {
     t.keys("M-x");
     ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
     t.keys("e");
-    // The exec: line has a carrier, so Exit asks first.
-    ASSERT_TRUE(t.wait_for("OK to End")) << t.capture();
-    t.type("y");
-    ASSERT_TRUE(t.wait_dead()) << t.capture();
+    bool asked = false;
+    ASSERT_TRUE(t.wait_until([&](const std::string& s) {
+      if (!asked && s.find("OK to End") != std::string::npos) {
+        t.type("y");
+        asked = true;
+      }
+      return t.dead();
+    })) << t.capture();
   }
   fs::path dir;
 };
@@ -217,6 +222,27 @@ TEST_F(E2eTools, PrinterFileAndPipe) {
     EXPECT_EQ(screen.substr(240, 6), "shown ");
     EXPECT_EQ(out.back(), '\f');
   }
+}
+
+// Text upload into a program on the host: the lines arrive as typed (the
+// host's terminal turns each CR into its line end), what the host echoes
+// is shown, and nothing else is sent.
+TEST_F(E2eTools, TextUploadTypesTheFileIntoTheHost) {
+  std::ofstream(dir / "NOTES.TXT", std::ios::binary) << "first line\r\nsecond line\r\nlast\r\n";
+  script("host.sh", "printf 'ready\\r\\n'\nexec cat > typed.out\n");
+  test::Tmux t(orn("--com1 exec:./host.sh"));
+  ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+  ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
+  open_file_item(t, "t", "ORN Text File Upload");
+  t.type("notes.txt");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("last")) << t.capture();
+  EXPECT_NE(t.capture().find("second line"), std::string::npos) << t.capture();
+  t.keys("C-d");
+  ASSERT_TRUE(t.wait_until([&](const std::string&) {
+    return read("typed.out") == "first line\nsecond line\nlast\n";
+  })) << read("typed.out");
+  quit(t);
 }
 
 }  // namespace
