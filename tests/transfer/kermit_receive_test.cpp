@@ -139,6 +139,19 @@ TEST(KermitReceive, WaitsTenSecondsForTheSendInit) {
   EXPECT_EQ(naks[0]->seq, 0);
 }
 
+TEST(KermitReceive, NoiseWithoutAnEolDoesNotStretchTheWait) {
+  Receive k;
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  uint32_t start = k.s.machine.tick_count();
+  // Noise without an EOL, a burst every tick for longer than every try.
+  for (uint32_t t = 0; t < 2200; ++t) k.s.machine.line_in("\x01xxxxxxxx", start + t);
+  EXPECT_EQ(k.transfer(4), 0);
+  auto naks = k.of_type('N');
+  ASSERT_EQ(naks.size(), 11u);
+  EXPECT_LE(naks[0]->at - start, 183u);
+  EXPECT_GE(naks[0]->at - start, 182u);
+}
+
 TEST(KermitReceive, PeersErrorIsShownAndSentBack) {
   Receive k;
   k.peer.packets = {{'S', peer_init()}, {'E', "Disk full"}};

@@ -219,6 +219,21 @@ TEST(KermitSend, WaitingBytesAreDrainedBeforeTheSendInit) {
   EXPECT_GE(k.seen[0].at - start, 54u);
 }
 
+TEST(KermitSend, EscEndsTheDrainOfALineThatNeverGoesQuiet) {
+  Send k;
+  write_file(k.path("f"), "abc");
+  uint32_t start = k.s.machine.tick_count();
+  k.s.receive("banner");
+  for (uint32_t t = 1; t < 3000; ++t) k.s.machine.line_in("more ", start + t * 10);
+  k.s.machine.key(keys::kEsc, start + 500);
+  EXPECT_EQ(k.run(3, "f"), 0);
+  EXPECT_TRUE(k.of_type('S').empty());
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->data, "Terminated by user");
+  EXPECT_LT(errors[0]->at - start, 520u);
+}
+
 TEST(KermitSend, EscEndsTheTransferAndTellsThePeer) {
   Send k;
   write_file(k.path("f"), std::string(5000, 'z'));

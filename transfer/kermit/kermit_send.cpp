@@ -6,13 +6,18 @@
 
 #include "core/ascii.h"
 #include "core/context.h"
+#include "platform/key_codes.h"
 #include "serial/comm.h"
+#include "serial/comm_wait.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/kermit/kermit_names.h"
+#include "ui/screen.h"
 
 namespace orn::kermit {
 
 namespace {
+
+constexpr uint32_t kDrainTicks = 54;  // the escape interpreter's byte limit
 
 bool acknowledged(const Engine& e, char type) {
   return (type == 'Y' && e.got.seq == e.n) || (type == 'N' && e.got.seq == ((e.n + 1) & 63));
@@ -24,10 +29,21 @@ void advance(Engine& e) {
 }
 
 // Bytes already waiting (the peer's NAKs, a banner) would be taken for its
-// answer: they go until the line is quiet for the escape limit.
+// answer: they go until the line is quiet for the escape limit.  Esc ends
+// a line that never goes quiet.
 void drain_input(Engine& e) {
   if (e.ctx.serial.ring.empty()) return;
-  while (comm_wait_byte(e.ctx) != kNoByte) {
+  for (;;) {
+    int b = comm_get_byte_or_key(e.ctx, kDrainTicks);
+    if (b == kNoByte) return;
+    if (b == kQuitting) {
+      e.quitting = true;
+      return;
+    }
+    if (b == kKeyReady && kbd_get_key(e.ctx) == keys::kEsc) {
+      e.cancelled = true;
+      return;
+    }
   }
 }
 
@@ -36,6 +52,7 @@ char send_init(Engine& e) {
   uint8_t offer = e.parity ? '&' : 'Y';
   build_send_init(offer, 1, init);
   drain_input(e);
+  if (e.cancelled || e.quitting) return 'S';
   send_packet(e, 'S', 0, init, kInitLength);
   char t = receive_packet(e);
   if (t == 0 || t == 'N' || (t == 'Y' && e.got.seq != e.n)) return 'S';
