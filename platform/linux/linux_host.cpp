@@ -63,7 +63,8 @@ LinuxHost::LinuxHost(const HostOptions& opt)
                                              std::strstr(std::getenv("COLORTERM"), "24bit"))
                     ? linuxhost::ColourDepth::kTrueColour
                     : linuxhost::ColourDepth::kAnsi16),
-      printer_spec_(opt.printer) {
+      printer_spec_(opt.printer),
+      printer_(opt.printer) {
   fixed_[0] = opt.fixed[0];
   fixed_[1] = opt.fixed[1];
   display_ = opt.mono ? DisplayInfo{1, 7} : DisplayInfo{8, 3};
@@ -100,10 +101,7 @@ bool LinuxHost::start(const HostOptions& opt, std::string& error) {
   return true;
 }
 
-LinuxHost::~LinuxHost() {
-  shutdown_display();
-  if (printer_) printer_is_pipe_ ? pclose(printer_) : fclose(printer_);
-}
+LinuxHost::~LinuxHost() { shutdown_display(); }
 
 uint32_t LinuxHost::tick_count() {
   return tick_origin_ + static_cast<uint32_t>(ns_to_ticks(monotonic_ns() - clock_origin_ns_));
@@ -176,6 +174,7 @@ bool LinuxHost::pump(int timeout_ms) {
       fds[n++] = pollfd{u->line().fd(), POLLIN, 0};
     }
   }
+  if (printer_.pending_fd() >= 0) fds[n++] = pollfd{printer_.pending_fd(), POLLOUT, 0};
   int ms = timeout_ms;
   if (esc_deadline_ms_ >= 0) {
     int64_t left = esc_deadline_ms_ - monotonic_ms();
@@ -186,6 +185,7 @@ bool LinuxHost::pump(int timeout_ms) {
   int r = ::poll(fds, n, ms);
   if (r < 0 && errno != EINTR) return delivered;
   if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
+  printer_.drain();
   if (linuxhost::take_resize()) check_size();
   if (linuxhost::take_stop()) stop_for_shell();
   if (linuxhost::take_continue()) continued();
@@ -308,20 +308,7 @@ void LinuxHost::beep() {
   if (tty_.active()) tty_.write("\a");
 }
 
-void LinuxHost::printer_write(const uint8_t* data, size_t n) {
-  if (printer_spec_.empty()) return;
-  if (!printer_) {
-    if (printer_spec_[0] == '|') {
-      printer_ = popen(printer_spec_.c_str() + 1, "w");
-      printer_is_pipe_ = true;
-    } else {
-      printer_ = fopen(printer_spec_.c_str(), "ab");
-    }
-    if (!printer_) return;
-  }
-  fwrite(data, 1, n, printer_);
-  fflush(printer_);
-}
+void LinuxHost::printer_write(const uint8_t* data, size_t n) { printer_.write(data, n); }
 
 // '\' and '/' both separate; a component that does not exist as written
 // finds an existing one of any case (DOS names are typed in capitals); the

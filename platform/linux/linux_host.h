@@ -20,6 +20,7 @@
 
 #include "platform/linux/host_terminal.h"
 #include "platform/linux/key_decoder.h"
+#include "platform/linux/printer_stream.h"
 #include "platform/linux/renderer.h"
 #include "platform/pc_machine.h"
 
@@ -50,6 +51,7 @@ class LinuxHost : public PcMachine {
   int printer_count() const override { return printer_spec_.empty() ? 0 : 1; }
   void beep() override;
   void printer_write(const uint8_t* data, size_t n) override;
+  bool printer_ready() override { return printer_.ready(); }
   std::string dos_path(const std::string& name) const override;
   int run_command(const std::string& command) override;
   void release_terminal() override;
@@ -102,8 +104,7 @@ class LinuxHost : public PcMachine {
   bool fixed_[2] = {false, false};
   std::string specs_[2];  // what each port is wired to now
   std::string printer_spec_;
-  FILE* printer_ = nullptr;
-  bool printer_is_pipe_ = false;
+  linuxhost::PrinterStream printer_;
 };
 
 // Opens the lines and takes over the terminal; null with a one-line

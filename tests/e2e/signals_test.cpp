@@ -130,5 +130,20 @@ TEST(Signals, AfterAStopAndFgTheProgramIsLiveAgain) {
   EXPECT_TRUE(wait_for_query(t, "#{alternate_on}", "0"));
 }
 
+// With AutoPrint on and a printer command that never reads, the stream
+// backs up; the program still ends at once when told to.
+TEST(Signals, TermEndsTheProgramWhileThePrinterTakesNothing) {
+  ScratchDir dir;
+  test::Tmux t("exec " + std::string(ORN_BINARY) +
+               " --printer '|sleep 300' --com1 'exec:sleep 2; seq 1 400000; sleep 300'");
+  pid_t orn = std::atoi(t.query("#{pane_pid}").c_str());
+  ASSERT_GT(orn, 0);
+  ASSERT_TRUE(t.wait_for("Settings   Modem"));
+  t.keys("M-p");  // AutoPrint
+  ASSERT_TRUE(t.wait_for("400000", 60)) << "the host's output is shown to its end";
+  ::kill(orn, SIGTERM);
+  EXPECT_TRUE(t.wait_dead(30)) << "still running 30 s after SIGTERM";
+}
+
 }  // namespace
 }  // namespace orn
