@@ -33,6 +33,25 @@ class LineEndpoint {
   virtual bool dcd() const { return true; }
   // Suspend: leave DTR up when closed.
   virtual void keep_dtr_on_close(bool keep) {}
+  // The far end stops by itself when bytes are not read (a pseudo-terminal
+  // or a socket), so there is no need to ask it to stop.
+  virtual bool holds_input() const { return false; }
+  // The line has closed (its program ended, the peer closed, the device
+  // went away) and everything it received has been read.
+  virtual bool ended() const { return false; }
+  // What is at the far end goes on after ORN ends (a device, a modem);
+  // a program ORN started or a connection it made does not.
+  virtual bool outlives_program() const { return true; }
+};
+
+// Stands in for a line that could not be opened (or is no longer open):
+// nothing arrives, nothing leaves, no carrier.
+class NoLine final : public LineEndpoint {
+ public:
+  long read_some(uint8_t*, size_t) override { return -1; }
+  bool write_all(const uint8_t*, size_t) override { return false; }
+  bool dcd() const override { return false; }
+  bool ended() const override { return true; }
 };
 
 }  // namespace orn

@@ -60,7 +60,21 @@ size_t PcMachine::io_in_fifo(uint16_t port, uint8_t* buf, size_t max) {
   uint16_t reg = 0;
   int i = port_index(port, reg);
   if (i < 0 || !com_[i] || reg != uart::kRbr) return 0;
+  // No further than the room the line is given: a held line stops short.
+  int room = rx_room(line_holds(i));
+  if (room > 0 && max > static_cast<size_t>(room)) max = static_cast<size_t>(room);
   return com_[i]->read_fifo(buf, max);
+}
+
+Platform::LineState PcMachine::line_state(int index) {
+  Uart8250* u = com_[index & 1].get();
+  if (!u) return LineState::kNone;
+  return u->line().ended() && !u->rx_has_data() ? LineState::kClosed : LineState::kOpen;
+}
+
+bool PcMachine::line_outlives_program(int index) {
+  Uart8250* u = com_[index & 1].get();
+  return !u || u->line().outlives_program();
 }
 
 bool PcMachine::irq_open(int index) const {
@@ -71,7 +85,7 @@ bool PcMachine::irq_open(int index) const {
 
 size_t PcMachine::line_room(int index) const {
   if (!irq_open(index) || !com_[index]->rx_interrupt_enabled()) return 0;
-  int room = rx_room();
+  int room = rx_room(line_holds(index));
   size_t pending = com_[index]->rx_pending();
   return room > static_cast<int>(pending) ? room - pending : 0;
 }
@@ -84,10 +98,12 @@ size_t PcMachine::deliver_line_interrupts() {
     int vec = i == 0 ? kVecCom1 : kVecCom2;
     if (u->ms_interrupt_enabled() && u->arm_modem_status()) raise(vec);
     if (!u->rx_interrupt_enabled()) continue;
-    while (u->rx_has_data() && rx_room() > 0) {
+    // The handler may take a run of bytes per interrupt.
+    while (u->rx_has_data() && rx_room(line_holds(i)) > 0) {
+      size_t before = u->rx_pending();
       u->arm_receive();
       raise(vec);
-      ++delivered;
+      delivered += before - u->rx_pending();
     }
   }
   return delivered;

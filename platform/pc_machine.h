@@ -16,6 +16,8 @@ class PcMachine : public Platform {
   void io_out(uint16_t port, uint8_t value) override;
   uint8_t io_in(uint16_t port) override;
   size_t io_in_fifo(uint16_t port, uint8_t* buf, size_t max) override;
+  LineState line_state(int index) override;
+  bool line_outlives_program(int index) override;
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
   void keep_line_on_exit(bool keep) override {
     for (auto& u : com_)
@@ -39,6 +41,7 @@ class PcMachine : public Platform {
   // has room, and modem-status interrupts.  Returns the bytes delivered.
   size_t deliver_line_interrupts();
   bool irq_open(int index) const;
+  bool line_holds(int index) const { return com_[index & 1]->line().holds_input(); }
   // Bytes the UART of `index` may still take from its line before the
   // program's ring is full.
   size_t line_room(int index) const;

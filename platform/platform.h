@@ -125,7 +125,9 @@ class Platform {
   void set_vector(int n, Vector v) { vectors_[n & 0xFF] = v; }
   // The serial layer says how much room its ring has; the platform stops
   // raising receive interrupts (and reading the line) while it is zero.
-  void set_rx_room(int (*room)(void*), void* arg) {
+  // `held`: the line's far end waits by itself while bytes are not read,
+  // so the ring need not fill to where the host has to be stopped.
+  void set_rx_room(int (*room)(void*, bool held), void* arg) {
     rx_room_ = room;
     rx_room_arg_ = arg;
   }
@@ -171,10 +173,24 @@ class Platform {
   // Wires COM1 (0) or COM2 (1) to `line` (a replay), keeping the UART's
   // registers; false when the machine has no such port to wire.
   virtual bool wire_line(int index, std::unique_ptr<LineEndpoint> line) { return false; }
+  // COM1 (0) or COM2 (1): none, open, or closed (its program ended, its
+  // peer closed, it could not be opened) with every byte it received
+  // taken by the program.
+  enum class LineState { kNone, kOpen, kClosed };
+  virtual LineState line_state(int index) { return LineState::kNone; }
+  // What is at the far end goes on after ORN ends (Suspend keeps it).
+  virtual bool line_outlives_program(int index) { return true; }
+  // The SPEC the port is wired to ("" when the machine cannot say).
+  virtual std::string line_spec(int index) const { return {}; }
+  // Opens a closed port's line again from its SPEC.
+  virtual bool reopen_line(int index, std::string& error) {
+    error = "no lines on this machine";
+    return false;
+  }
 
  protected:
   // Receive room callback for implementations.
-  int rx_room() const { return rx_room_ ? rx_room_(rx_room_arg_) : 4000; }
+  int rx_room(bool held = false) const { return rx_room_ ? rx_room_(rx_room_arg_, held) : 4000; }
   void raise(int vector) {
     Vector v = vectors_[vector & 0xFF];
     if (v.fn) v.fn(v.arg);
@@ -201,7 +217,7 @@ class Platform {
   int kb_head_ = 0, kb_tail_ = 0;
   uint8_t shift_flags_ = 0;
   uint8_t kbd_flags2_ = 0;
-  int (*rx_room_)(void*) = nullptr;
+  int (*rx_room_)(void*, bool) = nullptr;
   void* rx_room_arg_ = nullptr;
 };
 

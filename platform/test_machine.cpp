@@ -20,6 +20,33 @@ void TestMachine::line_in(const std::string& bytes, uint32_t at, int com) {
   events_.insert(pos, e);
 }
 
+void TestMachine::line_close(uint32_t at, int com) {
+  Event e{at < now_ ? now_ : at, com, {}, {}, true};
+  auto pos = std::upper_bound(events_.begin(), events_.end(), e.at,
+                              [](uint32_t t, const Event& x) { return t < x.at; });
+  events_.insert(pos, e);
+}
+
+bool TestMachine::set_line(int index, const std::string& spec, std::string& error) {
+  line_specs[index & 1] = spec;
+  if (!lines_[index & 1]) return false;
+  bool fails = !unopenable.empty() && spec == unopenable;
+  if (fails) error = "cannot open " + spec;
+  lines_[index & 1]->closed = fails;
+  return !fails;
+}
+
+bool TestMachine::reopen_line(int index, std::string& error) {
+  ScriptedLine* l = lines_[index & 1];
+  if (!l || (!unopenable.empty() && line_specs[index & 1] == unopenable)) {
+    error = "cannot open " + line_specs[index & 1];
+    return false;
+  }
+  l->closed = false;
+  ++reopens;
+  return true;
+}
+
 void TestMachine::key_event(KeyEvent ev, uint32_t at) {
   Event e{at < now_ ? now_ : at, -1, {}, ev};
   auto pos = std::upper_bound(events_.begin(), events_.end(), e.at,
@@ -68,6 +95,8 @@ bool TestMachine::deliver_due() {
     events_.pop_front();
     if (e.com < 0) {
       deliver_key(e.key);
+    } else if (e.close) {
+      if (lines_[e.com & 1]) lines_[e.com & 1]->closed = true;
     } else if (com_[e.com & 1]) {
       com_[e.com & 1]->rx_push(reinterpret_cast<const uint8_t*>(e.bytes.data()), e.bytes.size());
     }

@@ -32,11 +32,17 @@ class ScriptedLine : public LineEndpoint {
     return true;
   }
   void set_format(const LineFormat& f) override { formats.push_back(f); }
-  void set_modem(bool dtr, bool rts) override { modem.push_back({dtr, rts}); }
+  void set_modem(bool dtr, bool rts) override {
+    if (hangup_closes && !modem.empty() && modem.back().dtr && !dtr) closed = true;
+    modem.push_back({dtr, rts});
+  }
   void set_break(bool on) override { breaks.push_back(on); }
   bool cts() const override { return cts_line; }
-  bool dcd() const override { return dcd_line; }
+  bool dcd() const override { return dcd_line && !closed; }
   void keep_dtr_on_close(bool keep) override { kept_dtr = keep; }
+  bool holds_input() const override { return holds; }
+  bool ended() const override { return closed; }
+  bool outlives_program() const override { return outlives; }
 
   std::string out;
   std::vector<LineFormat> formats;
@@ -45,6 +51,11 @@ class ScriptedLine : public LineEndpoint {
   bool cts_line = true;
   bool dcd_line = true;
   bool kept_dtr = false;
+  bool closed = false;   // the far end has gone (line_close)
+  bool holds = false;    // a pty or socket: the far end waits while unread
+  bool outlives = true;  // a device: the far end goes on after ORN
+  // A hang-up (DTR falling) closes the line, as on a program or a socket.
+  bool hangup_closes = false;
 };
 
 class TestMachine : public PcMachine {
@@ -54,6 +65,8 @@ class TestMachine : public PcMachine {
   // --- script
   // Bytes that arrive on COM1 (or COM2) at virtual tick `at` (default: now).
   void line_in(const std::string& bytes, uint32_t at = 0, int com = 0);
+  // The line closes at tick `at`, after the bytes that arrive before it.
+  void line_close(uint32_t at = 0, int com = 0);
   // A key press delivered at tick `at`; the scan code is the KeyCode's high
   // byte unless given.
   void key(KeyCode k, uint32_t at = 0);
@@ -101,15 +114,17 @@ class TestMachine : public PcMachine {
   std::function<int(const std::string&)> on_command;
   bool terminal_released = false;
   int terminal_releases = 0, terminal_reclaims = 0;
-  // Records the SPEC; the scripted line stays.
-  bool set_line(int index, const std::string& spec, std::string& error) override {
-    line_specs[index & 1] = spec;
-    return true;
-  }
-  std::string line_specs[2];
   // Another line on COM1 (or COM2), read as the ring has room (a replay);
   // line(com) is no longer there to inspect.
   bool wire_line(int com, std::unique_ptr<LineEndpoint> line) override;
+  // Records the SPEC; the scripted line stays, closed when the SPEC is
+  // `unopenable`.
+  bool set_line(int index, const std::string& spec, std::string& error) override;
+  bool reopen_line(int index, std::string& error) override;
+  std::string line_spec(int index) const override { return line_specs[index & 1]; }
+  std::string line_specs[2];
+  std::string unopenable;
+  int reopens = 0;
 
   void advance(uint32_t ticks) { now_ += ticks; }
   std::vector<std::pair<std::string, std::string>> env;
@@ -125,6 +140,7 @@ class TestMachine : public PcMachine {
     int com;  // -1: key
     std::string bytes;
     KeyEvent key;
+    bool close = false;
   };
   bool deliver_due();
   // Reads the wired lines as far as the ring has room; true when bytes came

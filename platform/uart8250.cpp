@@ -13,6 +13,9 @@ Uart8250::Uart8250(std::unique_ptr<LineEndpoint> line) : line_(std::move(line)) 
 
 void Uart8250::replace_line(std::unique_ptr<LineEndpoint> line) {
   flush_tx();
+  rx_pending_.clear();  // what the old line sent is not the new one's
+  rx_head_ = 0;
+  rbr_full_ = false;
   line_ = std::move(line);
   line_->set_format(fmt_);
   line_->set_modem(dtr(), rts());

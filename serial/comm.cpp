@@ -1,6 +1,8 @@
-// Reception is interrupt driven: the platform raises the port's vector for
-// each byte and comm_interrupt moves it into the 4000-byte ring, stopping
-// the host at 3000 waiting bytes.  Transmission goes straight to the
+// Reception is interrupt driven: the platform raises the port's vector when
+// bytes wait and comm_interrupt moves them into the 4000-byte ring,
+// stopping the host at 3000 waiting bytes.  A line whose far end
+// waits by itself while nothing is read (a pty, a socket) is given only the
+// room below 3000, so such a host never needs stopping.  Transmission goes straight to the
 // transmit register, held back while the host has sent XOFF.  Waits are
 // bounded in polls of the status register, as on the hardware.
 #include "serial/comm.h"
@@ -40,9 +42,11 @@ bool wait_transmitter(Context& ctx, int polls) {
   return false;
 }
 
-int ring_room(void* arg) {
+int ring_room(void* arg, bool held) {
   auto* ctx = static_cast<Context*>(arg);
-  return ctx->serial.ring.room();
+  const RxRing& ring = ctx->serial.ring;
+  if (!held) return ring.room();
+  return ring.count() < kRingStop - 1 ? kRingStop - 1 - ring.count() : 0;
 }
 
 void throttle_host(Context& ctx) {
@@ -57,17 +61,15 @@ void throttle_host(Context& ctx) {
   }
 }
 
-// The receive filter: unless a transfer wants them raw, NULs are dropped
-// and bit 7 is cleared below level 200.
-void store_bytes(Context& ctx, const uint8_t* data, size_t n) {
-  RxRing& ring = ctx.serial.ring;
-  if (ctx.serial.rx_raw) {
-    for (size_t i = 0; i < n; ++i) ring.push(data[i]);
-    return;
-  }
+// The receive filter, in place: unless a transfer wants them raw, NULs are
+// dropped and bit 7 is cleared below level 200.  Returns the bytes kept.
+size_t filter_bytes(Context& ctx, uint8_t* data, size_t n) {
+  if (ctx.serial.rx_raw) return n;
   const uint8_t mask = ctx.settings.terminal_level <= 100 ? 0x7F : 0xFF;
+  size_t kept = 0;
   for (size_t i = 0; i < n; ++i)
-    if (data[i]) ring.push(data[i] & mask);
+    if (data[i]) data[kept++] = data[i] & mask;
+  return kept;
 }
 
 void release_host(Context& ctx) {
@@ -99,14 +101,16 @@ void comm_interrupt(void* arg) {
   Context& ctx = *static_cast<Context*>(arg);
   uint8_t id = in(ctx, kIir);
   if (id == kIirReceive) {
-    // Everything waiting is taken at once, as far as the ring has room; a
-    // byte that finds it full is lost, as an overrun loses it.
-    uint8_t buf[512];
-    size_t room = static_cast<size_t>(ctx.serial.ring.room());
-    size_t want = room == 0 ? 1 : room < sizeof buf ? room : sizeof buf;
-    size_t n = ctx.plat.io_in_fifo(base(ctx) + kRbr, buf, want);
+    // Everything waiting is taken at once, straight into the ring's free
+    // run; what lies past the ring's wrap comes with the next interrupt.  A
+    // byte that finds the ring full is lost, as an overrun loses it.
+    RxRing& ring = ctx.serial.ring;
+    uint8_t* dst = nullptr;
+    size_t space = ring.free_run(&dst);
+    uint8_t lost;
+    size_t n = ctx.plat.io_in_fifo(base(ctx) + kRbr, space ? dst : &lost, space ? space : 1);
     ctx.plat.io_out(kPicCommand, kPicEoi);
-    store_bytes(ctx, buf, n);
+    if (space) ring.commit(filter_bytes(ctx, dst, n));
     throttle_host(ctx);
   } else if (id == kIirModemStatus) {
     uint8_t msr = in(ctx, kMsr);

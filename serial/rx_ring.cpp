@@ -48,4 +48,19 @@ void RxRing::drop(size_t n) {
   count_ = static_cast<uint16_t>(count_ - n);
 }
 
+size_t RxRing::free_run(uint8_t** data) {
+  *data = storage_ ? storage_ + write_index_ : nullptr;
+  if (!storage_) return 0;
+  size_t run = kRingSize - write_index_;
+  size_t room = kRingSize - count_;
+  return run < room ? run : room;
+}
+
+void RxRing::commit(size_t n) {
+  size_t room = kRingSize - count_;
+  if (n > room) n = room;
+  write_index_ = static_cast<uint16_t>((write_index_ + n) % kRingSize);
+  count_ = static_cast<uint16_t>(count_ + n);
+}
+
 }  // namespace orn

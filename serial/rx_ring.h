@@ -40,6 +40,10 @@ class RxRing {
   // the caller then takes some of them with `drop`.
   size_t contiguous(const uint8_t** data, size_t max) const;
   void drop(size_t n);
+  // The free bytes that lie contiguously from the write index; the writer
+  // fills some of them and then stores them with `commit`.
+  size_t free_run(uint8_t** data);
+  void commit(size_t n);
 
  private:
   uint8_t* storage_ = nullptr;

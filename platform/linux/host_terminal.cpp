@@ -66,6 +66,9 @@ void on_cont(int) {
   wake_up();
 }
 
+// A line's program ended: the host looks at its lines again.
+void on_child(int) { wake_up(); }
+
 void on_winch(int) {
   g_sig.resized = 1;
   wake_up();
@@ -100,6 +103,10 @@ void install_signal_handlers() {
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &sa, nullptr);
   sa.sa_handler = on_winch;
   sigaction(SIGWINCH, &sa, nullptr);
+  struct sigaction child = sa;
+  child.sa_handler = on_child;
+  child.sa_flags |= SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &child, nullptr);
   sa.sa_handler = on_stop;
   sigaction(SIGTSTP, &sa, nullptr);
   sa.sa_handler = on_cont;

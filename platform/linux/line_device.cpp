@@ -75,16 +75,25 @@ class DeviceLine : public HostLine {
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     tcsetattr(fd_, TCSANOW, &t);
+    int m;
+    pty_ = ioctl(fd_, TIOCMGET, &m) != 0;
+    // Whatever the last program left: the UART's registers start at this.
+    set_format(LineFormat{});
     return true;
   }
 
-  int fd() const override { return fd_; }
+  int fd() const override { return ended_ ? -1 : fd_; }
   long read_some(uint8_t* buf, size_t n) override {
     // EIO (a pty whose other end has closed) ends the line like EOF.
-    return io_.read(buf, n);
+    long r = io_.read(buf, n);
+    if (r < 0) ended_ = true;
+    return r;
   }
+  // A pty's writer waits while ORN does not read; a serial port's does not.
+  bool holds_input() const override { return pty_; }
+  bool ended() const override { return ended_; }
   bool write_all(const uint8_t* buf, size_t n) override { return io_.write(buf, n); }
-  bool buffered() const override { return io_.stashed(); }
+  bool buffered() const override { return !ended_ && io_.stashed(); }
 
   void set_format(const LineFormat& f) override {
     termios t;
@@ -121,7 +130,7 @@ class DeviceLine : public HostLine {
   }
   void set_break(bool on) override { ioctl(fd_, on ? TIOCSBRK : TIOCCBRK); }
   bool cts() const override { return modem_bit(TIOCM_CTS); }
-  bool dcd() const override { return modem_bit(TIOCM_CAR); }
+  bool dcd() const override { return !ended_ && modem_bit(TIOCM_CAR); }
   void keep_dtr_on_close(bool keep) override { keep_dtr_ = keep; }
   bool modem_lines_change() const override {
     int m;
@@ -141,6 +150,8 @@ class DeviceLine : public HostLine {
   termios orig_{};
   bool have_orig_ = false;
   bool keep_dtr_ = false;
+  bool pty_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace

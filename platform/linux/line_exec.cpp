@@ -1,11 +1,15 @@
 // A program on a new pseudo-terminal as a line: the "host" is COMMAND run
-// by /bin/sh -c with the pty as its controlling terminal, TERM=vt220 and an
-// 80x24 window.  The pty starts as a login line would: echo, line editing,
-// CR/LF mapping and signal keys, but 8 bits wide and without XON/XOFF in the
-// kernel, so flow-control bytes and 8-bit data reach the program.  Programs
-// that need every byte unchanged (file transfers) make their terminal raw,
-// as they do on any line.  DCD is up while the program runs; DTR dropping
-// hangs it up (SIGHUP to its process group).
+// by /bin/sh -c with the pty as its controlling terminal, TERM=vt220, an
+// 80x24 window and the C locale (ORN_LINE_LOCALE names another), so
+// programs send the 8-bit terminal's own bytes, not UTF-8.  The pty starts
+// as a login line would: echo, line editing, CR/LF mapping, signal keys and
+// XON/XOFF typed by the user, 8 bits wide.  Programs that need every byte
+// unchanged (file transfers) make their terminal raw, as they do on any
+// line.  ORN never has to stop the program: what it does not read waits in
+// the kernel, which stops the writer.  DCD is up while the shell runs; the
+// line counts as closed once the shell has gone and every byte it sent has
+// been read.  DTR dropping hangs the line up (SIGHUP to the program's
+// process group, and the line closes).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,7 +33,7 @@ class ExecLine : public HostLine {
  public:
   ExecLine(int master, pid_t pid) : master_(master), pid_(pid), group_(pid), io_(master) {}
   ~ExecLine() override {
-    close(master_);
+    if (master_ >= 0) close(master_);
     hang_up();
     // Give the group half a second to go, then make sure.  Its shell may be
     // gone already while a program it started ignores SIGHUP.
@@ -38,6 +42,9 @@ class ExecLine : public HostLine {
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
   int fd() const override { return ended_ ? -1 : master_; }
+  bool holds_input() const override { return true; }
+  bool ended() const override { return const_cast<ExecLine*>(this)->check_end(); }
+  bool outlives_program() const override { return false; }
   long read_some(uint8_t* buf, size_t n) override {
     long r = io_.read(buf, n);
     if (r < 0) {  // EIO: every slave descriptor is closed, the program is done
@@ -52,15 +59,33 @@ class ExecLine : public HostLine {
   }
   bool buffered() const override { return !ended_ && io_.stashed(); }
   void set_modem(bool dtr, bool rts) override {
-    if (dtr_ && !dtr) hang_up();
+    if (dtr_ && !dtr && !ended_) {
+      // A hang-up: the program goes, and so does what it had not sent.
+      hang_up();
+      close(master_);
+      master_ = -1;
+      ended_ = true;
+      reap();
+    }
     dtr_ = dtr;
   }
+  // Up while the shell runs; the line closes once it has gone (or the pty
+  // has closed) and what it sent before has been read.
   bool dcd() const override { return const_cast<ExecLine*>(this)->running(); }
 
  private:
   bool running() {
-    if (pid_ > 0) reap();
+    reap();
     return pid_ > 0 && !ended_;
+  }
+  // A program the shell left behind may hold the pty open: the session
+  // ends with the shell all the same, once nothing more waits to be read.
+  bool check_end() {
+    if (ended_ || running() || io_.stashed()) return ended_;
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) return false;
+    ended_ = true;
+    return true;
   }
   // True once the child has been collected.
   bool reap() {
@@ -109,9 +134,9 @@ std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::st
   }
   termios t;
   if (tcgetattr(slave, &t) == 0) {
-    // A login line: ORN's XOFF at a full ring stops the host's output.
-    // Programs that need every byte (transfers) switch to raw themselves.
-    t.c_iflag = ICRNL | IXON | IUTF8;
+    // A login line.  Programs that need every byte (transfers) switch to
+    // raw themselves.
+    t.c_iflag = ICRNL | IXON;
     t.c_oflag = OPOST | ONLCR;
     t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB | CSTOPB)) | CS8 | CREAD;
     t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
@@ -142,6 +167,8 @@ std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::st
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setenv("TERM", "vt220", 1);
+    const char* locale = std::getenv("ORN_LINE_LOCALE");
+    setenv("LC_ALL", locale && *locale ? locale : "C", 1);
     unsetenv("COLUMNS");
     unsetenv("LINES");
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -1,5 +1,8 @@
-// A raw TCP connection as a line: bytes both ways unchanged, DCD while the
-// connection is up.  The connect waits at most ten seconds.
+// A raw TCP connection as a line: bytes both ways unchanged, DCD until the
+// peer's end of the stream has been read (a peer that sends and closes is
+// read to the last byte, whether or not it still takes what ORN sends).
+// DTR dropping closes the connection.  The connect waits at most ten
+// seconds.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -22,24 +25,39 @@ class TcpLine : public HostLine {
  public:
   explicit TcpLine(int fd) : fd_(fd), io_(fd) {}
   ~TcpLine() override { close(fd_); }
-  int fd() const override { return connected_ ? fd_ : -1; }
+  int fd() const override { return ended_ ? -1 : fd_; }
   long read_some(uint8_t* buf, size_t n) override {
+    if (ended_) return -1;
     long r = io_.read(buf, n);
-    if (r < 0) connected_ = false;
+    if (r < 0) ended_ = true;
     return r;
   }
   bool write_all(const uint8_t* buf, size_t n) override {
-    if (!connected_) return false;
-    if (!io_.write(buf, n)) connected_ = false;
-    return connected_;
+    if (ended_ || !writable_) return false;
+    // A failed write (the peer no longer reads) leaves what it sent before
+    // to be read.
+    if (!io_.write(buf, n)) writable_ = false;
+    return writable_;
   }
-  bool buffered() const override { return connected_ && io_.stashed(); }
-  bool dcd() const override { return connected_; }
+  bool buffered() const override { return !ended_ && io_.stashed(); }
+  bool dcd() const override { return !ended_; }
+  void set_modem(bool dtr, bool rts) override {
+    if (dtr_ && !dtr && !ended_) {
+      shutdown(fd_, SHUT_RDWR);
+      ended_ = true;
+    }
+    dtr_ = dtr;
+  }
+  bool holds_input() const override { return true; }
+  bool ended() const override { return ended_; }
+  bool outlives_program() const override { return false; }
 
  private:
   int fd_;
   DuplexFd io_;
-  bool connected_ = true;
+  bool ended_ = false;
+  bool writable_ = true;
+  bool dtr_ = false;
 };
 
 int connect_within(const addrinfo* ai, int timeout_ms, int& err) {

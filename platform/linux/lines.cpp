@@ -4,15 +4,32 @@
 
 namespace orn::linuxhost {
 
+namespace {
+
+struct LineKind {
+  const char* prefix;
+  std::unique_ptr<LineEndpoint> (*open)(const std::string& rest, std::string& error);
+  const char* needs;  // the error when nothing follows the prefix; null: may be empty
+};
+
+// Anything else is a device path.
+constexpr LineKind kKinds[] = {
+    {"modem:", &open_modem_line, nullptr},
+    {"tcp:", &open_tcp_line, "tcp: needs HOST:PORT"},
+    {"exec:", &open_exec_line, "exec: needs a command"},
+};
+
+}  // namespace
+
 std::unique_ptr<LineEndpoint> open_line(const std::string& spec, std::string& error) {
-  if (spec.rfind("modem:", 0) == 0) return open_modem_line(spec.substr(6), error);
-  if (spec.rfind("tcp:", 0) == 0) return open_tcp_line(spec.substr(4), error);
-  if (spec.rfind("exec:", 0) == 0) {
-    if (spec.size() == 5) {
-      error = "exec: needs a command";
+  for (const LineKind& k : kKinds) {
+    std::string prefix = k.prefix;
+    if (spec.rfind(prefix, 0) != 0) continue;
+    if (spec.size() == prefix.size() && k.needs) {
+      error = k.needs;
       return nullptr;
     }
-    return open_exec_line(spec.substr(5), error);
+    return k.open(spec.substr(prefix.size()), error);
   }
   if (spec.empty()) {
     error = "no line named (a device path, tcp:HOST:PORT or exec:COMMAND)";

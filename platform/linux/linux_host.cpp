@@ -207,6 +207,12 @@ bool LinuxHost::pump(int timeout_ms) {
   // Modem-status changes (CTS) and bytes that were held back for want of
   // ring room.
   if (deliver_line_interrupts() > 0) delivered = true;
+  // A line that has just closed wakes the program once.
+  for (int i = 0; i < 2; ++i) {
+    bool closed = uart(i) && line_state(i) == LineState::kClosed;
+    if (closed && !closed_told_[i]) delivered = true;
+    closed_told_[i] = closed;
+  }
   flush_all_tx();  // what the handlers wrote (XOFF, the lock-key sequences)
   return delivered;
 }
@@ -222,7 +228,9 @@ bool LinuxHost::read_lines(const bool ready[2]) {
     if (room > sizeof buf) room = sizeof buf;
     long got = u->line().read_some(buf, room);
     if (got < 0) {
+      // The program learns of the close once it has taken what came before.
       line_ended_[i] = true;
+      any = true;
       continue;
     }
     if (got == 0) continue;
@@ -455,9 +463,23 @@ bool LinuxHost::set_line(int index, const std::string& spec, std::string& error)
   // must not hang up the line it is already on.
   if (uart(index) && spec == specs_[index] && !line_ended_[index]) return true;
   auto line = linuxhost::open_line(spec, error);
+  specs_[index] = spec;
+  line_ended_[index] = !line;
+  // A line that cannot be opened leaves the port closed, never on the line
+  // it had before: typing must not reach another host.
+  replace_line(index, line ? std::move(line) : std::make_unique<NoLine>());
+  return line_ended_[index] == false;
+}
+
+bool LinuxHost::reopen_line(int index, std::string& error) {
+  index &= 1;
+  if (specs_[index].empty()) {
+    error = "no line on COM" + std::to_string(index + 1);
+    return false;
+  }
+  auto line = linuxhost::open_line(specs_[index], error);
   if (!line) return false;
   replace_line(index, std::move(line));
-  specs_[index] = spec;
   line_ended_[index] = false;
   return true;
 }

@@ -61,6 +61,8 @@ class LinuxHost : public PcMachine {
   void keep_line_on_exit(bool keep) override;
   bool set_line(int index, const std::string& spec, std::string& error) override;
   bool wire_line(int index, std::unique_ptr<LineEndpoint> line) override;
+  bool reopen_line(int index, std::string& error) override;
+  std::string line_spec(int index) const override { return specs_[index & 1]; }
 
   // Asks the program to end, as a signal would (tests).
   void request_quit() { quit_ = true; }
@@ -99,6 +101,7 @@ class LinuxHost : public PcMachine {
   int64_t last_frame_ms_ = 0;
   int64_t esc_deadline_ms_ = -1;
   bool line_ended_[2] = {false, false};
+  bool closed_told_[2] = {false, false};
   int64_t clock_origin_ns_ = 0;
   uint32_t tick_origin_ = 0;
   bool fixed_[2] = {false, false};

@@ -1,8 +1,10 @@
 // Real lines through the Linux host and the serial layer: a peer program on
 // an exec: pseudo-terminal, and one on the far end of a socat pty pair
 // opened as a device.  Each run moves 8 MiB of every byte value both ways
-// and checks every byte on both sides; a text run checks XON/XOFF both
-// ways.  The peer is this test binary started again with ORN_PEER set.
+// and checks every byte on both sides; a text run checks flow control both
+// ways (both lines hold their writer while ORN does not read, so ORN never
+// needs to send XOFF; the peer's XOFF holds ORN).  The peer is this test
+// binary started again with ORN_PEER set.
 //
 // Time limits here are fail-safes far beyond what the runs need; nothing
 // asserts on speed.
@@ -389,7 +391,7 @@ TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
   EXPECT_EQ(line.finish(rig), "received " + std::to_string(kBinaryBytes) + " first_bad -1");
 }
 
-TEST_P(RealLine, XonXoffBothWays) {
+TEST_P(RealLine, AFullRingHoldsThePeerWithoutXoffAndThePeersXoffHoldsOrn) {
   Line line;
   std::string skip;
   ASSERT_TRUE(line.start(GetParam(), "flow", skip)) << skip << " (make test installs socat)";
@@ -401,16 +403,17 @@ TEST_P(RealLine, XonXoffBothWays) {
   const std::string expected = text_stream();
   std::string text;
   bool sent_held = false, released = false;
-  int throttles = 0;
+  int held_full = 0;
   uint32_t d = rig.deadline(300);
   while (!released && !rig.past(d)) {
     uint16_t before = rig.ctx->serial.ring.count();
-    // Read only once the ring has stopped the peer, or when the line has
-    // gone quiet: the peer must really be held at the threshold.
+    // Read only when the line has gone quiet: the peer must really be held
+    // with the ring just short of the stop mark.
     bool quiet =
         !rig.host->wait(rig.host->tick_count() + 3) || rig.ctx->serial.ring.count() == before;
-    if (!rig.ctx->serial.rx_throttled && !quiet) continue;
-    if (rig.ctx->serial.rx_throttled) ++throttles;
+    if (!quiet) continue;
+    if (rig.ctx->serial.ring.count() == kRingStop - 1) ++held_full;
+    EXPECT_EQ(rig.ctx->serial.rx_throttled, 0);
     while (rig.ctx->serial.ring.count() > 0) {
       int b = comm_read_byte(*rig.ctx);
       // What the terminal emulator does with the host's XOFF and XON.
@@ -429,14 +432,14 @@ TEST_P(RealLine, XonXoffBothWays) {
     }
   }
   rig.host->poll();
-  EXPECT_GE(throttles, 1);
+  EXPECT_GE(held_full, 1);
   EXPECT_TRUE(text == expected) << "received " << text.size() << " of " << expected.size();
   std::string r = line.finish(rig);
   int xoffs = -1, xons = -1, held = -1, after = -1;
   ASSERT_EQ(sscanf(r.c_str(), "xoffs %d xons %d held %d after %d", &xoffs, &xons, &held, &after), 4)
       << r;
-  EXPECT_GE(xoffs, 1);           // ORN stopped the peer at its threshold ...
-  EXPECT_EQ(xons, xoffs);        // ... and released it each time
+  EXPECT_EQ(xoffs, 0);           // the kernel held the peer, not an XOFF ...
+  EXPECT_EQ(xons, 0);            // ... so no XON either
   EXPECT_EQ(held, 0);            // ORN sent nothing while held
   EXPECT_EQ(after, kHeldBytes);  // and everything once released
 }

@@ -85,6 +85,35 @@ TEST(ReceiveFlow, FullRingLosesNothing) {
   EXPECT_EQ(got, in);
 }
 
+// A pty or socket waits by itself while its bytes are not read: the ring
+// stops one short of the XOFF mark and the rest waits in the line, so no
+// XOFF and no XON are ever sent, and nothing is lost.  Runs taken per
+// interrupt are filtered like single bytes.
+TEST(ReceiveFlow, AHeldLineStopsShortOfTheXoffMarkAndLosesNothing) {
+  Session s;
+  s.ctx.settings.terminal_level = 100;
+  s.machine.line(0).holds = true;
+  s.open_line();
+  std::string in, want;
+  for (int i = 0; i < 9000; ++i) {
+    char c = i % 97 == 0 ? '\0' : static_cast<char>((i % 3 ? 'A' : 0xC1) + i % 26);
+    in += c;
+    if (c) want += static_cast<char>(c & 0x7F);
+  }
+  s.machine.line_in(in);
+  s.machine.poll();
+  EXPECT_EQ(s.ctx.serial.ring.count(), kRingStop - 1);
+  std::string got;
+  for (int round = 0; round < 100 && got.size() < want.size(); ++round) {
+    got += drain(s.ctx);
+    s.machine.poll();
+    EXPECT_LT(s.ctx.serial.ring.count(), kRingStop);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(s.sent(), "");
+  EXPECT_FALSE(s.ctx.serial.rx_throttled);
+}
+
 TEST(Transmit, HeldOutputQueuesAndReleases) {
   Session s;
   s.open_line();
