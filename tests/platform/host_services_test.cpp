@@ -161,9 +161,11 @@ TEST(LinuxHost, SetLineKeepsFixedAndUnchangedLines) {
 }
 
 // While a program runs the line goes on as under interrupts: the host's
-// bytes fill the ring and the ring's handler stops the host at 3000.  The
-// host here waits for that XOFF, and the program waits for the host to
-// have seen it, so the program ends only if the line was served meanwhile.
+// bytes fill the ring.  A pty holds its writer by itself, so the ring
+// stops one short of the XOFF mark and no XOFF is sent.  The host here
+// writes more than the ring holds, then says so; the program waits for
+// that and a little more, so the ring is full only if the line was served
+// meanwhile.
 TEST(LinuxHost, TheLineGoesOnWhileAProgramRuns) {
   TempDir dir;
   dir.write("host.sh",
@@ -172,11 +174,8 @@ TEST(LinuxHost, TheLineGoesOnWhileAProgramRuns) {
             "  printf '%s\\n' 0123456789012345678901234567890123456789012345678\n"
             "  i=$((i+1))\n"
             "done\n"
-            "dd bs=1 count=1 2>/dev/null | od -An -tx1 > " +
+            "echo done > " +
                 dir.path +
-                "/got.tmp\n"
-                "mv " +
-                dir.path + "/got.tmp " + dir.path +
                 "/got\n"
                 "exec sleep 60\n");
   HostOptions opt;
@@ -196,11 +195,10 @@ TEST(LinuxHost, TheLineGoesOnWhileAProgramRuns) {
   comm_setup_line(*ctx);
   int result = host->run_command("i=0; until [ -s " + dir.path +
                                  "/got ]; do sleep 0.05; i=$((i+1)); [ $i -gt 1200 ] && exit 3; "
-                                 "done; exit 0");
-  EXPECT_EQ(result, 0) << "the host never saw the XOFF";
-  EXPECT_EQ(dir.read("got"), " 13\n");
-  EXPECT_EQ(ctx->serial.rx_throttled, 1);
-  EXPECT_GE(ctx->serial.ring.count(), 3000);
+                                 "done; sleep 1; exit 0");
+  EXPECT_EQ(result, 0) << "the host never wrote its lines";
+  EXPECT_EQ(ctx->serial.rx_throttled, 0);
+  EXPECT_EQ(ctx->serial.ring.count(), kRingStop - 1);
   std::string first;
   for (int i = 0; i < 10; ++i) first += static_cast<char>(comm_read_byte(*ctx));
   EXPECT_EQ(first, "0123456789");
