@@ -33,6 +33,7 @@ void reset_settings(SessionSettings& s) {
   s.back_colour = 0;
   s.bold_colour = 0;
   s.dec_charset = 1;
+  s.zmodem_autostart = 1;
 }
 
 }  // namespace orn

@@ -33,6 +33,8 @@ struct SessionSettings {
   uint16_t bold_colour;
   uint16_t dec_charset;
   char function_keys[10][41];
+  // A ZMODEM sender's first header on the terminal starts a receive.
+  uint8_t zmodem_autostart;
 };
 
 // Every field to its start value.

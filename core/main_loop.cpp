@@ -8,6 +8,7 @@
 #include "terminal/terminal.h"
 #include "tools/capture.h"
 #include "tools/help_viewer.h"
+#include "transfer/transfer_dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
@@ -103,6 +104,10 @@ void main_loop(Context& ctx) {
     if (!ctx.serial.ring.empty()) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
       busy = true;
+    }
+    if (ctx.transfer.zmodem_autostart) {
+      ctx.transfer.zmodem_autostart = false;
+      zmodem_autostart_dialog(ctx);
     }
     if (kbd_key_ready(ctx)) {
       dispatch_key(ctx, kbd_get_key(ctx));

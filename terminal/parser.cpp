@@ -11,6 +11,7 @@
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 #include "terminal/vt52.h"
+#include "terminal/zmodem_detect.h"
 
 namespace orn {
 
@@ -138,6 +139,7 @@ void term_receive(Context& ctx, uint8_t b) {
   }
   if (b < 0x20) {
     term_control(ctx, b);
+    if (b == kCan) zmodem_look_after_can(ctx);
     return;
   }
   put_char(ctx, dec ? ctx.charsets.active_table[b] : b);

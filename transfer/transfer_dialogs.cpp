@@ -172,4 +172,11 @@ void batch_receive_dialog(Context& ctx, int protocol) {
   w.result(ok == 1, false);
 }
 
+void zmodem_autostart_dialog(Context& ctx) {
+  TransferWindow w(ctx, titles(kProtoZmodem)->receive);
+  w.show_panel(false);
+  int ok = run_engine(ctx, kProtoZmodem, true, [&] { return zmodem_receive(ctx, 0); });
+  w.result(ok == 1, false);
+}
+
 }  // namespace orn

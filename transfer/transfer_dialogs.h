@@ -15,5 +15,8 @@ void send_file_dialog(Context& ctx, int protocol);
 void receive_file_dialog(Context& ctx, int protocol);
 void batch_send_dialog(Context& ctx, int protocol);
 void batch_receive_dialog(Context& ctx, int protocol);
+// The ZMODEM receive in binary mode, without a question: a sender's first
+// header started it (the terminal saw it).
+void zmodem_autostart_dialog(Context& ctx);
 
 }  // namespace orn

@@ -1,0 +1,39 @@
+#include "terminal/zmodem_detect.h"
+
+#include "core/context.h"
+#include "serial/comm.h"
+#include "serial/comm_wait.h"
+
+namespace orn {
+
+namespace {
+
+// ZHEX and the type ZRQINIT in hex.
+constexpr char kAfterZdle[] = "B00";
+// A sender's header comes in one piece; a lone CAN from a host must not
+// hold the terminal long.
+constexpr uint32_t kByteTicks = 9;
+
+}  // namespace
+
+void zmodem_look_after_can(Context& ctx) {
+  if (!ctx.settings.zmodem_autostart || ctx.script_active || ctx.transfer.zmodem_autostart) return;
+  // The bytes are looked at in the ring, not taken: unless they are the
+  // header, the terminal reads them as usual.
+  const size_t want = sizeof kAfterZdle - 1;
+  for (uint32_t tick = 0;; ++tick) {
+    const uint8_t* run = nullptr;
+    size_t n = comm_peek_run(ctx, &run, want);
+    for (size_t i = 0; i < n; ++i)
+      if (run[i] != static_cast<uint8_t>(kAfterZdle[i])) return;
+    if (n == want) {
+      comm_take_run(ctx, want);
+      ctx.transfer.zmodem_autostart = true;
+      return;
+    }
+    if (tick == kByteTicks || static_cast<size_t>(ctx.serial.ring.count()) > n) return;
+    comm_sleep(ctx, 1, false);
+  }
+}
+
+}  // namespace orn
