@@ -1,0 +1,180 @@
+// The sender against a scripted receiver on the test machine: the
+// receiver's headers arrive at chosen ticks, and what the sender streamed
+// is split into frames.
+#include <gtest/gtest.h>
+
+#include "tests/transfer/zmodem_support.h"
+#include "transfer/engines.h"
+
+namespace orn::test::zmodem {
+namespace {
+
+struct Send : ZmodemTest {
+  uint32_t t = 0;
+  // The receiver's headers, one tick apart from now on.
+  void answer(const Wire& w) { s.machine.line_in(w.bytes, t = std::max(t, now()) + 1); }
+  void answer_hex(int type, uint32_t pos = 0) { answer(Wire{}.hex(type, pos)); }
+  void receiver_init(uint8_t flags = 0) { answer(Wire{}.hex_flags(ZRINIT, flags)); }
+  // ZRPOS 0 for the file, ZRINIT after its ZEOF.
+  void take_file() {
+    answer_hex(ZRPOS, 0);
+    receiver_init();
+  }
+  void end() { answer_hex(ZFIN); }
+  int run(const char* pattern) { return zmodem_send(s.ctx, pattern); }
+  std::vector<Frame> subpackets() {
+    std::vector<Frame> out;
+    bool in_data = false;
+    for (const Frame& f : frames_of(s.sent())) {
+      if (f.header)
+        in_data = f.type == ZDATA;
+      else if (in_data)
+        out.push_back(f);
+    }
+    return out;
+  }
+};
+
+TEST_F(Send, SubpacketLengthFollowsTheLineSpeed) {
+  struct Case {
+    int baud_index;
+    size_t length;
+  } cases[] = {{7, 1024}, {5, 512}, {4, 256}, {2, 128}};
+  write("data.bin", std::string(3000, 'd'));
+  for (const Case& c : cases) {
+    s.machine.clear_out();
+    s.ctx.settings.baud_index = static_cast<uint16_t>(c.baud_index);
+    receiver_init();
+    take_file();
+    end();
+    EXPECT_EQ(run("DATA.BIN"), 1);
+    auto subs = subpackets();
+    ASSERT_FALSE(subs.empty());
+    size_t total = 0;
+    for (size_t i = 0; i < subs.size(); ++i) {
+      EXPECT_TRUE(subs[i].good);
+      total += subs[i].data.size();
+      if (i + 1 < subs.size()) {
+        EXPECT_EQ(subs[i].data.size(), c.length) << c.baud_index;
+        EXPECT_EQ(subs[i].end, ZCRCG) << c.baud_index;
+      }
+    }
+    EXPECT_EQ(subs.back().end, ZCRCE);
+    EXPECT_EQ(total, 3000u);
+    std::string out = s.sent();
+    EXPECT_EQ(out.substr(out.size() - 2), "OO");
+  }
+}
+
+TEST_F(Send, FileOfWholeSubpacketsEndsWithAnEmptyOne) {
+  s.ctx.settings.baud_index = 7;
+  write("even.bin", std::string(2048, 'e'));
+  receiver_init(CANFC32);
+  take_file();
+  end();
+  EXPECT_EQ(run("even.bin"), 1);
+  auto subs = subpackets();
+  ASSERT_EQ(subs.size(), 3u);
+  EXPECT_EQ(subs[2].data, "");
+  EXPECT_EQ(subs[2].end, ZCRCE);
+  // CRC-32 because the receiver can take it.
+  auto hs = headers_of(s.sent());
+  bool crc32_data = false;
+  for (const Frame& f : hs) crc32_data |= f.type == ZDATA && f.kind == 'C';
+  EXPECT_TRUE(crc32_data);
+}
+
+TEST_F(Send, BatchAnnouncesWhatIsLeft) {
+  write("a.dat", std::string(1000, 'a'));
+  write("b.dat", std::string(3000, 'b'));
+  receiver_init();
+  take_file();
+  take_file();
+  end();
+  EXPECT_EQ(run("*.DAT"), 1);
+  std::vector<std::string> infos;
+  bool next_is_info = false;
+  for (const Frame& f : frames_of(s.sent())) {
+    if (f.header) {
+      next_is_info = f.type == ZFILE;
+      continue;
+    }
+    if (!next_is_info) continue;
+    std::string name = f.data.substr(0, f.data.find('\0'));
+    std::string info = f.data.substr(name.size() + 1);
+    info = info.substr(0, info.find('\0'));
+    // length, time (octal), mode, 0, files left, bytes left
+    infos.push_back(name + " " + info.substr(0, info.find(' ')) + " ..." +
+                    info.substr(info.find(" 777 0 ") + 6));
+    next_is_info = false;
+  }
+  EXPECT_EQ(infos, (std::vector<std::string>{"a.dat 1000 ... 2 4000", "b.dat 3000 ... 1 3000"}));
+}
+
+TEST_F(Send, SkippedFileGoesOnWithTheNext) {
+  write("a.dat", "first");
+  write("b.dat", "second");
+  receiver_init();
+  answer_hex(ZSKIP);
+  take_file();
+  end();
+  EXPECT_EQ(run("*.dat"), 1);
+  int zfiles = 0;
+  for (const Frame& f : headers_of(s.sent())) zfiles += f.type == ZFILE;
+  EXPECT_EQ(zfiles, 2);
+  auto subs = subpackets();
+  ASSERT_EQ(subs.size(), 1u);
+  EXPECT_EQ(subs[0].data, "second");
+}
+
+TEST_F(Send, RepeatedRequestsForOnePlaceHalveTheSubpackets) {
+  s.ctx.settings.baud_index = 7;
+  write("r.bin", std::string(5000, 'r'));
+  receiver_init();
+  answer_hex(ZRPOS, 0);
+  // Six more requests for 0: each restart's first subpacket (the one read
+  // before, sent again) waits for an answer, and the answer asks for 0
+  // again.  Then the receiver takes it, and the rest streams.
+  for (int i = 0; i < 6; ++i) answer_hex(ZRPOS, 0);
+  answer_hex(ZACK, 1024);
+  receiver_init();
+  end();
+  EXPECT_EQ(run("r.bin"), 1);
+  std::vector<size_t> waits, after;
+  for (const Frame& f : subpackets()) {
+    if (f.end == ZCRCW)
+      waits.push_back(f.data.size());
+    else if (waits.size() == 6)
+      after.push_back(f.data.size());
+  }
+  EXPECT_EQ(waits, std::vector<size_t>(6, 1024));
+  // 1024 + 7 x 512 + 392 = 5000.
+  EXPECT_EQ(after, (std::vector<size_t>{512, 512, 512, 512, 512, 512, 512, 392}));
+}
+
+TEST_F(Send, NothingMatchedSendsOnlyTheCancel) {
+  EXPECT_EQ(run("nothing*.xyz"), 0);
+  EXPECT_EQ(s.sent(), std::string(10, '\x18') + std::string(10, '\x7F'));
+}
+
+TEST_F(Send, CancelFromTheReceiverEndsTheSend) {
+  write("c.bin", std::string(100000, 'c'));
+  receiver_init();
+  // The receiver's CANs are there when the stream begins.
+  answer(Wire{}.hex(ZRPOS, 0).raw(std::string(8, '\x18')));
+  EXPECT_EQ(run("c.bin"), 0);
+  std::string out = s.sent();
+  EXPECT_LT(out.size(), 100000u);
+  EXPECT_EQ(out.substr(out.size() - 20), std::string(10, '\x18') + std::string(10, '\x7F'));
+}
+
+TEST_F(Send, SilentReceiverTimesOutOnThePathname) {
+  write("t.bin", "x");
+  uint32_t t0 = now();
+  EXPECT_EQ(run("t.bin"), 0);
+  EXPECT_EQ(now() - t0, 80u * 18);
+  EXPECT_STREQ(s.ctx.transfer.zmodem.text, "Timeout on pathname");
+}
+
+}  // namespace
+}  // namespace orn::test::zmodem
