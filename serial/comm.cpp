@@ -10,6 +10,7 @@
 #include "core/context.h"
 #include "platform/uart_regs.h"
 #include "serial/comm_wait.h"
+#include "ui/status_line.h"
 
 namespace orn {
 
@@ -72,13 +73,15 @@ size_t filter_bytes(Context& ctx, uint8_t* data, size_t n) {
   return kept;
 }
 
+// The XON goes out whatever the host's own XOFF says, as the XOFF did: held
+// behind it, it would leave both sides waiting for the other for good.
 void release_host(Context& ctx) {
   SerialState& s = ctx.serial;
   if (!s.rx_throttled || s.ring.count() >= kRingRelease) return;
   if (ctx.settings.flow_cts)
     out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
-  else
-    comm_send_byte(ctx, kXon);
+  else if (wait_transmitter(ctx, kTxPolls))
+    out(ctx, kThr, kXon);
   s.rx_throttled = 0;
 }
 
@@ -126,6 +129,7 @@ void comm_send_byte(Context& ctx, uint16_t value) {
   TxPending& q = s.pending;
   if (s.tx_held) {
     if (value < 256 && q.count < sizeof q.bytes) q.bytes[q.count++] = static_cast<uint8_t>(value);
+    if (q.count > q.read_index) show_keys_held(ctx, true);
     return;
   }
   if (ctx.settings.flow_cts) {
@@ -140,6 +144,7 @@ void comm_send_byte(Context& ctx, uint16_t value) {
     out(ctx, kThr, q.bytes[q.read_index++]);
   }
   q.count = q.read_index = 0;
+  show_keys_held(ctx, false);
   if (value >= 256) return;
   if (wait_transmitter(ctx, kTxPolls)) out(ctx, kThr, static_cast<uint8_t>(value));
 }

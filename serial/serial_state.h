@@ -29,6 +29,7 @@ struct SerialState {
   uint8_t rx_throttled = 0;
   uint16_t cts_ready = 0;
   uint8_t tx_held = 0;
+  uint8_t held_shown = 0;  // row 1 says that typed bytes wait behind the hold
   uint8_t rx_raw = 0;
   uint8_t irq_enabled[2]{};
   Vector saved_vectors[2]{};

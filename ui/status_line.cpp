@@ -15,6 +15,7 @@ namespace orn {
 namespace {
 
 constexpr char kMenuBar[] = " \xFE    File   Settings   Modem";
+constexpr int kKeysHeldCol = 33;
 
 void put_at(Context& ctx, int col, const char* text, int fg, int bg) {
   set_screen_cursor(ctx, 1, col);
@@ -29,11 +30,26 @@ void draw_line(Context& ctx) {
   std::string label = session_label(ctx.settings, ctx.config_path);
   put_at(ctx, 1, kMenuBar, fg, bg);
   if (ctx.capture_on) put_at(ctx, 50, "Capture On", fg, bg);
+  if (ctx.serial.held_shown) put_at(ctx, kKeysHeldCol, kKeysHeldText, fg, bg);
   put_at(ctx, 67, "ORN: ", fg, bg);
   put_at(ctx, 72, label.c_str(), fg, bg);
 }
 
 }  // namespace
+
+void show_keys_held(Context& ctx, bool held) {
+  if (ctx.serial.held_shown == (held ? 1 : 0)) return;
+  ctx.serial.held_shown = held ? 1 : 0;
+  if (!ctx.settings.status_line_on) return;
+  int fg, bg;
+  status_colours(ctx, fg, bg);
+  int line, col;
+  get_cursor(ctx, line, col);
+  put_at(ctx, kKeysHeldCol,
+         held ? kKeysHeldText : std::string(sizeof kKeysHeldText - 1, ' ').c_str(), fg, bg);
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  set_cursor(ctx, line, col);
+}
 
 void status_colours(const Context& ctx, int& fg, int& bg) {
   fg = 0;

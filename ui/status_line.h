@@ -11,6 +11,11 @@ struct Context;
 // anything else leaves row 1 alone.
 void draw_status_line(Context& ctx, int show);
 
+// Says on row 1 that typed bytes wait behind the host's XOFF (or no
+// longer); draws only on a change.
+void show_keys_held(Context& ctx, bool held);
+constexpr char kKeysHeldText[] = "XOFF: Keys Wait";
+
 // Black on cyan on a colour display, black on white otherwise.
 void status_colours(const Context& ctx, int& fg, int& bg);
 

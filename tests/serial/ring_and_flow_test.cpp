@@ -1,7 +1,9 @@
 // The receive ring, its thresholds and the flow control in both directions.
 #include <gtest/gtest.h>
 
+#include "core/program.h"
 #include "tests/support/fixture.h"
+#include "ui/status_line.h"
 
 namespace orn {
 namespace {
@@ -122,15 +124,44 @@ TEST(Transmit, HeldOutputQueuesAndReleases) {
   s.ctx.serial.tx_held = 1;
   comm_send_string(s.ctx, "abc");
   EXPECT_EQ(s.sent(), "");
-  // A release that happens while held (the ring's XON) is queued too.
+  // The ring's own XOFF and XON pass the hold; typed bytes wait behind it.
   s.receive(std::string(3000, 'x'));
   drain(s.ctx);
-  EXPECT_EQ(s.sent(), "\x13") << "the interrupt's XOFF bypasses the hold";
+  EXPECT_EQ(s.sent(), "\x13\x11") << "ORN's flow control bypasses the hold";
   s.ctx.serial.tx_held = 0;
   comm_send_byte(s.ctx, 256);
   EXPECT_EQ(s.sent(),
-            "\x13"
-            "abc\x11");
+            "\x13\x11"
+            "abc");
+}
+
+// A host that prints an XOFF of its own and then floods: ORN's XOFF stops
+// it at a full ring, and its XON must let it go again, or neither side
+// ever speaks again.
+TEST(Transmit, AHostsXoffNeverKeepsOursFromLettingItGo) {
+  Session s;
+  s.open_line();
+  s.ctx.settings.status_line_on = 1;
+  auto show = [&](const std::string& bytes) {
+    s.receive(bytes);
+    while (s.ctx.serial.ring.count() > 0 || !s.machine.kbd_buffer_empty()) {
+      s.machine.poll();
+      if (s.ctx.serial.ring.count() > 0)
+        term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
+    }
+  };
+  show("start\x13");
+  s.machine.key(0x1E61);  // a typed 'a' waits behind the host's XOFF
+  s.machine.poll();
+  dispatch_key(s.ctx, kbd_get_key(s.ctx));
+  EXPECT_EQ(s.machine.row_text(1).find(kKeysHeldText), 32u) << s.machine.row_text(1);
+  show(std::string(3500, 'y'));
+  EXPECT_EQ(s.sent(), "\x13\x11") << "stopped and let go";
+  show("\x11");  // the host's XON lets the typed byte go
+  EXPECT_EQ(s.sent(),
+            "\x13\x11"
+            "a");
+  EXPECT_EQ(s.machine.row_text(1).find(kKeysHeldText), std::string::npos);
 }
 
 TEST(Transmit, QueueHoldsAtMost128) {
