@@ -8,8 +8,6 @@
 namespace orn {
 namespace {
 
-constexpr KeyCode kAltL = 0x2600;
-
 // A device control string that never ends, one piece per tick.
 void endless_string(TestMachine& m, uint32_t from, int ticks) {
   m.line_in("\x1bPq", from);
@@ -24,7 +22,7 @@ TEST(StringWaits, KeysAreActedOnWhileAnEndlessStringIsSwallowed) {
   endless_string(m, t0, 600);
   m.line_in("\x1b\\after", t0 + 601);
   m.key(0x1E61, t0 + 10);  // a typed 'a'
-  m.key(kAltL, t0 + 20);
+  m.key(keys::kAltL, t0 + 20);
   uint32_t sent_at = 0, status_at = 0;
   m.on_wait = [&] {
     if (!sent_at && m.line(0).out.find('a') != std::string::npos) sent_at = m.tick_count();
