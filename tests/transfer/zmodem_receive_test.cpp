@@ -6,6 +6,7 @@
 
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
+#include "ui/screen.h"
 
 namespace orn::test::zmodem {
 namespace {
@@ -209,19 +210,33 @@ TEST_F(Receive, NoSenderGivesUpAfterFiveOffers) {
 }
 
 TEST_F(Receive, RefusedCommandRunsNothing) {
-  Wire w;
-  w.bin_flags(ZCOMMAND, 0).data(std::string("touch ran\0", 10), ZCRCW);
-  s.machine.line_in(w.bytes, now() + 1);
-  s.machine.key(0x314E, now() + 2);  // 'n'
-  Wire end;
-  end.hex(ZFIN);
-  s.machine.line_in(end.bytes, now() + 40);
-  s.machine.line_in("OO", now() + 60);
-  EXPECT_EQ(run(), 1);
-  EXPECT_FALSE(std::filesystem::exists("ran"));
-  bool compl_refused = false;
-  for (const Frame& f : headers_of(s.sent())) compl_refused |= f.type == ZCOMPL && f.pos() == 1;
-  EXPECT_TRUE(compl_refused);
+  // Refused by the user, or too long to be shown whole in the question.
+  struct Case {
+    std::string command;
+    bool asked;
+  } cases[] = {{"touch ran", true}, {"touch ran; echo and a lot more", false}};
+  for (const Case& c : cases) {
+    s.machine.clear_out();
+    Wire w;
+    w.bin_flags(ZCOMMAND, 0).data(c.command + std::string(1, '\0'), ZCRCW);
+    s.machine.line_in(w.bytes, now() + 1);
+    s.ctx.transfer.zmodem.text[0] = 0;
+    s.machine.key(0x314E, now() + 2);  // 'n'
+    Wire end;
+    end.hex(ZFIN);
+    s.machine.line_in(end.bytes, now() + 40);
+    s.machine.line_in("OO", now() + 60);
+    EXPECT_EQ(run(), 1);
+    comm_flush_input(s.ctx);
+    while (kbd_key_ready(s.ctx)) kbd_get_key(s.ctx);
+    bool refused_unasked =
+        std::string(s.ctx.transfer.zmodem.text) == "Host command refused: too long";
+    EXPECT_EQ(refused_unasked, !c.asked) << c.command;
+    EXPECT_FALSE(std::filesystem::exists("ran"));
+    bool compl_refused = false;
+    for (const Frame& f : headers_of(s.sent())) compl_refused |= f.type == ZCOMPL && f.pos() == 1;
+    EXPECT_TRUE(compl_refused);
+  }
 }
 
 TEST_F(Receive, ErrorsRepairedByZrposUntilTheBudgetIsSpent) {

@@ -55,10 +55,23 @@ void ackbibi(Receiver& r) {
   }
 }
 
-std::string command_question(const char* command) {
-  std::string q = "Run sender's command ";
-  q += command;
-  return q + " (Y/N)";
+// The question box holds one line: a command is asked about only when it
+// can be shown whole, as it would run.
+constexpr size_t kShownCommand = 23;
+
+bool showable(const std::string& command) {
+  if (command.empty() || command.size() > kShownCommand) return false;
+  for (char c : command)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+bool user_allows(Receiver& r, const std::string& command) {
+  if (!showable(command)) {
+    zm_message(r.z, "Host command refused: too long");
+    return false;
+  }
+  return ask_yes_no(r.z.ctx, ("Run " + command + " (Y/N)").c_str()) == 'Y';
 }
 
 // A command the sender asks for; runs only when the user says yes.
@@ -73,7 +86,7 @@ int receive_command(Receiver& r, uint8_t zf0) {
   const char* command = reinterpret_cast<const char*>(r.buf);
   if (*command == '!') ++command;
   std::string cmd = command;
-  bool allowed = ask_yes_no(ctx, command_question(cmd.c_str()).c_str()) == 'Y';
+  bool allowed = user_allows(r, cmd);
   uint32_t status = 1;
   bool later = false;
   if (allowed && (zf0 & ZCACK1)) {
