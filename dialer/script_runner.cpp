@@ -23,7 +23,7 @@ namespace orn {
 
 namespace {
 
-constexpr int kAbort = 1, kContinue = 2;
+constexpr int kAbort = 1;  // severity: 2 is continue
 
 struct ScriptRun {
   Context& ctx;
