@@ -161,7 +161,9 @@ class ModemLine : public HostLine {
   void run_line(const std::string& commands) {
     AtOutcome o = run_at_line(cfg_, commands);
     if (o.hang_up) end_call();
-    out_ += o.info;
+    // Verbose answers start on a line of their own, after the echoed CR.
+    if (!o.info.empty() && cfg_.verbose && !cfg_.quiet) out_ += std::string{cfg_.cr(), cfg_.lf()};
+    if (!cfg_.quiet) out_ += o.info;
     if (o.dial) return dial(o.number);
     if (o.online) {
       if (!call_) return reply(ModemResult::kNoCarrier);

@@ -205,6 +205,8 @@ TEST(ModemLine, CallOverTcpWithEscapeAndHangup) {
   Modem m;
   m.send("AT\r");
   ASSERT_TRUE(m.expect("AT\r\r\nOK\r\n"));
+  m.send("ATI\r");
+  ASSERT_TRUE(m.expect("ATI\r\r\nORN modem line\r\n\r\nOK\r\n"));
   m.send("ATS6=0S12=10Q0V0\r");  // no ringing; a guard time of 0.2 s
   ASSERT_TRUE(m.expect("0\r"));
   EXPECT_FALSE(m.line->dcd());
