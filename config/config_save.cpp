@@ -4,6 +4,7 @@
 #include "config/config_load.h"
 #include "core/context.h"
 #include "platform/host_files.h"
+#include "serial/comm.h"
 
 namespace orn {
 
@@ -11,7 +12,11 @@ bool save_configuration(Context& ctx) {
   if (!ctx.config_path[0]) return false;
   const SessionSettings& s = ctx.settings;
   int normal = ctx.term.reverse_screen ? s.back_colour : s.fore_colour;
-  std::string text = format_configuration(s, ctx.config.pending_port, normal, ctx.config.line_spec);
+  // The line the saved port is on, however it was opened (the command
+  // line, LINE=, the default shell).
+  std::string line = ctx.plat.line_spec(port_index(ctx.config.pending_port));
+  if (line.empty()) line = ctx.config.line_spec;
+  std::string text = format_configuration(s, ctx.config.pending_port, normal, line);
   return replace_file(ctx.plat.dos_path(ctx.config_path), text.data(), text.size());
 }
 

@@ -1,6 +1,7 @@
 // The main loop takes one received byte per pass, then one key; a key is a
 // local command from the table or goes to the host.  When neither is
 // waiting it blocks in the platform until one is.
+#include "core/closed_line.h"
 #include "core/program.h"
 #include "keyboard/keymap_screens.h"
 #include "keyboard/send_key.h"
@@ -89,7 +90,10 @@ void dispatch_key(Context& ctx, KeyCode key) {
     ctx.key_char = key_char(key);
     const LocalKey* local = find_local(key);
     if (!local) {
-      send_key(ctx, key);
+      if (ctx.serial.line_closed)
+        closed_line_key(ctx, key);
+      else
+        send_key(ctx, key);
       return;
     }
     key = local->command ? local->command(ctx) : 0;
@@ -113,7 +117,9 @@ void main_loop(Context& ctx) {
       dispatch_key(ctx, kbd_get_key(ctx));
       busy = true;
     }
-    if (!busy && !idle_wait(ctx)) return;
+    if (busy) continue;
+    watch_line(ctx);
+    if (!idle_wait(ctx)) return;
   }
 }
 

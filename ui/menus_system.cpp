@@ -1,7 +1,9 @@
 // The square pull-down: Exit (asks first while a carrier is present),
-// Suspend (ends at once, keeping the line up), the DOS shell and Help.
+// Suspend (ends keeping the line up; asks first when the line cannot outlive
+// ORN), the DOS shell and Help.
 #include "core/context.h"
 #include "platform/uart_regs.h"
+#include "serial/line_state.h"
 #include "ui/menus_pulldown.h"
 #include "ui/prompts.h"
 
@@ -20,7 +22,11 @@ After exit_program(Context& ctx, PullDownRun&) {
   return After::kLeave;
 }
 
+// A program ORN started or a connection it made ends with ORN: the saved
+// screen would come back without its host, so the user is asked first.
 After suspend_program(Context& ctx, PullDownRun&) {
+  if (!comm_line_outlives_program(ctx) && ask_yes_no(ctx, "Line Ends With ORN: Go On (Y/N)") != 'Y')
+    return After::kLeave;
   ctx.drop_dtr_on_exit = 0;
   ctx.exit_requested = 1;
   return After::kLeave;

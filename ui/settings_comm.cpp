@@ -31,7 +31,11 @@ int baud_now(C c) {
 const SettingsField kFields[] = {
     {"Comm Port .................. [     ]", kPorts,
      [](C c) { return c.config.pending_port == 0x2F8 ? 1 : 0; },
-     [](Context& c, int i) { c.config.pending_port = i ? 0x2F8 : 0x3F8; }, StoreWhen::kOnLeave},
+     [](Context& c, int i) { c.config.pending_port = i ? 0x2F8 : 0x3F8; }, StoreWhen::kOnLeave,
+     nullptr, nullptr,
+     [](C c, int i) -> const char* {
+       return i == 1 && c.plat.com_count() < 2 ? "There Is No Line On COM2" : nullptr;
+     }},
     {"Flow Control ............... [     ]", kFlow, [](C c) { return c.settings.flow_cts ? 1 : 0; },
      [](Context& c, int i) { c.settings.flow_cts = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},

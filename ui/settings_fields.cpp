@@ -1,6 +1,7 @@
 #include "ui/settings_fields.h"
 
 #include "core/context.h"
+#include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -13,7 +14,11 @@ enum class Action { kNone, kStep, kNext, kPrevious, kClose };
 Action action_for(KeyCode k) {
   uint8_t scan = key_scan(k);
   if (k == 0 || scan == key_scan(keys::kEsc)) return Action::kClose;
-  if (scan == key_scan(keys::kKeypadPlus) || k == keys::kKeypadEnter) return Action::kStep;
+  // Enter and Space too: a keyboard may have no keypad, and a terminal
+  // may send keypad Enter as Enter.
+  if (scan == key_scan(keys::kKeypadPlus) || k == keys::kKeypadEnter || k == keys::kEnter ||
+      k == keys::kSpace)
+    return Action::kStep;
   if (scan == key_scan(keys::kDown) || k == keys::kTab) return Action::kNext;
   if (scan == key_scan(keys::kUp) || k == keys::kShiftTab) return Action::kPrevious;
   return Action::kNone;
@@ -39,7 +44,13 @@ struct Run {
   void step() {
     const SettingsField& f = d.fields[current];
     if (f.locked && f.locked(ctx)) return;
-    values[current] = (values[current] + 1) % static_cast<int>(f.cycle.size());
+    int next = (values[current] + 1) % static_cast<int>(f.cycle.size());
+    if (const char* why = f.refusal ? f.refusal(ctx, next) : nullptr) {
+      message_box(ctx, why);
+      set_screen_cursor(ctx, row(current), d.value_col);
+      return;
+    }
+    values[current] = next;
     draw_value(current);
     if (f.when == StoreWhen::kOnStep && f.store) f.store(ctx, values[current]);
   }

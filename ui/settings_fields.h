@@ -1,5 +1,5 @@
-// The field dialogs share one scheme: keypad + or keypad Enter steps the
-// current field through its cycle, Down/Tab and Up/Shift-Tab move between
+// The field dialogs share one scheme: keypad +, Enter (on the keypad or
+// not) or Space steps the current field through its cycle, Down/Tab and Up/Shift-Tab move between
 // fields (wrapping, passing over skipped ones), Esc closes.  A dialog is a
 // table of fields; each says when its value is stored.
 #pragma once
@@ -21,6 +21,9 @@ struct SettingsField {
   StoreWhen when;
   bool (*skipped)(const Context&) = nullptr;  // passed over
   bool (*locked)(const Context&) = nullptr;   // shown, never stepped
+  // Why the value at `index` cannot be chosen (shown in a message box, the
+  // field keeps its value), or nullptr when it can.
+  const char* (*refusal)(const Context&, int index) = nullptr;
 };
 
 struct Attrs {

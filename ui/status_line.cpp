@@ -16,6 +16,8 @@ namespace {
 
 constexpr char kMenuBar[] = " \xFE    File   Settings   Modem";
 constexpr int kKeysHeldCol = 33;
+// A closed line takes the same field: it says more than held keys.
+constexpr char kLineClosed[] = "Line Closed    ";
 
 void put_at(Context& ctx, int col, const char* text, int fg, int bg) {
   set_screen_cursor(ctx, 1, col);
@@ -30,7 +32,12 @@ void draw_line(Context& ctx) {
   std::string label = session_label(ctx.settings, ctx.config_path);
   put_at(ctx, 1, kMenuBar, fg, bg);
   if (ctx.capture_on) put_at(ctx, 50, "Capture On", fg, bg);
-  if (ctx.serial.held_shown) put_at(ctx, kKeysHeldCol, kKeysHeldText, fg, bg);
+  if (ctx.serial.line_closed)
+    put_at(ctx, kKeysHeldCol, kLineClosed, fg, bg);
+  else if (ctx.serial.held_shown)
+    put_at(ctx, kKeysHeldCol, kKeysHeldText, fg, bg);
+  if (ctx.plat.shift_flags() & kShiftCaps) put_at(ctx, 64, "C", fg, bg);
+  if (ctx.numlock_state) put_at(ctx, 65, "N", fg, bg);
   put_at(ctx, 67, "ORN: ", fg, bg);
   put_at(ctx, 72, label.c_str(), fg, bg);
 }
@@ -40,7 +47,7 @@ void draw_line(Context& ctx) {
 void show_keys_held(Context& ctx, bool held) {
   if (ctx.serial.held_shown == (held ? 1 : 0)) return;
   ctx.serial.held_shown = held ? 1 : 0;
-  if (!ctx.settings.status_line_on) return;
+  if (!ctx.settings.status_line_on || ctx.serial.line_closed) return;
   int fg, bg;
   status_colours(ctx, fg, bg);
   int line, col;
@@ -49,6 +56,24 @@ void show_keys_held(Context& ctx, bool held) {
          held ? kKeysHeldText : std::string(sizeof kKeysHeldText - 1, ' ').c_str(), fg, bg);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
+}
+
+void draw_line_state(Context& ctx) {
+  if (ctx.settings.status_line_on != 1) return;
+  cursor_hide(ctx);
+  int line, col;
+  get_cursor(ctx, line, col);
+  int fg, bg;
+  status_colours(ctx, fg, bg);
+  const std::string blank(sizeof kKeysHeldText - 1, ' ');
+  put_at(ctx, kKeysHeldCol,
+         ctx.serial.line_closed  ? kLineClosed
+         : ctx.serial.held_shown ? kKeysHeldText
+                                 : blank.c_str(),
+         fg, bg);
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  set_cursor(ctx, line, col);
+  if (ctx.term.cursor_visible) cursor_show(ctx);
 }
 
 void status_colours(const Context& ctx, int& fg, int& bg) {

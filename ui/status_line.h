@@ -1,6 +1,6 @@
 // Screen row 1: the menu bar on the left (" ■    File   Settings   Modem"),
-// status fields on the right (capture, lock keys, "ORN: " and the session
-// label).  When the line is off, row 1 is blank in the terminal's colours.
+// status fields on the right (a closed line, capture, lock keys, "ORN: "
+// and the session label).  When the line is off, row 1 is blank in the terminal's colours.
 #pragma once
 
 namespace orn {
@@ -15,6 +15,9 @@ void draw_status_line(Context& ctx, int show);
 // longer); draws only on a change.
 void show_keys_held(Context& ctx, bool held);
 constexpr char kKeysHeldText[] = "XOFF: Keys Wait";
+// Shows whether the session's line has closed (ctx.serial.line_closed) in
+// its field, when the status line is on.
+void draw_line_state(Context& ctx);
 
 // Black on cyan on a colour display, black on white otherwise.
 void status_colours(const Context& ctx, int& fg, int& bg);

@@ -255,6 +255,33 @@ TEST(SystemMenu, ExitAndSuspend) {
   }
 }
 
+// A program ORN started or a connection it made ends with ORN: Suspend
+// asks before it goes on; a device's line is suspended at once.
+TEST(SystemMenu, SuspendAsksFirstWhenTheLineCannotOutliveOrn) {
+  struct Case {
+    const char* name;
+    bool outlives;
+    std::vector<KeyCode> keys;
+    bool asked;
+    uint8_t exit_requested;
+  } cases[] = {
+      {"a device", true, {0x1F73}, false, 1},
+      {"a program, no", false, {0x1F73, 0x316E}, true, 0},
+      {"a program, y", false, {0x1F73, 0x1579}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiSession s;
+    s.m.line().outlives = c.outlives;
+    s.ctx.drop_dtr_on_exit = 1;
+    s.type(c.keys);
+    EXPECT_EQ(system_menu(s.ctx), 0);
+    EXPECT_EQ(s.ctx.exit_requested, c.exit_requested);
+    EXPECT_EQ(s.ctx.drop_dtr_on_exit, c.exit_requested ? 0 : 1);
+    EXPECT_EQ(s.find_seen(9, 11, "Line Ends With ORN: Go On (Y/N)? ") != nullptr, c.asked);
+  }
+}
+
 TEST(SystemMenu, HelpReturnsToTheSamePullDown) {
   UiSession s;
   const MenuCase& sys = menus()[0];

@@ -97,7 +97,7 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
 }
 
 TEST(CommunicationsDialog, CyclesStoredOnLeavingAndWrapping) {
-  test::Session s;
+  test::Session s(2);
   s.open_line();
   s.ctx.settings.baud_index = 8;  // 19200
   // Baud: Shift-Tab from Comm Port wraps to it; 19200 -> 38400 -> 57600 ->
@@ -123,6 +123,34 @@ TEST(CommunicationsDialog, CyclesStoredOnLeavingAndWrapping) {
   EXPECT_EQ(s.ctx.settings.word_length_code, 0) << "8 wraps to 5";
   EXPECT_EQ(s.ctx.settings.stop_bits_code, 1);
   EXPECT_EQ(s.ctx.settings.parity_code, 3);
+}
+
+// Without a keypad a value still steps: Enter and Space do what keypad +
+// does.
+TEST(CommunicationsDialog, EnterAndSpaceStepAValue) {
+  for (KeyCode k : {kEnter, keys::kSpace, kKeypadEnter}) {
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.baud_index = 4;  // 1200
+    press(s.machine, {kShiftTab, k, k, kEsc});
+    communications_dialog(s.ctx);
+    EXPECT_EQ(s.ctx.settings.baud_index, 6) << "key " << std::hex << k;
+  }
+}
+
+TEST(CommunicationsDialog, ComTwoWithoutALineSaysSoAndKeepsComOne) {
+  test::Session s;  // one port only
+  s.open_line();
+  bool shown = false;
+  s.machine.on_wait = [&] {
+    for (int r = 1; r <= 25; ++r)
+      if (s.machine.row_text(r).find("There Is No Line On COM2") != std::string::npos) shown = true;
+  };
+  press(s.machine, {keys::kKeypadPlus, ' ', kEsc});
+  communications_dialog(s.ctx);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(s.ctx.config.pending_port, kCom1Base);
+  EXPECT_GE(s.machine.beeps, 1);
 }
 
 TEST(SettingsMenu, EscAppliesTheLineRightDoesNot) {
@@ -183,6 +211,19 @@ TEST_F(MakeConfigFile, EditsTheTextsAndPhonesThenSaves) {
       << text;
   EXPECT_NE(text.find("init=ATZ\n"), std::string::npos);
   EXPECT_EQ(s.machine.row_text(1).substr(71, 8), "LabHost ");
+}
+
+// A line given on the command line (or the default shell) is not in the
+// configuration being edited; the file must still name it, or starting
+// from it later opens another host.
+TEST_F(MakeConfigFile, WritesTheLineThePortIsOnHoweverItWasOpened) {
+  test::Session s;
+  s.open_line();
+  s.machine.line_specs[0] = "tcp:host.example:2323";  // as --com1 left it
+  std::strcpy(s.ctx.config_path, "HOST.VT");
+  ASSERT_TRUE(save_configuration(s.ctx));
+  EXPECT_NE(read("HOST.VT").find("line=tcp:host.example:2323\n"), std::string::npos)
+      << read("HOST.VT");
 }
 
 TEST_F(MakeConfigFile, EscInATextSavesNothingAndAFailedSaveSaysSo) {

@@ -1,0 +1,25 @@
+#include "serial/line_state.h"
+
+#include <string>
+
+#include "core/context.h"
+#include "serial/comm.h"
+
+namespace orn {
+
+bool comm_line_closed(Context& ctx) {
+  int index = port_index(ctx.settings.port_base);
+  return ctx.serial.ring.empty() && ctx.plat.line_state(index) == Platform::LineState::kClosed;
+}
+
+bool comm_reopen_line(Context& ctx, std::string& error) {
+  if (!ctx.plat.reopen_line(port_index(ctx.settings.port_base), error)) return false;
+  comm_setup_line(ctx);
+  return true;
+}
+
+bool comm_line_outlives_program(Context& ctx) {
+  return ctx.plat.line_outlives_program(port_index(ctx.settings.port_base));
+}
+
+}  // namespace orn

@@ -1,0 +1,19 @@
+// Whether the session's line has closed: its program ended, its peer
+// closed, it went away or it could not be opened, and every byte it sent
+// has been taken from the ring.
+#pragma once
+
+#include <string>
+
+namespace orn {
+
+struct Context;
+
+bool comm_line_closed(Context& ctx);
+// Opens the session's closed line again and programs it; false with a
+// one-line `error` when it cannot.
+bool comm_reopen_line(Context& ctx, std::string& error);
+// The session's line goes on after ORN ends (Suspend keeps it up).
+bool comm_line_outlives_program(Context& ctx);
+
+}  // namespace orn
