@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "serial/comm.h"
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
 #include "ui/screen.h"
@@ -278,6 +279,40 @@ TEST_F(Receive, StreamStartingBehindGivesOnlyTheMissingBytes) {
   }
   EXPECT_EQ(acks, (std::vector<uint32_t>{4, 6}));
   EXPECT_EQ(rpos, (std::vector<uint32_t>{0}));
+}
+
+TEST_F(Receive, AllowedCommandRunsNowOrAfterTheLineIsBack) {
+  // Without ZCACK1 the command runs before ZCOMPL, whose position is its
+  // status; with it, ZCOMPL says 0 and the command runs after the line
+  // is put back to the user's format.
+  s.ctx.settings.word_length_code = 2;  // 7 data bits
+  s.ctx.settings.parity_code = 3;
+  comm_setup_line(s.ctx);
+  for (uint8_t zf0 : {uint8_t{0}, ZCACK1}) {
+    s.machine.clear_out();
+    s.machine.commands.clear();
+    uint16_t word_when_run = 0;
+    s.machine.on_command = [&](const std::string&) {
+      word_when_run = s.ctx.settings.word_length_code;
+      return 7;
+    };
+    Wire w;
+    w.bin_flags(ZCOMMAND, zf0).data(std::string("!ls\0", 4), ZCRCW);
+    s.machine.line_in(w.bytes, now() + 1);
+    s.machine.key(0x1579, now() + 2);  // 'y'
+    Wire end;
+    end.hex(ZFIN);
+    s.machine.line_in(end.bytes, now() + 40);
+    s.machine.line_in("OO", now() + 60);
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(s.machine.commands.size(), 1u);
+    EXPECT_EQ(s.machine.commands[0].command, "ls");
+    EXPECT_EQ(word_when_run, zf0 ? 2 : 3);
+    uint32_t status = 99;
+    for (const Frame& f : headers_of(s.sent()))
+      if (f.type == ZCOMPL) status = f.pos();
+    EXPECT_EQ(status, zf0 ? 0u : 7u);
+  }
 }
 
 }  // namespace

@@ -104,10 +104,8 @@ int receive_command(Receiver& r, uint8_t zf0) {
     if (h_type == ZFIN || is_abort(h_type)) break;
   }
   ackbibi(r);
-  if (later) {
-    r.z.ctx.plat.poll();
-    ctx.plat.run_command(cmd);
-  }
+  // Run once the line is the user's again (zmodem_receive).
+  if (later) r.later_command = cmd;
   return ZCOMPL;
 }
 
@@ -261,22 +259,26 @@ int rzfile(Receiver& r) {
 
 int zmodem_receive(Context& ctx, int text) {
   Receiver r(ctx, text != 0);
-  TransferLine line(ctx);
-  r.z.rx_timeout = 100;
-  r.z.garbage_window = 1400;
-  r.z.line_speed = line_speed(ctx);
-  ctx.transfer.zmodem.shown = false;
-  int c = tryz(r);
-  while (c == ZFILE) {
-    c = rzfile(r);
-    if (c == ZEOF || c == ZSKIP) c = tryz(r);
+  int c;
+  {
+    TransferLine line(ctx);
+    r.z.rx_timeout = 100;
+    r.z.garbage_window = 1400;
+    r.z.line_speed = line_speed(ctx);
+    ctx.transfer.zmodem.shown = false;
+    c = tryz(r);
+    while (c == ZFILE) {
+      c = rzfile(r);
+      if (c == ZEOF || c == ZSKIP) c = tryz(r);
+    }
+    if (c != ZCOMPL) {
+      r.close_quietly();
+      send_cancel(r.z);
+    }
+    // What was written goes on the line now, not at the next wait.
+    ctx.plat.poll();
   }
-  if (c != ZCOMPL) {
-    r.close_quietly();
-    send_cancel(r.z);
-  }
-  // What was written goes on the line now, not at the next wait.
-  ctx.plat.poll();
+  if (!r.later_command.empty()) ctx.plat.run_command(r.later_command);
   return c == ZCOMPL ? 1 : 0;
 }
 

@@ -23,6 +23,7 @@ struct Receiver {
   int offer = ZRINIT;
   uint8_t attn[33]{};
   int command_errors = 0;
+  std::string later_command;  // allowed, to run after the exchange (ZCACK1)
 
   // The file being received.
   uint8_t zconv = 0, zmanag = 0, ztrans = 0;
