@@ -9,6 +9,7 @@
 #include "tools/screen_image.h"
 #include "tools/text_upload.h"
 #include "transfer/transfer_dialogs.h"
+#include "ui/status_line.h"
 
 namespace orn {
 
@@ -28,6 +29,7 @@ void wire_commands(Commands& c) {
   c.save_session_screen = &save_session_screen;
   c.restore_session_screen = &restore_session_screen;
   c.reload_configuration = [](Context& ctx) { load_configuration(ctx, 0); };
+  c.show_keys_held = &show_keys_held;
 }
 
 }  // namespace orn

@@ -1,7 +1,8 @@
 // The commands lower rooms run in higher ones, so no room links a room
 // built on it: the menus start the tools, transfers, dialer and shell, the
-// Settings menu keeps the session screen, and the terminal's full reset
-// reads the configuration again.  A context starts with the program's own
+// Settings menu keeps the session screen, the terminal's full reset
+// reads the configuration again, and the line shows on row 1 that typed
+// bytes wait behind the host's XOFF.  A context starts with the program's own
 // (wire_commands); a test may replace one.
 #pragma once
 
@@ -25,6 +26,7 @@ struct Commands {
   void (*save_session_screen)(Context&, const char* config_path) = nullptr;
   int (*restore_session_screen)(Context&) = nullptr;
   void (*reload_configuration)(Context&) = nullptr;
+  void (*show_keys_held)(Context&, bool held) = nullptr;
 };
 
 void wire_commands(Commands& c);

@@ -10,7 +10,6 @@
 #include "core/context.h"
 #include "platform/uart_regs.h"
 #include "serial/comm_wait.h"
-#include "ui/status_line.h"
 
 namespace orn {
 
@@ -85,6 +84,12 @@ void release_host(Context& ctx) {
   s.rx_throttled = 0;
 }
 
+// Row 1 says so while typed bytes wait behind the host's XOFF.
+void keys_held(Context& ctx, bool held) {
+  if (ctx.serial.held_shown != (held ? 1 : 0) && ctx.commands.show_keys_held)
+    ctx.commands.show_keys_held(ctx, held);
+}
+
 // Every read ends here: the tap sees the bytes, then the host may go on.
 void taken(Context& ctx, const uint8_t* data, size_t n) {
   const RxTap& tap = ctx.serial.tap;
@@ -129,7 +134,7 @@ void comm_send_byte(Context& ctx, uint16_t value) {
   TxPending& q = s.pending;
   if (s.tx_held) {
     if (value < 256 && q.count < sizeof q.bytes) q.bytes[q.count++] = static_cast<uint8_t>(value);
-    if (q.count > q.read_index) show_keys_held(ctx, true);
+    if (q.count > q.read_index) keys_held(ctx, true);
     return;
   }
   if (ctx.settings.flow_cts) {
@@ -144,7 +149,7 @@ void comm_send_byte(Context& ctx, uint16_t value) {
     out(ctx, kThr, q.bytes[q.read_index++]);
   }
   q.count = q.read_index = 0;
-  show_keys_held(ctx, false);
+  keys_held(ctx, false);
   if (value >= 256) return;
   if (wait_transmitter(ctx, kTxPolls)) out(ctx, kThr, static_cast<uint8_t>(value));
 }
