@@ -11,6 +11,7 @@
 #include "tools/help_viewer.h"
 #include "transfer/transfer_dialogs.h"
 #include "ui/menus.h"
+#include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
 #include "ui/status_line.h"
@@ -70,6 +71,17 @@ const LocalKey* find_local(KeyCode key) {
   return nullptr;
 }
 
+// What a stalled line dropped is said, not lost in silence.
+void report_stalled_lines(Context& ctx) {
+  for (int i = 0; i < ctx.com_count && i < 2; ++i) {
+    long lost = ctx.plat.take_line_dropped(i);
+    if (lost <= 0) continue;
+    std::string text = "COM" + std::to_string(i + 1) +
+                       " took nothing for 10 seconds: " + std::to_string(lost) + " bytes not sent";
+    message_box(ctx, text.c_str());
+  }
+}
+
 // A string left unfinished for a key ends, as it would have without the
 // key, when the host sends nothing more within the byte time-out.
 bool idle_wait(Context& ctx) {
@@ -119,6 +131,7 @@ void main_loop(Context& ctx) {
     }
     if (busy) continue;
     watch_line(ctx);
+    report_stalled_lines(ctx);
     if (!idle_wait(ctx)) return;
   }
 }

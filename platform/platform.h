@@ -163,6 +163,9 @@ class Platform {
   virtual void shutdown_display() {}
   // Suspend exit: keep DTR up when the line is closed.
   virtual void keep_line_on_exit(bool keep) {}
+  // Bytes written to COM1 (0) or COM2 (1) that its line took nothing of for
+  // ten seconds and that were dropped, since last asked.
+  virtual long take_line_dropped(int index) { return 0; }
   // Wires COM1 (0) or COM2 (1) to the line of a SPEC at run time, keeping
   // the UART's registers.  A port fixed on the command line keeps its line
   // and reports success.  False with a one-line `error` when it cannot.

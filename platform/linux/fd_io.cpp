@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/linux/host_terminal.h"
+
 namespace orn::linuxhost {
 
 bool write_fully(int fd, const uint8_t* buf, size_t n, int stall_ms) {
@@ -63,31 +65,56 @@ long DuplexFd::read(uint8_t* buf, size_t n) {
   return read_ready(fd_, buf, n);
 }
 
-bool DuplexFd::write(const uint8_t* buf, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd_, buf, n);
+bool DuplexFd::flush() {
+  while (out_head_ < out_.size()) {
+    ssize_t w = ::write(fd_, out_.data() + out_head_, out_.size() - out_head_);
     if (w > 0) {
-      buf += w;
-      n -= static_cast<size_t>(w);
+      out_head_ += static_cast<size_t>(w);
+      progress_ms_ = monotonic_ms();
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    out_.clear();
+    out_head_ = 0;
+    return false;
+  }
+  if (out_head_ < out_.size() && monotonic_ms() - progress_ms_ >= kStallMs) {
+    dropped_ += static_cast<long>(pending());
+    out_head_ = out_.size();
+  }
+  if (out_head_ == out_.size()) {
+    out_.clear();
+    out_head_ = 0;
+  }
+  return true;
+}
+
+void DuplexFd::stash_input() {
+  uint8_t tmp[4096];
+  long got = read_ready(fd_, tmp, sizeof tmp);
+  if (got < 0)
+    ended_ = true;
+  else
+    stash_.insert(stash_.end(), tmp, tmp + got);
+}
+
+bool DuplexFd::write(const uint8_t* buf, size_t n) {
+  if (pending() == 0) progress_ms_ = monotonic_ms();
+  out_.insert(out_.end(), buf, buf + n);
+  if (!flush()) return false;
+  while (pending() > kOutCap && !quit_signalled()) {
     bool room = !ended_ && stash_.size() - head_ < kStashCap;
-    pollfd p{fd_, static_cast<short>(POLLOUT | (room ? POLLIN : 0)), 0};
-    int r = ::poll(&p, 1, 10000);
+    pollfd p[2] = {{fd_, static_cast<short>(POLLOUT | (room ? POLLIN : 0)), 0},
+                   {wake_fd(), POLLIN, 0}};
+    int left = static_cast<int>(progress_ms_ + kStallMs - monotonic_ms());
+    int r = ::poll(p, 2, left < 0 ? 0 : left);
     if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return true;  // stalled for ten seconds: the rest is dropped
-    if (r < 0 || (p.revents & POLLNVAL)) return false;
-    if (room && (p.revents & (POLLIN | POLLHUP))) {
-      uint8_t tmp[4096];
-      long got = read_ready(fd_, tmp, sizeof tmp);
-      if (got < 0)
-        ended_ = true;
-      else
-        stash_.insert(stash_.end(), tmp, tmp + got);
-      if (ended_ && !(p.revents & POLLOUT)) return false;
-    }
+    if (r < 0 || (p[0].revents & POLLNVAL)) return false;
+    if (p[1].revents & POLLIN) drain_wake();  // the flags stay for the host
+    if (room && (p[0].revents & (POLLIN | POLLHUP))) stash_input();
+    if (!flush()) return false;
+    if (ended_ && !(p[0].revents & POLLOUT) && pending() > 0) return false;
   }
   return true;
 }

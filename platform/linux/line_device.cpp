@@ -94,6 +94,7 @@ class DeviceLine : public HostLine {
   bool ended() const override { return ended_; }
   bool write_all(const uint8_t* buf, size_t n) override { return io_.write(buf, n); }
   bool buffered() const override { return !ended_ && io_.stashed(); }
+  DuplexFd* duplex() override { return &io_; }
 
   void set_format(const LineFormat& f) override {
     termios t;

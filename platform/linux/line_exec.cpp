@@ -58,6 +58,7 @@ class ExecLine : public HostLine {
     return io_.write(buf, n);
   }
   bool buffered() const override { return !ended_ && io_.stashed(); }
+  DuplexFd* duplex() override { return &io_; }
   void set_modem(bool dtr, bool rts) override {
     if (dtr_ && !dtr && !ended_) {
       // A hang-up: the program goes, and so does what it had not sent.

@@ -40,6 +40,7 @@ class TcpLine : public HostLine {
     return writable_;
   }
   bool buffered() const override { return !ended_ && io_.stashed(); }
+  DuplexFd* duplex() override { return &io_; }
   bool dcd() const override { return !ended_; }
   void set_modem(bool dtr, bool rts) override {
     if (dtr_ && !dtr && !ended_) {

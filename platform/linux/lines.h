@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/line.h"
+#include "platform/linux/fd_io.h"
 
 namespace orn::linuxhost {
 
@@ -32,6 +33,8 @@ class HostLine : public LineEndpoint {
   virtual bool modem_lines_change() const { return false; }
   // Bytes (or the end) are waiting inside the endpoint, not in the kernel.
   virtual bool buffered() const { return false; }
+  // Its descriptor, with the bytes queued for it (null: writes never wait).
+  virtual DuplexFd* duplex() { return nullptr; }
 };
 
 }  // namespace orn::linuxhost

@@ -26,6 +26,8 @@ namespace {
 constexpr int kFrameMs = 16;  // about 60 frames a second
 constexpr int kEscTimeoutMs = 50;
 constexpr int kModemPollMs = 100;  // CTS has no descriptor to wait on
+constexpr int kStallCheckMs = 1000;
+constexpr int kCloseGraceMs = 1000;
 
 int64_t monotonic_ns() {
   timespec ts;
@@ -101,7 +103,11 @@ bool LinuxHost::start(const HostOptions& opt, std::string& error) {
   return true;
 }
 
-LinuxHost::~LinuxHost() { shutdown_display(); }
+LinuxHost::~LinuxHost() {
+  shutdown_display();
+  flush_all_tx();
+  drain_lines(kCloseGraceMs);
+}
 
 uint32_t LinuxHost::tick_count() {
   return tick_origin_ + static_cast<uint32_t>(ns_to_ticks(monotonic_ns() - clock_origin_ns_));
@@ -148,7 +154,7 @@ void LinuxHost::poll() {
 }
 
 bool LinuxHost::pump(int timeout_ms) {
-  pollfd fds[5];
+  pollfd fds[10];
   int n = 0, key_at = -1, line_at[2] = {-1, -1};
   bool watch_modem = false, stashed[2] = {false, false};
   fds[n++] = pollfd{linuxhost::wake_fd(), POLLIN, 0};
@@ -165,7 +171,11 @@ bool LinuxHost::pump(int timeout_ms) {
     auto* hl = dynamic_cast<linuxhost::HostLine*>(&u->line());
     if (hl && irq_open(i) && u->ms_interrupt_enabled() && hl->modem_lines_change())
       watch_modem = true;
-    if (line_ended_[i] || line_room(i) == 0) continue;
+    // A peer far behind in taking what ORN sends is not read meanwhile: what
+    // it sends would only ask for more answers.
+    linuxhost::DuplexFd* d = hl ? hl->duplex() : nullptr;
+    bool behind = d && d->pending() > linuxhost::DuplexFd::kOutCap / 2;
+    if (line_ended_[i] || line_room(i) == 0 || behind) continue;
     if (hl && hl->buffered()) {
       stashed[i] = true;
       timeout_ms = 0;
@@ -175,6 +185,16 @@ bool LinuxHost::pump(int timeout_ms) {
     }
   }
   if (printer_.pending_fd() >= 0) fds[n++] = pollfd{printer_.pending_fd(), POLLOUT, 0};
+  // Queued line output goes when the line takes it; a stalled line is
+  // looked at each second, so its ten seconds are noticed.
+  bool queued = false;
+  for (int i = 0; i < 2; ++i) {
+    linuxhost::DuplexFd* d = duplex(i);
+    if (!d || d->pending() == 0) continue;
+    fds[n++] = pollfd{d->fd(), POLLOUT, 0};
+    queued = true;
+  }
+  if (queued && (timeout_ms < 0 || timeout_ms > kStallCheckMs)) timeout_ms = kStallCheckMs;
   int ms = timeout_ms;
   if (esc_deadline_ms_ >= 0) {
     int64_t left = esc_deadline_ms_ - monotonic_ms();
@@ -186,6 +206,7 @@ bool LinuxHost::pump(int timeout_ms) {
   if (r < 0 && errno != EINTR) return delivered;
   if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
   printer_.drain();
+  if (flush_lines()) delivered = true;
   if (linuxhost::take_resize()) check_size();
   if (linuxhost::take_stop()) stop_for_shell();
   if (linuxhost::take_continue()) continued();
@@ -215,6 +236,49 @@ bool LinuxHost::pump(int timeout_ms) {
   }
   flush_all_tx();  // what the handlers wrote (XOFF, the lock-key sequences)
   return delivered;
+}
+
+linuxhost::DuplexFd* LinuxHost::duplex(int i) {
+  Uart8250* u = uart(i);
+  auto* hl = u ? dynamic_cast<linuxhost::HostLine*>(&u->line()) : nullptr;
+  return hl ? hl->duplex() : nullptr;
+}
+
+// True when a stall has dropped bytes: the program is told.
+bool LinuxHost::flush_lines() {
+  bool dropped = false;
+  for (int i = 0; i < 2; ++i) {
+    linuxhost::DuplexFd* d = duplex(i);
+    if (!d || d->pending() == 0) continue;
+    d->flush();
+    long lost = d->take_dropped();
+    dropped_[i] += lost;
+    if (lost > 0) dropped = true;
+  }
+  return dropped;
+}
+
+long LinuxHost::take_line_dropped(int index) {
+  long d = dropped_[index & 1];
+  dropped_[index & 1] = 0;
+  return d;
+}
+
+// The last queued bytes get a moment to go before the lines close.
+void LinuxHost::drain_lines(int grace_ms) {
+  int64_t end = monotonic_ms() + grace_ms;
+  for (;;) {
+    pollfd fds[2];
+    int n = 0;
+    for (int i = 0; i < 2; ++i) {
+      linuxhost::DuplexFd* d = duplex(i);
+      if (d && d->pending() > 0 && d->flush() && d->pending() > 0)
+        fds[n++] = pollfd{d->fd(), POLLOUT, 0};
+    }
+    int64_t left = end - monotonic_ms();
+    if (n == 0 || left <= 0) return;
+    if (::poll(fds, n, static_cast<int>(left)) < 0 && errno != EINTR) return;
+  }
 }
 
 bool LinuxHost::read_lines(const bool ready[2]) {

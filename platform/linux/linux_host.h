@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/fd_io.h"
 #include "platform/linux/host_terminal.h"
 #include "platform/linux/key_decoder.h"
 #include "platform/linux/printer_stream.h"
@@ -52,6 +53,7 @@ class LinuxHost : public PcMachine {
   void beep() override;
   void printer_write(const uint8_t* data, size_t n) override;
   bool printer_ready() override { return printer_.ready(); }
+  long take_line_dropped(int index) override;
   std::string dos_path(const std::string& name) const override;
   int run_command(const std::string& command) override;
   void release_terminal() override;
@@ -82,6 +84,9 @@ class LinuxHost : public PcMachine {
   void draw();
   void check_size();
   void stop_for_shell();
+  linuxhost::DuplexFd* duplex(int index);
+  bool flush_lines();
+  void drain_lines(int grace_ms);
   void continued();
   int ms_until(uint32_t deadline);
   // Waits for a program the host runs; its wait status.
@@ -108,6 +113,7 @@ class LinuxHost : public PcMachine {
   std::string specs_[2];  // what each port is wired to now
   std::string printer_spec_;
   linuxhost::PrinterStream printer_;
+  long dropped_[2] = {0, 0};  // line bytes a stall dropped, not yet reported
 };
 
 // Opens the lines and takes over the terminal; null with a one-line

@@ -1,7 +1,10 @@
 // How the Linux lines end and hold up under peers that misbehave: a
 // program that outlives its shell, a peer that stops reading, a half-close.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,6 +67,62 @@ TEST(ExecLine, ClosingKillsAProgramThatIgnoresHangupAfterItsShellHasGone) {
   line.reset();
   EXPECT_TRUE(within(30, [&] { return process_gone(pid); })) << "pid " << pid << " outlived ORN";
   ::kill(pid, SIGKILL);
+}
+
+// A listening socket on a free port whose one connection is never read.
+struct DeafPeer {
+  int listener = -1, conn = -1, port = 0;
+  DeafPeer() {
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int small = 4096;  // a small window, so the writer's side fills soon
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~DeafPeer() {
+    if (conn >= 0) ::close(conn);
+    ::close(listener);
+  }
+  void accept() { conn = ::accept(listener, nullptr, nullptr); }
+};
+
+// Writes to a line that takes nothing are queued, not waited for; what the
+// line has not taken after ten seconds is dropped and counted.
+TEST(TcpLine, WritesToAPeerThatNeverReadsAreQueuedThenDroppedAndCounted) {
+  DeafPeer peer;
+  std::string error;
+  auto line = open_tcp_line("127.0.0.1:" + std::to_string(peer.port), error);
+  ASSERT_TRUE(line) << error;
+  peer.accept();
+  auto* host_line = dynamic_cast<HostLine*>(line.get());
+  ASSERT_NE(host_line, nullptr);
+  DuplexFd* io = host_line->duplex();
+  ASSERT_NE(io, nullptr);
+  int small = 4096;  // no room grown in the kernel meanwhile
+  ::setsockopt(io->fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  std::string chunk(4096, 'x');
+  // Until the kernel's buffers are full, then some more.
+  int writes = 0;
+  while (io->pending() < 100000 && writes < 100000) {
+    ASSERT_TRUE(line->write_all(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
+    ++writes;
+  }
+  size_t queued = io->pending();
+  EXPECT_GE(queued, 100000u) << "every write returned with the rest queued";
+  EXPECT_TRUE(within(60, [&] {
+    io->flush();
+    return io->pending() == 0;
+  }));
+  long dropped = io->take_dropped();
+  EXPECT_GT(dropped, 0);
+  EXPECT_LE(dropped, static_cast<long>(queued));
+  EXPECT_EQ(io->take_dropped(), 0) << "counted once";
 }
 
 }  // namespace
