@@ -66,6 +66,13 @@ size_t PcMachine::io_in_fifo(uint16_t port, uint8_t* buf, size_t max) {
   return com_[i]->read_fifo(buf, max);
 }
 
+void PcMachine::io_out_fifo(uint16_t port, const uint8_t* data, size_t n) {
+  uint16_t reg = 0;
+  int i = port_index(port, reg);
+  if (i >= 0 && com_[i] && reg == uart::kThr && com_[i]->write_fifo(data, n)) return;
+  Platform::io_out_fifo(port, data, n);
+}
+
 Platform::LineState PcMachine::line_state(int index) {
   Uart8250* u = com_[index & 1].get();
   if (!u) return LineState::kNone;

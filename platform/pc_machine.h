@@ -16,6 +16,7 @@ class PcMachine : public Platform {
   void io_out(uint16_t port, uint8_t value) override;
   uint8_t io_in(uint16_t port) override;
   size_t io_in_fifo(uint16_t port, uint8_t* buf, size_t max) override;
+  void io_out_fifo(uint16_t port, const uint8_t* data, size_t n) override;
   LineState line_state(int index) override;
   bool line_outlives_program(int index) override;
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }

@@ -121,6 +121,11 @@ class Platform {
   // then up to `max` - 1 of those waiting behind it, in one read (a receive
   // FIFO drained at once); 0 when the receive register is empty.
   virtual size_t io_in_fifo(uint16_t port, uint8_t* buf, size_t max) = 0;
+  // `n` bytes written to the transmit register of the UART whose data port
+  // is `port`, in one go (a transmit FIFO filled at once).
+  virtual void io_out_fifo(uint16_t port, const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) io_out(port, data[i]);
+  }
   Vector get_vector(int n) const { return vectors_[n & 0xFF]; }
   void set_vector(int n, Vector v) { vectors_[n & 0xFF] = v; }
   // The serial layer says how much room its ring has; the platform stops

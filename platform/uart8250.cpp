@@ -129,6 +129,13 @@ bool Uart8250::arm_receive() {
   return true;
 }
 
+bool Uart8250::write_fifo(const uint8_t* data, size_t n) {
+  if ((lcr_ & kLcrDivisorLatch) || record_writes) return false;
+  tx_.insert(tx_.end(), data, data + n);
+  if (tx_.size() >= 4096) flush_tx();
+  return true;
+}
+
 size_t Uart8250::read_fifo(uint8_t* buf, size_t max) {
   if (!rbr_full_ || max == 0) return 0;
   buf[0] = rbr_;

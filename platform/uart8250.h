@@ -37,6 +37,9 @@ class Uart8250 {
   // The byte in the receive register, then up to `max` - 1 of those
   // waiting behind it; 0 when the receive register is empty.
   size_t read_fifo(uint8_t* buf, size_t max);
+  // Queues a run of transmit-register writes; false (nothing done) when the
+  // writes must go one at a time (divisor latch set, writes recorded).
+  bool write_fifo(const uint8_t* data, size_t n);
   // Modem-status change detection: true when CTS changed since last look.
   bool arm_modem_status();
   bool interrupts_wanted() const { return (mcr_ & uart::kMcrOut2) != 0; }

@@ -160,16 +160,32 @@ int comm_send_string(Context& ctx, const char* str) {
   return n;
 }
 
+namespace {
+
+// Nothing stands between the bytes and the transmit register: no hold by
+// the host, no CTS to watch, no held bytes to go first.
+bool transmit_free(Context& ctx) {
+  const SerialState& s = ctx.serial;
+  return !s.tx_held && !ctx.settings.flow_cts && s.pending.read_index >= s.pending.count;
+}
+
+}  // namespace
+
 bool comm_send_block(Context& ctx, const uint8_t* data, size_t n) {
-  constexpr size_t kSlice = 256;
-  for (size_t i = 0; i < n; ++i) {
-    comm_send_byte(ctx, data[i]);
-    if ((i + 1) % kSlice == 0) {
-      ctx.plat.poll();
-      if (ctx.plat.quit_requested()) return false;
+  // Slices no longer than a data subpacket, so a CAN or a position request
+  // from the peer, or the user's Esc, is seen within one.
+  constexpr size_t kSlice = 1024;
+  for (size_t i = 0; i < n;) {
+    size_t k = n - i < kSlice ? n - i : kSlice;
+    if (transmit_free(ctx) && wait_transmitter(ctx, kTxPolls)) {
+      ctx.plat.io_out_fifo(base(ctx) + kThr, data + i, k);
+    } else {
+      for (size_t j = 0; j < k; ++j) comm_send_byte(ctx, data[i + j]);
     }
+    i += k;
+    ctx.plat.poll();
+    if (ctx.plat.quit_requested()) return false;
   }
-  ctx.plat.poll();
   return !ctx.plat.quit_requested();
 }
 
