@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "core/context.h"
+#include "platform/cp437.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -155,11 +156,33 @@ void hold(Context& ctx) {
   if (ctx.term.cursor_visible) cursor_show(ctx);
 }
 
-void send_backspace(Context& ctx) {
+// Ctrl-Backspace (or Ctrl-H) sends the other Backspace code.  The key says
+// so itself: by the time it is read, Ctrl may have been let go.
+void send_backspace(Context& ctx, bool ctrl) {
   uint8_t b = ctx.settings.backspace_code;
-  if (ctx.plat.shift_flags() & kShiftCtrl) b = b == 0x7F ? 0x08 : 0x7F;
+  if (ctrl) b = b == 0x7F ? 0x08 : 0x7F;
   comm_send_byte(ctx, b);
   if (ctx.kbd.local_echo) echo_local(ctx, 0x08);
+}
+
+// DEC Multinational is Latin-1 but for these: reserved there, or another
+// character in that place.
+constexpr uint8_t kNotMultinational[] = {0xA4, 0xA6, 0xA8, 0xAC, 0xAD, 0xAE, 0xAF, 0xB4, 0xB8,
+                                         0xBE, 0xD0, 0xD7, 0xDD, 0xDE, 0xF0, 0xF7, 0xFD, 0xFE};
+
+// A typed character comes as a PC code page byte.  Beyond ASCII it is sent
+// in the set the terminal uses: the PC code page in IBM mode, DEC
+// Multinational at level 200 in DEC mode; -1 where that set has no such
+// character (and at the 7-bit levels in DEC mode).
+int typed_byte(const Context& ctx, uint8_t c) {
+  if (c < 0x80 || !ctx.settings.dec_charset) return c;
+  if (ctx.settings.terminal_level != 200) return -1;
+  uint32_t u = cp437_to_unicode(c);
+  if (u == 0xFF) return 0xFD;  // y with diaeresis has its own place
+  if (u < 0xA1 || u > 0xFE) return -1;
+  for (uint8_t n : kNotMultinational)
+    if (u == n) return -1;
+  return static_cast<int>(u);
 }
 
 void send_enter(Context& ctx) {
@@ -175,8 +198,8 @@ bool send_special(Context& ctx, KeyCode key) {
     hold(ctx);
   } else if (key >= kAltF1 && key <= kAltF10) {
     send_function_string(ctx, ctx.settings.function_keys[(key - kAltF1) / kStep]);
-  } else if (key == kBackspace) {
-    send_backspace(ctx);
+  } else if (key == kBackspace || key == keys::kCtrlBackspace) {
+    send_backspace(ctx, key == keys::kCtrlBackspace);
   } else if (key == kEnter) {
     send_enter(ctx);
   } else {
@@ -235,7 +258,12 @@ void send_key(Context& ctx, KeyCode key) {
     return;
   }
   if (send_function_key(ctx, key)) return;
-  send_one(ctx, key_char(key), true);
+  int b = typed_byte(ctx, key_char(key));
+  if (b < 0) {
+    ctx.plat.beep();
+    return;
+  }
+  send_one(ctx, static_cast<uint8_t>(b), true);
 }
 
 }  // namespace orn

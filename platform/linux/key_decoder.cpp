@@ -61,8 +61,8 @@ void unshift(uint8_t ch, uint8_t& base, uint8_t& mods) {
 bool is_letter(uint8_t b) { return b >= 'a' && b <= 'z'; }
 
 // The BIOS code of a main-block key with its modifiers (Alt first, then
-// Ctrl, then Shift, as the BIOS checks them).  Ctrl-Backspace keeps 0E08:
-// the key translation looks at the Ctrl flag itself.
+// Ctrl, then Shift, as the BIOS checks them).  Ctrl-Backspace (and Ctrl-H,
+// which terminals send as the same byte) is 0E7F, as the BIOS gives it.
 KeyCode main_key(uint8_t base, uint8_t mods, bool caps) {
   uint8_t scan = scan_of(base);
   KeyCode hi = static_cast<KeyCode>(scan << 8);
@@ -96,7 +96,7 @@ KeyCode main_key(uint8_t base, uint8_t mods, bool caps) {
       case kEnter:
         return keys::kCtrlEnter;
       case kBack:
-        return keys::kBackspace;
+        return keys::kCtrlBackspace;
       case kEsc:
         return keys::kEsc;
       default:

@@ -221,17 +221,17 @@ const Row kRows[] = {
     {"Enter", keys::kEnter, Dep::kNone, {"\r"}, {"\r"}, {"\r"}},
     {"Ctrl-Enter", keys::kCtrlEnter, Dep::kNone, {"\n"}, {"\n"}, {"\n"}},
     {"Backspace", keys::kBackspace, Dep::kNone, {"\x7f"}, {"\x7f"}, {"\x7f"}, Echo::kBackspace},
-    {"Ctrl-Backspace from the BIOS",
+    {"Ctrl-Backspace",
      keys::kCtrlBackspace,
      Dep::kNone,
-     {"\x7f"},
-     {"\x7f"},
-     {"\x7f"}},
+     {"\x08"},
+     {"\x08"},
+     {"\x08"},
+     Echo::kBackspace},
     {"main -", 0x0C2D, Dep::kNone, {"-"}, {"-"}, {"-"}},
     {"main *", 0x092A, Dep::kNone, {"*"}, {"*"}, {"*"}},
     {"main +", 0x0D2B, Dep::kNone, {"+"}, {"+"}, {"+"}},
     {"main 5", 0x0635, Dep::kNone, {"5"}, {"5"}, {"5"}},
-    {"code page 437 character", 0x0082, Dep::kNone, {"\x82"}, {"\x82"}, {"\x82"}},
 };
 
 // 7-bit bytes as sent after S8C1T: only the leading introducer changes.
@@ -289,10 +289,42 @@ TEST(SendKey, BackspaceWithCtrlSendsTheOtherCode) {
     s.open_line();
     s.ctx.settings.backspace_code = code;
     send_key(s.ctx, keys::kBackspace);
-    s.machine.set_shift_flags(kShiftCtrl);
-    send_key(s.ctx, keys::kBackspace);
+    // Ctrl has been let go by the time the key is read: the key says it.
+    s.machine.set_shift_flags(0);
+    send_key(s.ctx, keys::kCtrlBackspace);
     std::string want = {char(code), char(code == 0x7F ? 0x08 : 0x7F)};
     EXPECT_EQ(s.sent(), want);
+  }
+}
+
+// A typed character beyond ASCII (a PC code page byte from the keyboard)
+// goes out in the terminal's own set, or not at all.
+TEST(SendKey, TypedCharactersBeyondAsciiInTheTerminalsSet) {
+  struct Case {
+    const char* name;
+    uint8_t pc;
+    uint16_t dec, level;
+    std::string sent;
+  } cases[] = {
+      {"e acute, IBM mode", 0x82, 0, 200, "\x82"},
+      {"e acute, DEC level 200", 0x82, 1, 200, "\xE9"},
+      {"pound, DEC level 200", 0x9C, 1, 200, "\xA3"},
+      {"u diaeresis, DEC level 200", 0x81, 1, 200, "\xFC"},
+      {"A ring, DEC level 200", 0x8F, 1, 200, "\xC5"},
+      {"y diaeresis has its own place", 0x98, 1, 200, "\xFD"},
+      {"division sign: not in the set", 0xF6, 1, 200, ""},
+      {"box drawing: not in the set", 0xC4, 1, 200, ""},
+      {"e acute, DEC level 100: 7 bits", 0x82, 1, 100, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.dec_charset = c.dec;
+    s.ctx.settings.terminal_level = c.level;
+    send_key(s.ctx, c.pc);
+    EXPECT_EQ(s.sent(), c.sent);
+    EXPECT_EQ(s.machine.beeps, c.sent.empty() ? 1 : 0);
   }
 }
 
