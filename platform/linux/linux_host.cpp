@@ -27,7 +27,7 @@ constexpr int kFrameMs = 16;  // about 60 frames a second
 constexpr int kEscTimeoutMs = 50;
 constexpr int kModemPollMs = 100;  // CTS has no descriptor to wait on
 constexpr int kStallCheckMs = 1000;
-constexpr int kCloseGraceMs = 1000;
+constexpr int kCloseGraceMs = 400;
 
 int64_t monotonic_ns() {
   timespec ts;
@@ -106,7 +106,7 @@ bool LinuxHost::start(const HostOptions& opt, std::string& error) {
 LinuxHost::~LinuxHost() {
   shutdown_display();
   flush_all_tx();
-  drain_lines(kCloseGraceMs);
+  drain_lines(linuxhost::quit_signalled() ? 0 : kCloseGraceMs);
 }
 
 uint32_t LinuxHost::tick_count() {

@@ -10,8 +10,12 @@
 #include <cerrno>
 
 #include "platform/linux/fd_io.h"
+#include "platform/linux/host_terminal.h"
 
 namespace orn::linuxhost {
+
+// Told to end by a signal, the program does not wait for the printer.
+PrinterStream::~PrinterStream() { close(quit_signalled() ? 0 : kCloseGraceMs); }
 
 bool PrinterStream::open() {
   if (fd_ >= 0) return true;
@@ -102,7 +106,7 @@ void PrinterStream::close(int grace_ms) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     if (pidfd >= 0) {
       pollfd p{pidfd, POLLIN, 0};
-      while (::poll(&p, 1, kReapWaitMs) < 0 && errno == EINTR) {
+      while (grace_ms > 0 && ::poll(&p, 1, kReapWaitMs) < 0 && errno == EINTR) {
       }
       ::close(pidfd);
     }

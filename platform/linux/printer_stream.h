@@ -16,13 +16,13 @@ namespace orn::linuxhost {
 class PrinterStream {
  public:
   explicit PrinterStream(std::string spec) : spec_(std::move(spec)) {}
-  ~PrinterStream() { close(kCloseGraceMs); }
+  ~PrinterStream();
   PrinterStream(const PrinterStream&) = delete;
   PrinterStream& operator=(const PrinterStream&) = delete;
 
   static constexpr int kStallMs = 10000;
-  static constexpr int kCloseGraceMs = 1000;
-  static constexpr int kReapWaitMs = 500;
+  static constexpr int kCloseGraceMs = 400;
+  static constexpr int kReapWaitMs = 200;
   // What waits beyond this is dropped: a printer that far behind is stuck.
   static constexpr size_t kQueueCap = 4u << 20;
 

@@ -128,6 +128,7 @@ TEST(Signals, AfterAStopAndFgTheProgramIsLiveAgain) {
   t.keys("Escape");
   ::kill(orn, SIGTERM);
   EXPECT_TRUE(wait_for_query(t, "#{alternate_on}", "0"));
+  ::kill(orn, SIGKILL);  // never left stopped behind, whatever failed above
 }
 
 // With AutoPrint on and a printer command that never reads, the stream
