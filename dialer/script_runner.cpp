@@ -13,6 +13,7 @@
 #include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "serial/line_scope.h"
 #include "terminal/terminal.h"
 #include "transfer/engines.h"
 #include "ui/prompts.h"
@@ -229,14 +230,22 @@ Step do_ksend(ScriptRun& r, int args) {
   return pass(kermit_transfer(r.ctx, 3, pattern.c_str()) != 0);
 }
 
-Step do_krecv(ScriptRun& r, int) { return pass(kermit_transfer(r.ctx, 4, "") != 0); }
+Step do_krecv(ScriptRun& r, int) {
+  ScopedRawReceive raw(r.ctx);
+  return pass(kermit_transfer(r.ctx, 4, nullptr) != 0);
+}
 
 Step do_xsend(ScriptRun& r, int args) {
   std::string name = file_argument(r, args);
   if (name.empty()) return Step::kNext;
   std::FILE* f = std::fopen(r.ctx.plat.dos_path(name).c_str(), "rb");
   if (!f) return Step::kFail;
-  int ok = xmodem_send(r.ctx, f, 128);
+  int ok;
+  {
+    ScopedRawReceive raw(r.ctx);
+    ScopedLineFormat8N1 format(r.ctx);
+    ok = xmodem_send(r.ctx, f, 128);
+  }
   std::fclose(f);
   return pass(ok != 0);
 }
@@ -246,7 +255,12 @@ Step do_xrecv(ScriptRun& r, int args) {
   if (name.empty()) return Step::kNext;
   std::FILE* f = std::fopen(r.ctx.plat.dos_path(name).c_str(), "wb");
   if (!f) return Step::kFail;
-  int ok = xmodem_receive(r.ctx, f, 0);
+  int ok;
+  {
+    ScopedRawReceive raw(r.ctx);
+    ScopedLineFormat8N1 format(r.ctx);
+    ok = xmodem_receive(r.ctx, f, 0);
+  }
   std::fclose(f);
   return pass(ok != 0);
 }
