@@ -63,7 +63,9 @@ TEST(PrinterStream, FilesAndCommandsGetEveryByte) {
 // not ready after its stall limit, and closing does not wait for it.
 TEST(PrinterStream, ACommandThatNeverReadsStallsNothing) {
   auto start = Clock::now();
-  PrinterStream p("|sleep 300");
+  // The command is left running when the stream closes; its output goes
+  // elsewhere so that the test's own output closes when the test ends.
+  PrinterStream p("|exec sleep 300 >/dev/null 2>&1");
   const std::string chunk = pattern(512);
   for (int i = 0; i < 2000; ++i) put(p, chunk);  // far more than a pipe holds
   EXPECT_TRUE(p.ready()) << "not yet stalled for long";
