@@ -15,7 +15,7 @@
 
 #include "tests/support/fixture.h"
 #include "transfer/zmodem/zm_codec.h"
-#include "transfer/zmodem/zm_crc.h"
+#include "transfer/crc.h"
 #include "transfer/zmodem/zm_proto.h"
 
 namespace orn::test::zmodem {

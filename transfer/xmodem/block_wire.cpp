@@ -1,37 +1,14 @@
 #include "transfer/xmodem/block_wire.h"
 
-#include <array>
 #include <cstring>
 
 #include "core/context.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "transfer/crc.h"
 #include "ui/screen.h"
 
 namespace orn::xfer {
-
-namespace {
-
-constexpr std::array<uint16_t, 256> make_crc_table() {
-  std::array<uint16_t, 256> t{};
-  for (int i = 0; i < 256; ++i) {
-    uint16_t r = static_cast<uint16_t>(i << 8);
-    for (int b = 0; b < 8; ++b) r = static_cast<uint16_t>(r & 0x8000 ? (r << 1) ^ 0x1021 : r << 1);
-    t[i] = r;
-  }
-  return t;
-}
-
-constexpr auto kCrcTable = make_crc_table();
-
-}  // namespace
-
-uint16_t crc16(const uint8_t* data, size_t n) {
-  uint16_t crc = 0;
-  for (size_t i = 0; i < n; ++i)
-    crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ data[i]) & 0xFF]);
-  return crc;
-}
 
 uint8_t checksum8(const uint8_t* data, size_t n) {
   uint8_t sum = 0;

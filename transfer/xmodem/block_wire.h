@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transfer/crc.h"
+
 namespace orn {
 
 struct Context;
@@ -19,7 +21,6 @@ constexpr uint8_t kCtrlXChar = 0x18;
 constexpr int kCancelled = 0x200;
 constexpr size_t kMaxFrame = 3 + 1024 + 2;
 
-uint16_t crc16(const uint8_t* data, size_t n);
 uint8_t checksum8(const uint8_t* data, size_t n);
 
 // A whole block in `frame` (kMaxFrame bytes): header, `size` data bytes,

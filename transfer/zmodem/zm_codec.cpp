@@ -1,6 +1,6 @@
 #include "transfer/zmodem/zm_codec.h"
 
-#include "transfer/zmodem/zm_crc.h"
+#include "transfer/crc.h"
 
 namespace orn::zm {
 
@@ -59,7 +59,7 @@ size_t encode_binary_header(Escaper& e, int type, const Header& h, bool crc32, u
   uint8_t raw[5] = {static_cast<uint8_t>(type), h.b[0], h.b[1], h.b[2], h.b[3]};
   for (uint8_t b : raw) n += put_escaped(e, b, out + n);
   if (crc32) {
-    uint32_t c = ~zm::crc32(raw, 5);
+    uint32_t c = ~orn::crc32(raw, 5);
     for (int i = 0; i < 4; ++i) n += put_escaped(e, static_cast<uint8_t>(c >> (8 * i)), out + n);
   } else {
     uint16_t c = crc16(raw, 5);
@@ -93,7 +93,7 @@ size_t encode_subpacket(Escaper& e, const uint8_t* data, size_t len, uint8_t end
   n += put_plain(e, ZDLE, out + n);
   n += put_plain(e, end, out + n);
   if (crc32) {
-    uint32_t c = ~crc32_update(zm::crc32(data, len), end);
+    uint32_t c = ~crc32_update(orn::crc32(data, len), end);
     for (int i = 0; i < 4; ++i) n += put_escaped(e, static_cast<uint8_t>(c >> (8 * i)), out + n);
   } else {
     uint16_t c = crc16_update(crc16(data, len), end);

@@ -9,8 +9,8 @@
 #include "core/context.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "transfer/crc.h"
 #include "transfer/panel.h"
-#include "transfer/zmodem/zm_crc.h"
 #include "ui/screen.h"
 
 namespace orn::zm {

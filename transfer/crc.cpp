@@ -1,8 +1,8 @@
-#include "transfer/zmodem/zm_crc.h"
+#include "transfer/crc.h"
 
 #include <array>
 
-namespace orn::zm {
+namespace orn {
 
 namespace {
 
@@ -50,4 +50,4 @@ uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc) {
   return crc;
 }
 
-}  // namespace orn::zm
+}  // namespace orn
