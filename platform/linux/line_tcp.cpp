@@ -29,7 +29,12 @@ class TcpLine : public HostLine {
   long read_some(uint8_t* buf, size_t n) override {
     if (ended_) return -1;
     long r = io_.read(buf, n);
-    if (r < 0) ended_ = true;
+    if (r < 0) {
+      // A half-close reads the same as a close: the line ends here, and the
+      // peer is told so, or it would wait for ever on a socket left open.
+      ended_ = true;
+      shutdown(fd_, SHUT_WR);
+    }
     return r;
   }
   bool write_all(const uint8_t* buf, size_t n) override {

@@ -125,5 +125,29 @@ TEST(TcpLine, WritesToAPeerThatNeverReadsAreQueuedThenDroppedAndCounted) {
   EXPECT_EQ(io->take_dropped(), 0) << "counted once";
 }
 
+// A peer that stops sending (SHUT_WR) is read to its last byte, and then
+// sees the end of ORN's stream too instead of a socket left open.
+TEST(TcpLine, APeersHalfCloseEndsTheLineAndThePeerSeesTheEnd) {
+  DeafPeer peer;
+  std::string error;
+  auto line = open_tcp_line("127.0.0.1:" + std::to_string(peer.port), error);
+  ASSERT_TRUE(line) << error;
+  peer.accept();
+  ASSERT_EQ(::send(peer.conn, "bye", 3, 0), 3);
+  ::shutdown(peer.conn, SHUT_WR);
+  std::string got;
+  ASSERT_TRUE(within(30, [&] {
+    uint8_t buf[64];
+    long r = line->read_some(buf, sizeof buf);
+    if (r > 0) got.append(reinterpret_cast<char*>(buf), static_cast<size_t>(r));
+    return r < 0;
+  }));
+  EXPECT_EQ(got, "bye");
+  EXPECT_FALSE(line->dcd());
+  char c;
+  EXPECT_TRUE(within(30, [&] { return ::recv(peer.conn, &c, 1, MSG_DONTWAIT) == 0; }))
+      << "the peer never saw the end of ORN's stream";
+}
+
 }  // namespace
 }  // namespace orn::linuxhost
