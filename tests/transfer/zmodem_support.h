@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/support/fixture.h"
-#include "transfer/zmodem/zm_codec.h"
 #include "transfer/crc.h"
+#include "transfer/zmodem/zm_codec.h"
 #include "transfer/zmodem/zm_proto.h"
 
 namespace orn::test::zmodem {
