@@ -171,6 +171,9 @@ class Platform {
   // Bytes written to COM1 (0) or COM2 (1) that its line took nothing of for
   // ten seconds and that were dropped, since last asked.
   virtual long take_line_dropped(int index) { return 0; }
+  // The line of COM1 (0) or COM2 (1) has taken none of the bytes queued
+  // for it for a while (row 1 says so before they are dropped).
+  virtual bool line_stalled(int index) { return false; }
   // Wires COM1 (0) or COM2 (1) to the line of a SPEC at run time, keeping
   // the UART's registers.  A port fixed on the command line keeps its line
   // and reports success.  False with a one-line `error` when it cannot.

@@ -62,6 +62,10 @@ class TestMachine : public PcMachine {
  public:
   explicit TestMachine(int com_ports = 1, int printers = 0, bool mono = false);
 
+  // A line that takes nothing of what is queued for it, as the tests set.
+  bool stalled[2] = {false, false};
+  bool line_stalled(int index) override { return stalled[index & 1]; }
+
   // --- script
   // Bytes that arrive on COM1 (or COM2) at virtual tick `at` (default: now).
   void line_in(const std::string& bytes, uint32_t at = 0, int com = 0);

@@ -12,6 +12,10 @@ bool comm_line_closed(Context& ctx) {
   return ctx.serial.ring.empty() && ctx.plat.line_state(index) == Platform::LineState::kClosed;
 }
 
+bool comm_line_stalled(Context& ctx) {
+  return ctx.plat.line_stalled(port_index(ctx.settings.port_base));
+}
+
 bool comm_reopen_line(Context& ctx, std::string& error) {
   if (!ctx.plat.reopen_line(port_index(ctx.settings.port_base), error)) return false;
   comm_setup_line(ctx);

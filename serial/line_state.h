@@ -10,6 +10,9 @@ namespace orn {
 struct Context;
 
 bool comm_line_closed(Context& ctx);
+// Whether the session's line has taken nothing of its queued bytes for a
+// while.
+bool comm_line_stalled(Context& ctx);
 // Opens the session's closed line again and programs it; false with a
 // one-line `error` when it cannot.
 bool comm_reopen_line(Context& ctx, std::string& error);

@@ -33,8 +33,9 @@ struct SerialState {
   uint8_t rx_raw = 0;
   uint8_t irq_enabled[2]{};
   Vector saved_vectors[2]{};
-  uint8_t line_ready = 0;   // the handler has been installed once
-  uint8_t line_closed = 0;  // the session's line has closed (row 1 says so)
+  uint8_t line_ready = 0;    // the handler has been installed once
+  uint8_t line_stalled = 0;  // the session's line takes nothing of what is queued
+  uint8_t line_closed = 0;   // the session's line has closed (row 1 says so)
 };
 
 }  // namespace orn

@@ -18,6 +18,14 @@ constexpr char kMenuBar[] = " \xFE    File   Settings   Modem";
 constexpr int kKeysHeldCol = 33;
 // A closed line takes the same field: it says more than held keys.
 constexpr char kLineClosed[] = "Line Closed    ";
+constexpr char kLineStalled[] = "Line Stalled   ";
+
+// What the field says: a closed line, then a stalled one, then held keys.
+const char* line_field(const Context& ctx) {
+  if (ctx.serial.line_closed) return kLineClosed;
+  if (ctx.serial.line_stalled) return kLineStalled;
+  return ctx.serial.held_shown ? kKeysHeldText : nullptr;
+}
 
 void put_at(Context& ctx, int col, const char* text, int fg, int bg) {
   set_screen_cursor(ctx, 1, col);
@@ -32,10 +40,7 @@ void draw_line(Context& ctx) {
   std::string label = session_label(ctx.settings, ctx.config_path);
   put_at(ctx, 1, kMenuBar, fg, bg);
   if (ctx.capture_on) put_at(ctx, 50, "Capture On", fg, bg);
-  if (ctx.serial.line_closed)
-    put_at(ctx, kKeysHeldCol, kLineClosed, fg, bg);
-  else if (ctx.serial.held_shown)
-    put_at(ctx, kKeysHeldCol, kKeysHeldText, fg, bg);
+  if (const char* field = line_field(ctx)) put_at(ctx, kKeysHeldCol, field, fg, bg);
   if (ctx.plat.shift_flags() & kShiftCaps) put_at(ctx, 64, "C", fg, bg);
   if (ctx.numlock_state) put_at(ctx, 65, "N", fg, bg);
   put_at(ctx, 67, "ORN: ", fg, bg);
@@ -47,7 +52,7 @@ void draw_line(Context& ctx) {
 void show_keys_held(Context& ctx, bool held) {
   if (ctx.serial.held_shown == (held ? 1 : 0)) return;
   ctx.serial.held_shown = held ? 1 : 0;
-  if (!ctx.settings.status_line_on || ctx.serial.line_closed) return;
+  if (!ctx.settings.status_line_on || ctx.serial.line_closed || ctx.serial.line_stalled) return;
   int fg, bg;
   status_colours(ctx, fg, bg);
   int line, col;
@@ -66,11 +71,8 @@ void draw_line_state(Context& ctx) {
   int fg, bg;
   status_colours(ctx, fg, bg);
   const std::string blank(sizeof kKeysHeldText - 1, ' ');
-  put_at(ctx, kKeysHeldCol,
-         ctx.serial.line_closed  ? kLineClosed
-         : ctx.serial.held_shown ? kKeysHeldText
-                                 : blank.c_str(),
-         fg, bg);
+  const char* field = line_field(ctx);
+  put_at(ctx, kKeysHeldCol, field ? field : blank.c_str(), fg, bg);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
   if (ctx.term.cursor_visible) cursor_show(ctx);

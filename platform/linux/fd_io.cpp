@@ -99,6 +99,8 @@ void DuplexFd::stash_input() {
     stash_.insert(stash_.end(), tmp, tmp + got);
 }
 
+int64_t DuplexFd::stalled_ms() const { return pending() ? monotonic_ms() - progress_ms_ : 0; }
+
 bool DuplexFd::write(const uint8_t* buf, size_t n) {
   if (pending() == 0) progress_ms_ = monotonic_ms();
   out_.insert(out_.end(), buf, buf + n);

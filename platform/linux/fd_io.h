@@ -36,6 +36,8 @@ class DuplexFd {
   bool write(const uint8_t* buf, size_t n);
   bool flush();
   size_t pending() const { return out_.size() - out_head_; }
+  // How long queued bytes have waited without the line taking any.
+  int64_t stalled_ms() const;
   // Bytes dropped by stalls since last asked.
   long take_dropped() {
     long d = dropped_;

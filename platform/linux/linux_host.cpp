@@ -27,6 +27,8 @@ constexpr int kFrameMs = 16;  // about 60 frames a second
 constexpr int kEscTimeoutMs = 50;
 constexpr int kModemPollMs = 100;  // CTS has no descriptor to wait on
 constexpr int kStallCheckMs = 1000;
+// A queue that has not moved for this long is shown on row 1.
+constexpr int kStallShownMs = 2000;
 constexpr int kCloseGraceMs = 400;
 
 int64_t monotonic_ns() {
@@ -228,11 +230,15 @@ bool LinuxHost::pump(int timeout_ms) {
   // Modem-status changes (CTS) and bytes that were held back for want of
   // ring room.
   if (deliver_line_interrupts() > 0) delivered = true;
-  // A line that has just closed wakes the program once.
+  // A line that has just closed, stalled or moved again wakes the program
+  // once.
   for (int i = 0; i < 2; ++i) {
     bool closed = uart(i) && line_state(i) == LineState::kClosed;
     if (closed && !closed_told_[i]) delivered = true;
     closed_told_[i] = closed;
+    bool stalled = line_stalled(i);
+    if (stalled != stall_told_[i]) delivered = true;
+    stall_told_[i] = stalled;
   }
   flush_all_tx();  // what the handlers wrote (XOFF, the lock-key sequences)
   return delivered;
@@ -256,6 +262,11 @@ bool LinuxHost::flush_lines() {
     if (lost > 0) dropped = true;
   }
   return dropped;
+}
+
+bool LinuxHost::line_stalled(int index) {
+  linuxhost::DuplexFd* d = duplex(index & 1);
+  return d && d->stalled_ms() >= kStallShownMs;
 }
 
 long LinuxHost::take_line_dropped(int index) {

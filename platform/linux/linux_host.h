@@ -54,6 +54,7 @@ class LinuxHost : public PcMachine {
   void printer_write(const uint8_t* data, size_t n) override;
   bool printer_ready() override { return printer_.ready(); }
   long take_line_dropped(int index) override;
+  bool line_stalled(int index) override;
   std::string dos_path(const std::string& name) const override;
   int run_command(const std::string& command) override;
   void release_terminal() override;
@@ -107,6 +108,7 @@ class LinuxHost : public PcMachine {
   int64_t esc_deadline_ms_ = -1;
   bool line_ended_[2] = {false, false};
   bool closed_told_[2] = {false, false};
+  bool stall_told_[2] = {false, false};
   int64_t clock_origin_ns_ = 0;
   uint32_t tick_origin_ = 0;
   bool fixed_[2] = {false, false};

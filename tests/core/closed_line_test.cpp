@@ -71,6 +71,25 @@ TEST(ClosedLine, RowOneSaysSoAndEnterCanBeDeclined) {
   EXPECT_EQ(s.machine.char_at(1, 65), 'N');
 }
 
+// A line that takes nothing of what is queued for it is shown as stalled
+// until it moves again; a close says more and wins the field.
+TEST(ClosedLine, AStalledLineIsShownUntilItMovesAgain) {
+  ClosedSession s;
+  std::string during, after;
+  s.machine.on_wait = [&] {
+    uint32_t t = s.machine.tick_count();
+    s.machine.stalled[0] = (t >= 1100 && t < 1200) || t >= 1300;
+    if (t >= 1150 && t < 1200 && during.empty()) during = line_state_field(s.machine);
+    if (t >= 1250 && t < 1300 && after.empty()) after = line_state_field(s.machine);
+  };
+  for (uint32_t at : {1100u, 1150u, 1200u, 1250u, 1300u, 1350u}) s.machine.line_in("x", at);
+  s.machine.line_close(1400);
+  s.run();
+  EXPECT_EQ(during, "Line Stalle");
+  EXPECT_EQ(after, "           ");
+  EXPECT_EQ(line_state_field(s.machine), "Line Closed");
+}
+
 // Dropping DTR ends a program or closes a connection, as a hang-up does;
 // a device's line stays open.
 TEST(ClosedLine, HangupClosesAProgramOrConnectionButNotADevice) {
