@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 struct E2eConfig : ::testing::Test {
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    // make test installs tmux; a machine without it fails here, never skips.
+    ASSERT_EQ(std::system("command -v tmux >/dev/null 2>&1"), 0) << "tmux is missing";
     char tmpl[] = "/tmp/orn_e2e_cfg_XXXXXX";
     dir = ::mkdtemp(tmpl);
   }
