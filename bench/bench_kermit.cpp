@@ -14,10 +14,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #ifndef ORN_FLUSH_SHIM
 #define ORN_FLUSH_SHIM ""
 #endif
+#include "bench/transfer_bench.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 
@@ -36,14 +38,8 @@ const char* kSender = "setsid -w -c kermit ck.ini -Y -q -i -s data.bin";
 const char* kPlain = "set window 1\nset streaming off\nset receive packet-length 1024\n";
 const char* kStreaming = "set reliable on\nset streaming on\nset receive packet-length 1024\n";
 
-size_t env_number(const char* name, size_t otherwise) {
-  const char* s = std::getenv(name);
-  return s ? std::strtoul(s, nullptr, 0) : otherwise;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using orn::bench::env_number;
+using orn::bench::seconds_since;
 
 // ORN on one end, C-Kermit on the other; < 0 when the file did not arrive.
 double orn_with_ckermit(const std::string& data, bool orn_sends) {
@@ -86,23 +82,18 @@ double ckermit_with_ckermit(const std::string& data, const char* settings) {
 void BM_KermitAgainstCkermit(benchmark::State& state) {
   std::string data = orn::test::pattern_bytes(env_number("ORN_BENCH_KERMIT_SIZE", 8u << 20), 5);
   size_t rounds = env_number("ORN_BENCH_KERMIT_ROUNDS", 3);
-  const std::function<double()> runs[4] = {
+  const std::vector<std::function<double()>> runs = {
       [&] { return orn_with_ckermit(data, true); },
       [&] { return orn_with_ckermit(data, false); },
       [&] { return ckermit_with_ckermit(data, kPlain); },
       [&] { return ckermit_with_ckermit(data, kStreaming); },
   };
   for (auto _ : state) {
-    double best[4] = {1e9, 1e9, 1e9, 1e9};
-    for (size_t r = 0; r < rounds; ++r)
-      for (int i = 0; i < 4; ++i) {
-        double s = runs[i]();
-        if (s < 0) {
-          state.SkipWithError("a transfer failed");
-          return;
-        }
-        best[i] = std::min(best[i], s);
-      }
+    std::vector<double> best = orn::bench::best_of_rounds(runs, rounds);
+    if (best.empty()) {
+      state.SkipWithError("a transfer failed");
+      return;
+    }
     state.SetIterationTime(best[0] + best[1]);
     state.counters["orn_send_s"] = best[0];
     state.counters["orn_receive_s"] = best[1];

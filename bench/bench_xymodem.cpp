@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #ifndef ORN_FLUSH_SHIM
 #define ORN_FLUSH_SHIM ""
 #endif
+#include "bench/transfer_bench.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 
@@ -30,14 +32,8 @@ using orn::test::PtyPair;
 using orn::test::Relay;
 using orn::test::TempDir;
 
-size_t env_number(const char* name, size_t otherwise) {
-  const char* s = std::getenv(name);
-  return s ? std::strtoul(s, nullptr, 0) : otherwise;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using orn::bench::env_number;
+using orn::bench::seconds_since;
 
 // The data arrived: whole for YMODEM, padded to whole blocks for XMODEM.
 bool arrived(const std::string& got, const std::string& data, bool padded) {
@@ -108,22 +104,17 @@ double lrzsz_with_lrzsz(const std::string& data, const Protocol& p) {
 void run_against_lrzsz(benchmark::State& state, const Protocol& p) {
   std::string data = orn::test::pattern_bytes(env_number("ORN_BENCH_XY_SIZE", 8u << 20), 9);
   size_t rounds = env_number("ORN_BENCH_XY_ROUNDS", 3);
-  const std::function<double()> runs[3] = {
+  const std::vector<std::function<double()>> runs = {
       [&] { return orn_with_lrzsz(data, p, true); },
       [&] { return orn_with_lrzsz(data, p, false); },
       [&] { return lrzsz_with_lrzsz(data, p); },
   };
   for (auto _ : state) {
-    double best[3] = {1e9, 1e9, 1e9};
-    for (size_t r = 0; r < rounds; ++r)
-      for (int i = 0; i < 3; ++i) {
-        double s = runs[i]();
-        if (s < 0) {
-          state.SkipWithError("a transfer failed");
-          return;
-        }
-        best[i] = std::min(best[i], s);
-      }
+    std::vector<double> best = orn::bench::best_of_rounds(runs, rounds);
+    if (best.empty()) {
+      state.SkipWithError("a transfer failed");
+      return;
+    }
     state.SetIterationTime(best[0] + best[1]);
     state.counters["orn_send_s"] = best[0];
     state.counters["orn_receive_s"] = best[1];

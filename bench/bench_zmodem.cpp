@@ -18,6 +18,7 @@
 #ifndef ORN_FLUSH_SHIM
 #define ORN_FLUSH_SHIM ""
 #endif
+#include "bench/transfer_bench.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 
@@ -29,14 +30,8 @@ using orn::test::PtyPair;
 using orn::test::Relay;
 using orn::test::TempDir;
 
-size_t env_number(const char* name, size_t otherwise) {
-  const char* s = std::getenv(name);
-  return s ? std::strtoul(s, nullptr, 0) : otherwise;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using orn::bench::env_number;
+using orn::bench::seconds_since;
 
 struct Set {
   std::vector<std::string> names, data;
@@ -105,22 +100,17 @@ double sz_to_rz(const Set& set) {
 
 void run(benchmark::State& state, const Set& set) {
   size_t rounds = env_number("ORN_BENCH_ZMODEM_ROUNDS", 3);
-  const std::function<double()> runs[3] = {
+  const std::vector<std::function<double()>> runs = {
       [&] { return orn_with_lrzsz(set, true); },
       [&] { return orn_with_lrzsz(set, false); },
       [&] { return sz_to_rz(set); },
   };
   for (auto _ : state) {
-    double best[3] = {1e9, 1e9, 1e9};
-    for (size_t r = 0; r < rounds; ++r)
-      for (int i = 0; i < 3; ++i) {
-        double s = runs[i]();
-        if (s < 0) {
-          state.SkipWithError("a transfer failed");
-          return;
-        }
-        best[i] = std::min(best[i], s);
-      }
+    std::vector<double> best = orn::bench::best_of_rounds(runs, rounds);
+    if (best.empty()) {
+      state.SkipWithError("a transfer failed");
+      return;
+    }
     state.SetIterationTime(best[0] + best[1]);
     state.counters["orn_send_s"] = best[0];
     state.counters["orn_receive_s"] = best[1];
