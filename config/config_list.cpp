@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/context.h"
 
 namespace orn {

@@ -6,12 +6,16 @@
 #include <cstring>
 
 #include "config/config_file.h"
+#include "config/config_state.h"
 #include "core/context.h"
+#include "dialer/dialer_state.h"
 #include "platform/host_files.h"
 #include "platform/uart_regs.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/charsets.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/status_line.h"

@@ -2,9 +2,11 @@
 // so the old file stays whole until the new one is complete.
 #include "config/config_file.h"
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/context.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/context.h"
+#include "ui/display_state.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "serial/line_state.h"
+#include "serial/serial_state.h"
 #include "ui/prompts.h"
 #include "ui/status_line.h"
 

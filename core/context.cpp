@@ -2,9 +2,49 @@
 
 #include <new>
 
+#include "config/config_state.h"
+#include "dialer/dialer_state.h"
+#include "serial/serial_state.h"
+#include "terminal/terminal_state.h"
+#include "tools/tools_state.h"
+#include "transfer/transfer_state.h"
+#include "ui/display_state.h"
+#include "ui/window_state.h"
+
 namespace orn {
 
-Context::Context(Platform& p) : plat(p) {
+struct ContextRecords {
+  ConfigState config;
+  TerminalState term;
+  CharsetState charsets;
+  ParserState parser;
+  LevelState level;
+  KeyboardModes kbd;
+  PrinterState printer;
+  SerialState serial;
+  DisplayState display;
+  WindowState windows;
+  ToolsState tools;
+  DialerState dialer;
+  TransferState transfer;
+};
+
+Context::Context(Platform& p)
+    : plat(p),
+      records(std::make_unique<ContextRecords>()),
+      config(records->config),
+      term(records->term),
+      charsets(records->charsets),
+      parser(records->parser),
+      level(records->level),
+      kbd(records->kbd),
+      printer(records->printer),
+      serial(records->serial),
+      display(records->display),
+      windows(records->windows),
+      tools(records->tools),
+      dialer(records->dialer),
+      transfer(records->transfer) {
   reset_settings(settings);
   wire_commands(commands);
 }

@@ -3,21 +3,31 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "config/config_state.h"
 #include "config/settings.h"
 #include "core/commands.h"
-#include "dialer/dialer_state.h"
 #include "platform/platform.h"
-#include "serial/serial_state.h"
-#include "terminal/terminal_state.h"
-#include "tools/tools_state.h"
-#include "transfer/transfer_state.h"
-#include "ui/display_state.h"
-#include "ui/window_state.h"
 
 namespace orn {
+
+// Each room declares its own record; a module includes the state headers
+// of the records it touches, so a change to one recompiles only its users.
+struct ConfigState;
+struct TerminalState;
+struct CharsetState;
+struct ParserState;
+struct LevelState;
+struct KeyboardModes;
+struct PrinterState;
+struct SerialState;
+struct DisplayState;
+struct WindowState;
+struct ToolsState;
+struct DialerState;
+struct TransferState;
+struct ContextRecords;
 
 struct Context {
   explicit Context(Platform& p);
@@ -28,19 +38,24 @@ struct Context {
   Platform& plat;
 
   SessionSettings settings;
-  ConfigState config;
-  TerminalState term;
-  CharsetState charsets;
-  ParserState parser;
-  LevelState level;
-  KeyboardModes kbd;
-  PrinterState printer;
-  SerialState serial;
-  DisplayState display;
-  WindowState windows;
-  ToolsState tools;
-  DialerState dialer;
-  TransferState transfer;
+
+  // Storage of the rooms' records (context.cpp); declared before the
+  // references so it is built first.
+  std::unique_ptr<ContextRecords> records;
+
+  ConfigState& config;
+  TerminalState& term;
+  CharsetState& charsets;
+  ParserState& parser;
+  LevelState& level;
+  KeyboardModes& kbd;
+  PrinterState& printer;
+  SerialState& serial;
+  DisplayState& display;
+  WindowState& windows;
+  ToolsState& tools;
+  DialerState& dialer;
+  TransferState& transfer;
 
   // Start-up, main loop and shutdown.
   uint16_t com_count = 0;

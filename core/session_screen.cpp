@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "platform/host_files.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 

@@ -5,8 +5,11 @@
 #include "core/session_screen.h"
 #include "platform/uart_regs.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "tools/capture.h"
+#include "ui/display_state.h"
 #include "ui/screen.h"
 
 namespace orn {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "ui/display_state.h"
 #include "ui/screen.h"
 
 namespace orn {

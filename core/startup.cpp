@@ -11,7 +11,10 @@
 #include "core/session_screen.h"
 #include "dialer/dialer.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
+#include "ui/display_state.h"
 #include "ui/screen.h"
 #include "ui/status_line.h"
 

@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "dialer/dialer.h"
+#include "dialer/dialer_state.h"
 #include "dialer/phone_entry.h"
 #include "platform/key_codes.h"
 #include "serial/comm.h"

@@ -12,6 +12,8 @@
 #include "platform/cp437.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
+#include "ui/display_state.h"
 #include "ui/screen.h"
 
 namespace orn {

@@ -10,6 +10,7 @@
 #include "core/context.h"
 #include "platform/uart_regs.h"
 #include "serial/comm_wait.h"
+#include "serial/serial_state.h"
 
 namespace orn {
 

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 
 namespace orn {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 

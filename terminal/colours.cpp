@@ -6,6 +6,8 @@
 #include "core/context.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
+#include "ui/display_state.h"
 #include "ui/screen.h"
 
 namespace orn {

@@ -14,6 +14,7 @@
 #include "terminal/reports.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 

@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "terminal/parser.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 

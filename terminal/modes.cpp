@@ -15,6 +15,7 @@
 #include "terminal/reports.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/screen.h"
 
 namespace orn {

@@ -6,10 +6,12 @@
 
 #include "core/context.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/charsets.h"
 #include "terminal/printer.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "terminal/vt52.h"
 #include "terminal/zmodem_detect.h"
 

@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 

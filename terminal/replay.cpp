@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/replay_line.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 

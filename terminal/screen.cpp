@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "platform/bios_video.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/screen.h"
 
 namespace orn {

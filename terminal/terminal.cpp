@@ -8,6 +8,7 @@
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
 #include "terminal/screen.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 

@@ -10,6 +10,7 @@
 #include "terminal/printer.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 

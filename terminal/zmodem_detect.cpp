@@ -3,6 +3,8 @@
 #include "core/context.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "serial/serial_state.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 

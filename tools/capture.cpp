@@ -10,8 +10,10 @@
 
 #include "core/context.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "tools/file_name_prompt.h"
+#include "tools/tools_state.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/status_line.h"

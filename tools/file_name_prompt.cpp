@@ -3,6 +3,7 @@
 #include "core/ascii.h"
 #include "core/context.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/screen.h"
 #include "ui/settings_edit.h"
 #include "ui/windows.h"

@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "tools/file_name_prompt.h"
 #include "ui/screen.h"

@@ -4,6 +4,7 @@
 
 #include "core/ascii.h"
 #include "core/context.h"
+#include "ui/display_state.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/windows.h"

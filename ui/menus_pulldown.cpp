@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/screen.h"
 #include "ui/status_line.h"
 #include "ui/windows.h"

@@ -8,6 +8,8 @@
 
 #include "core/context.h"
 #include "platform/bios_video.h"
+#include "terminal/terminal_state.h"
+#include "ui/display_state.h"
 
 namespace orn {
 

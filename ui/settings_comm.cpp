@@ -1,6 +1,7 @@
 // The Communications dialog.  A field's value is stored when the field is
 // left; the line is programmed only by apply_line.  The speeds after 19200
 // continue the Baud Rate cycle.
+#include "config/config_state.h"
 #include "core/context.h"
 #include "ui/settings.h"
 #include "ui/settings_fields.h"

@@ -1,6 +1,7 @@
 #include "ui/settings_fields.h"
 
 #include "core/context.h"
+#include "ui/display_state.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/windows.h"

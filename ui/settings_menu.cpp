@@ -1,9 +1,11 @@
 // The Settings pull-down.  Esc programs the line with what the dialogs
 // chose; Left and Right leave it as it was.
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/context.h"
 #include "platform/uart_regs.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
 #include "ui/settings.h"

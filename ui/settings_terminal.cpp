@@ -4,6 +4,7 @@
 #include "core/context.h"
 #include "terminal/charsets.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
 #include "ui/settings_fields.h"

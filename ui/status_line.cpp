@@ -7,7 +7,9 @@
 
 #include "config/config_file.h"
 #include "core/context.h"
+#include "serial/serial_state.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/screen.h"
 
 namespace orn {

@@ -11,7 +11,9 @@
 #include <new>
 
 #include "core/context.h"
+#include "ui/display_state.h"
 #include "ui/screen.h"
+#include "ui/window_state.h"
 
 namespace orn {
 

@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "ui/screen.h"
+#include "ui/window_state.h"
 #include "ui/windows.h"
 
 namespace orn {

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "config/config_file.h"
+#include "config/config_state.h"
+#include "serial/serial_state.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
 

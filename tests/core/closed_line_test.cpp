@@ -8,6 +8,7 @@
 
 #include "config/config_load.h"
 #include "core/program.h"
+#include "serial/serial_state.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
 #include "ui/status_line.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/menus.h"
 #include "ui/status_line.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/program.h"
+#include "terminal/terminal_state.h"
 #include "tests/support/fixture.h"
 
 namespace orn {

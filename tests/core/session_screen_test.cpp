@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "core/program.h"
+#include "terminal/terminal_state.h"
 #include "tests/support/fixture.h"
 
 namespace orn {

@@ -9,6 +9,7 @@
 #include "core/program.h"
 #include "platform/test_machine.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "ui/screen.h"
 
 namespace orn {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialer/dialer.h"
+#include "dialer/dialer_state.h"
 #include "tests/dialer/modem_fixture.h"
 
 namespace orn {

@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "dialer/dialer.h"
+#include "dialer/dialer_state.h"
 #include "tests/dialer/modem_fixture.h"
+#include "ui/window_state.h"
 
 namespace orn {
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "serial/serial_state.h"
+#include "terminal/terminal_state.h"
 #include "tests/support/fixture.h"
 
 namespace orn {

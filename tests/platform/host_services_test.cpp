@@ -16,6 +16,7 @@
 #include "platform/linux/linux_host.h"
 #include "platform/linux/uucp_lock.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 
 namespace orn::linuxhost {
 namespace {

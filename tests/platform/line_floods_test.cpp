@@ -21,6 +21,7 @@
 #include "core/context.h"
 #include "platform/linux/linux_host.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 
 namespace orn {
 namespace {

@@ -28,6 +28,7 @@
 #include "core/context.h"
 #include "platform/linux/linux_host.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
 

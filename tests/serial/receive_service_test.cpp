@@ -8,6 +8,7 @@
 
 #include "serial/comm_wait.h"
 #include "serial/line_scope.h"
+#include "serial/serial_state.h"
 #include "tests/support/fixture.h"
 
 namespace orn {

@@ -2,6 +2,7 @@
 // and the interrupt controller.
 #include <gtest/gtest.h>
 
+#include "serial/serial_state.h"
 #include "tests/support/fixture.h"
 
 namespace orn {

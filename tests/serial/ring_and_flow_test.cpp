@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/program.h"
+#include "serial/serial_state.h"
 #include "tests/support/fixture.h"
 #include "ui/status_line.h"
 

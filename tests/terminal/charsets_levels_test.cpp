@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "keyboard/send_key.h"
+#include "terminal/terminal_state.h"
 #include "tests/terminal/fixture.h"
 
 namespace orn::test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/replay.h"
+#include "terminal/terminal_state.h"
 #include "tests/terminal/fixture.h"
 
 namespace orn::test {

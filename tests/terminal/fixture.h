@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "platform/test_machine.h"
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"

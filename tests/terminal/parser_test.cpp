@@ -2,6 +2,7 @@
 // virtual clock, the parameter limits, the ESC table and C1 introducers.
 #include <gtest/gtest.h>
 
+#include "terminal/terminal_state.h"
 #include "tests/terminal/fixture.h"
 
 namespace orn::test {

@@ -2,7 +2,9 @@
 // mode, double-width lines, colours and reverse screen.
 #include <gtest/gtest.h>
 
+#include "terminal/terminal_state.h"
 #include "tests/terminal/fixture.h"
+#include "ui/display_state.h"
 
 namespace orn::test {
 namespace {

@@ -7,7 +7,9 @@
 
 #include "core/program.h"
 #include "serial/comm_wait.h"
+#include "serial/serial_state.h"
 #include "tests/tools/tools_fixture.h"
+#include "tools/tools_state.h"
 #include "ui/status_line.h"
 
 namespace orn {

@@ -13,6 +13,7 @@
 
 #include "tests/ui/ui_fixture.h"
 #include "tools/help_file.h"
+#include "ui/window_state.h"
 
 namespace orn {
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/capture.h"
 

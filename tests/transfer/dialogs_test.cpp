@@ -11,6 +11,7 @@
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_dialogs.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "platform/key_codes.h"
 #include "tests/transfer/kermit_peer.h"
+#include "transfer/transfer_state.h"
 
 namespace orn::test {
 namespace {

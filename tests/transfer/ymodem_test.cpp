@@ -10,6 +10,7 @@
 #include "core/context.h"
 #include "tests/transfer/protocol_peers.h"
 #include "transfer/engines.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 namespace {

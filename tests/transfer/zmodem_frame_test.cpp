@@ -3,7 +3,9 @@
 // the edge cases of escaping, cancelling and garbage.
 #include <gtest/gtest.h>
 
+#include "serial/serial_state.h"
 #include "tests/transfer/zmodem_support.h"
+#include "transfer/transfer_state.h"
 #include "transfer/zmodem/zm_layer.h"
 #include "transfer/zmodem/zm_proto.h"
 

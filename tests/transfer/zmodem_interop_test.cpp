@@ -13,6 +13,7 @@
 
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 namespace {

@@ -7,6 +7,7 @@
 #include "serial/comm.h"
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
+#include "transfer/transfer_state.h"
 #include "ui/screen.h"
 
 namespace orn::test::zmodem {

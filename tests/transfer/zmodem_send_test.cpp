@@ -5,6 +5,7 @@
 
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
+#include "transfer/transfer_state.h"
 
 namespace orn::test::zmodem {
 namespace {

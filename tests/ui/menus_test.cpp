@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/status_line.h"
+#include "ui/window_state.h"
 
 namespace orn {
 namespace {

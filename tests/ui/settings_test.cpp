@@ -9,11 +9,14 @@
 #include <filesystem>
 
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/program.h"
 #include "core/session_screen.h"
+#include "terminal/terminal_state.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
 #include "ui/settings_edit.h"
+#include "ui/window_state.h"
 
 namespace orn {
 namespace {

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "tests/ui/ui_fixture.h"
+#include "ui/display_state.h"
+#include "ui/window_state.h"
 
 namespace orn {
 namespace {

@@ -9,6 +9,7 @@
 #include "serial/comm_wait.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 #include "ui/screen.h"
 
 namespace orn::kermit {

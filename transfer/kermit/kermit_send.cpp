@@ -9,6 +9,7 @@
 #include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "serial/serial_state.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/kermit/kermit_names.h"
 #include "ui/screen.h"

@@ -5,6 +5,7 @@
 #include "platform/key_codes.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_engine.h"
+#include "transfer/transfer_state.h"
 #include "ui/screen.h"
 
 namespace orn {

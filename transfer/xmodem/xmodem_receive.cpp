@@ -10,6 +10,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
 
 namespace orn {

@@ -13,6 +13,7 @@
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
 #include "transfer/ymodem/ymodem_header.h"
 

@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "serial/comm.h"
+#include "transfer/transfer_state.h"
 
 namespace orn::zm {
 

@@ -11,6 +11,7 @@
 #include "serial/comm_wait.h"
 #include "transfer/crc.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 #include "ui/screen.h"
 
 namespace orn::zm {

@@ -13,6 +13,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 #include "transfer/zmodem/rbsb.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"

@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 #include "transfer/zmodem/rbsb.h"
 #include "transfer/zmodem/zm_names.h"
 #include "transfer/zmodem/zm_receive.h"

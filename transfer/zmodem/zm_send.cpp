@@ -11,9 +11,11 @@
 #include "core/context.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "serial/serial_state.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 #include "transfer/zmodem/rbsb.h"
 #include "transfer/zmodem/zm_layer.h"
 
