@@ -2,8 +2,10 @@
 // built on it: the menus start the tools, transfers, dialer and shell, the
 // Settings menu keeps the session screen, the terminal's full reset
 // reads the configuration again, and the line shows on row 1 that typed
-// bytes wait behind the host's XOFF.  A context starts with the program's own
-// (wire_commands); a test may replace one.
+// bytes wait behind the host's XOFF.  A context starts with none: start-up
+// wires the program's own (wire_commands), a test may wire its own, and a
+// caller skips a command that is not wired, so a lower room's tests need
+// nothing above it.
 #pragma once
 
 namespace orn {

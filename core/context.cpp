@@ -46,7 +46,6 @@ Context::Context(Platform& p)
       dialer(records->dialer),
       transfer(records->transfer) {
   reset_settings(settings);
-  wire_commands(commands);
 }
 
 Context::~Context() { free_buffers(); }

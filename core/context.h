@@ -70,7 +70,8 @@ struct Context {
   char config_path[64]{};
   std::string vtdir;
 
-  // What lower rooms run in higher ones.
+  // What lower rooms run in higher ones; empty until start-up wires the
+  // program's own (a test may wire its own).
   Commands commands;
 
   // Flags shared between subsystems.

@@ -126,6 +126,7 @@ bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last
 
 bool startup(Context& ctx, const std::string& config_arg, int& status) {
   status = 0;
+  wire_commands(ctx.commands);
   // This platform reports no enhanced keyboard and an 8086-class
   // processor, so start-up has no hardware warning to print.
   ctx.com_count = static_cast<uint16_t>(ctx.plat.com_count());

@@ -14,28 +14,28 @@ namespace {
 template <void (*Commands::*Dialog)(Context&, int), int Protocol>
 After transfer(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
-  (ctx.commands.*Dialog)(ctx, Protocol);
+  if (ctx.commands.*Dialog) (ctx.commands.*Dialog)(ctx, Protocol);
   return After::kLeave;
 }
 
 After text_upload_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
-  ctx.commands.text_upload(ctx);
+  if (ctx.commands.text_upload) ctx.commands.text_upload(ctx);
   run.remember_cursor();
   return After::kLeave;
 }
 
 // Capture starts or stops over the open pull-down.
 After log_file(Context& ctx, PullDownRun& run) {
-  ctx.commands.capture_toggle(ctx);
+  if (ctx.commands.capture_toggle) ctx.commands.capture_toggle(ctx);
   run.close_and_pause();
   return After::kLeave;
 }
 
 After screen_image_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
-  ctx.commands.screen_image(ctx);
+  if (ctx.commands.screen_image) ctx.commands.screen_image(ctx);
   return After::kLeave;
 }
 

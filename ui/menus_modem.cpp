@@ -11,7 +11,7 @@ namespace {
 After dial_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
-  ctx.commands.dial(ctx);
+  if (ctx.commands.dial) ctx.commands.dial(ctx);
   pause_quarters(ctx, 1);
   run.remember_cursor();
   return After::kLeave;
@@ -21,7 +21,7 @@ After script_item(Context& ctx, PullDownRun& run) {
   run.close_and_pause();
   run.restore_cursor();
   cursor_show(ctx);
-  ctx.commands.run_login_script(ctx);
+  if (ctx.commands.run_login_script) ctx.commands.run_login_script(ctx);
   cursor_hide(ctx);
   pause_quarters(ctx, 1);
   run.remember_cursor();
@@ -36,7 +36,7 @@ After hangup_item(Context& ctx, PullDownRun& run) {
 }
 
 After number_item(Context& ctx, PullDownRun& run) {
-  ctx.commands.select_number(ctx);
+  if (ctx.commands.select_number) ctx.commands.select_number(ctx);
   pause_quarters(ctx, 1);
   return After::kStay;
 }

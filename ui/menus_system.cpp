@@ -34,12 +34,12 @@ After suspend_program(Context& ctx, PullDownRun&) {
 
 // The shell saves and gives back the whole screen, the pull-down included.
 After dos(Context& ctx, PullDownRun&) {
-  ctx.commands.dos_shell(ctx);
+  if (ctx.commands.dos_shell) ctx.commands.dos_shell(ctx);
   return After::kLeave;
 }
 
 After help(Context& ctx, PullDownRun&) {
-  ctx.commands.help(ctx);
+  if (ctx.commands.help) ctx.commands.help(ctx);
   return After::kStay;
 }
 

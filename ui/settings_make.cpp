@@ -88,7 +88,7 @@ bool edit_texts(Context& ctx) {
 }  // namespace
 
 void make_config_file(Context& ctx) {
-  ctx.commands.save_session_screen(ctx, ctx.config_path);
+  if (ctx.commands.save_session_screen) ctx.commands.save_session_screen(ctx, ctx.config_path);
   cursor_hide(ctx);
   upper(ctx.config_path);
   upper(ctx.settings.login_file);

@@ -34,10 +34,10 @@ After load_item(Context& ctx, PullDownRun& run) {
   if (!load_configuration(ctx, 1)) return After::kStay;
   run.close();
   run.restore_cursor();
-  ctx.commands.save_session_screen(ctx, previous);
+  if (ctx.commands.save_session_screen) ctx.commands.save_session_screen(ctx, previous);
   comm_setup_line(ctx);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
-  ctx.commands.restore_session_screen(ctx);
+  if (ctx.commands.restore_session_screen) ctx.commands.restore_session_screen(ctx);
   run.remember_cursor();
   return After::kLeave;
 }

@@ -30,6 +30,7 @@ struct Shell {
   UiSession s;
   DuringShell during;
   Shell() {
+    wire_commands(s.ctx.commands);
     draw_status_line(s.ctx, 1);
     s.m.line_in("\x1b[5;5Hbefore");
     s.m.poll();
@@ -83,6 +84,7 @@ TEST(DosShell, RunsPlainAndComesBackExactly) {
 
 TEST(DosShell, NoInterpreterStillComesBack) {
   UiSession s;
+  wire_commands(s.ctx.commands);
   s.fill_pattern();
   Page before = s.page();
   dos_shell(s.ctx);

@@ -12,11 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/context.h"
 #include "platform/linux/linux_host.h"
 #include "platform/linux/uucp_lock.h"
-#include "serial/comm.h"
-#include "serial/serial_state.h"
 
 namespace orn::linuxhost {
 namespace {
@@ -159,52 +156,6 @@ TEST(LinuxHost, SetLineKeepsFixedAndUnchangedLines) {
   LineEndpoint* kept = &fixed->uart(0)->line();
   EXPECT_TRUE(fixed->set_line(0, "exec:sleep 31", error));
   EXPECT_EQ(&fixed->uart(0)->line(), kept) << "the command line wins";
-}
-
-// While a program runs the line goes on as under interrupts: the host's
-// bytes fill the ring.  A pty holds its writer by itself, so the ring
-// stops one short of the XOFF mark and no XOFF is sent.  The host here
-// writes more than the ring holds, then says so; the program waits for
-// that and a little more, so the ring is full only if the line was served
-// meanwhile.
-TEST(LinuxHost, TheLineGoesOnWhileAProgramRuns) {
-  TempDir dir;
-  dir.write("host.sh",
-            "stty raw -echo\n"
-            "i=0; while [ $i -lt 100 ]; do\n"
-            "  printf '%s\\n' 0123456789012345678901234567890123456789012345678\n"
-            "  i=$((i+1))\n"
-            "done\n"
-            "echo done > " +
-                dir.path +
-                "/got\n"
-                "exec sleep 60\n");
-  HostOptions opt;
-  opt.headless = true;
-  opt.com1 = "exec:sh " + dir.path + "/host.sh";
-  std::string error;
-  auto host = make_linux_host(opt, error);
-  ASSERT_TRUE(host) << error;
-  auto ctx = std::make_unique<Context>(*host);
-  ASSERT_TRUE(ctx->allocate_buffers());
-  ctx->settings.port_base = kCom1Base;
-  ctx->settings.baud_index = 11;
-  ctx->settings.word_length_code = 3;
-  ctx->settings.terminal_level = 200;
-  comm_save_vector(*ctx);
-  comm_install_handler(*ctx);
-  comm_setup_line(*ctx);
-  int result = host->run_command("i=0; until [ -s " + dir.path +
-                                 "/got ]; do sleep 0.05; i=$((i+1)); [ $i -gt 1200 ] && exit 3; "
-                                 "done; sleep 1; exit 0");
-  EXPECT_EQ(result, 0) << "the host never wrote its lines";
-  EXPECT_EQ(ctx->serial.rx_throttled, 0);
-  EXPECT_EQ(ctx->serial.ring.count(), kRingStop - 1);
-  std::string first;
-  for (int i = 0; i < 10; ++i) first += static_cast<char>(comm_read_byte(*ctx));
-  EXPECT_EQ(first, "0123456789");
-  comm_restore_vector(*ctx);
-  ctx->free_buffers();
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include "serial/comm_wait.h"
 #include "serial/line_scope.h"
 #include "serial/serial_state.h"
-#include "tests/support/fixture.h"
+#include "tests/support/line_session.h"
 
 namespace orn {
 namespace {
 
-using test::Session;
+using test::LineSession;
 
 // A transfer's receive loop as the engines write it: a byte within ten
 // seconds, a key looked at when one is ready (Esc cancels), a time-out.
@@ -29,7 +29,7 @@ struct EngineLoop {
       int b = comm_get_byte_or_key(ctx, ticks_from_seconds(10));
       at = ctx.plat.tick_count();
       if (b == kKeyReady) {
-        if (kbd_get_key(ctx) == keys::kEsc) {
+        if (ctx.plat.take_key() == keys::kEsc) {
           ending = kCancelled;
           return;
         }
@@ -66,7 +66,7 @@ TEST(TimedWait, AnEngineLoopSeesBytesKeysAndTheClock) {
       {"another key restarts the limit", -1, 4 * 18, keys::kF1, EngineLoop::kTimeout, 72 + 180},
   };
   for (const Case& c : cases) {
-    Session s;
+    LineSession s;
     s.open_line();
     uint32_t t0 = s.machine.tick_count();
     if (c.byte_after_ticks >= 0) s.machine.line_in("\x06", t0 + c.byte_after_ticks);
@@ -86,7 +86,7 @@ TEST(TimedWait, UnitsAndDeadlinesAcrossTheCounterWrap) {
   EXPECT_EQ(ticks_from_seconds(10), 180u);
   EXPECT_EQ(ticks_from_tenths(10), 18u);
   EXPECT_EQ(ticks_from_tenths(1), 2u) << "a tenth rounds to the nearer tick";
-  Session s;
+  LineSession s;
   s.machine.advance(0xFFFFFFFFu - 20 - s.machine.tick_count());  // 20 ticks before the wrap
   uint32_t d = comm_deadline(s.ctx, 30);
   EXPECT_NE(d, kForever);
@@ -123,7 +123,7 @@ class CancellingLine : public LineEndpoint {
 
 TEST(BlockSend, ACanArrivingHalfWayIsInTheRingBeforeTheSendEnds) {
   constexpr size_t kBlock = 64 * 1024;
-  Session s;
+  LineSession s;
   s.open_line();
   auto line = std::make_unique<CancellingLine>(kBlock / 2);
   CancellingLine* l = line.get();
@@ -137,7 +137,7 @@ TEST(BlockSend, ACanArrivingHalfWayIsInTheRingBeforeTheSendEnds) {
 }
 
 TEST(Ring, AnEmptyReadChangesNothing) {
-  Session s;
+  LineSession s;
   s.open_line();
   s.receive("xyz");
   while (comm_read_byte(s.ctx) != kNoByte) {
@@ -212,7 +212,7 @@ TEST(Tap, SeesEveryByteWhicheverReaderTakesIt) {
        }},
   };
   for (const Reader& r : readers) {
-    Session s;
+    LineSession s;
     s.open_line();
     std::string seen;
     comm_set_tap(s.ctx, RxTap{&collect, &seen});
@@ -246,7 +246,7 @@ int transfer_body(Context& ctx, Exit how) {
 TEST(LineScope, TheUsersFormatComesBackOnEveryWayOut) {
   for (Exit how : {Exit::kDone, Exit::kCancel, Exit::kCan, Exit::kTimeout, Exit::kWriteError,
                    Exit::kLineLost}) {
-    Session s;
+    LineSession s;
     SessionSettings& st = s.ctx.settings;
     st.word_length_code = 2;  // 7 data bits, even parity, two stop bits
     st.parity_code = 3;
@@ -274,7 +274,7 @@ TEST(LineScope, TheUsersFormatComesBackOnEveryWayOut) {
 }
 
 TEST(LineScope, An8N1LineIsNotReprogrammed) {
-  Session s;
+  LineSession s;
   s.open_line();
   Uart8250& u = *s.machine.uart(0);
   u.record_writes = true;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "serial/serial_state.h"
-#include "tests/support/fixture.h"
+#include "tests/support/line_session.h"
 
 namespace orn {
 namespace {
 
-using test::Session;
+using test::LineSession;
 
 std::vector<std::pair<int, int>> writes(Uart8250& u) {
   std::vector<std::pair<int, int>> w;
@@ -32,7 +32,7 @@ TEST(SetupLine, RegisterValuesFromSettings) {
       {"115200", 11, 3, 0, 0, 0, 0x03, 1, 0x01, 0x09},
   };
   for (const SetupCase& c : cases) {
-    Session s;
+    LineSession s;
     SessionSettings& st = s.ctx.settings;
     st.baud_index = c.baud;
     st.word_length_code = c.word;
@@ -51,7 +51,7 @@ TEST(SetupLine, RegisterValuesFromSettings) {
 }
 
 TEST(SetupLine, ClearsAnOldXoff) {
-  Session s;
+  LineSession s;
   s.open_line();
   s.ctx.serial.tx_held = 1;
   comm_setup_line(s.ctx);
@@ -60,7 +60,7 @@ TEST(SetupLine, ClearsAnOldXoff) {
 
 TEST(Hangup, DropsDtrThenRaisesIt) {
   for (int cts : {0, 1}) {
-    Session s;
+    LineSession s;
     s.ctx.settings.flow_cts = static_cast<uint16_t>(cts);
     s.open_line();
     Uart8250& u = *s.machine.uart(0);
@@ -79,7 +79,7 @@ TEST(Hangup, DropsDtrThenRaisesIt) {
 }
 
 TEST(Break, HalfASecondThenTheLineAgain) {
-  Session s;
+  LineSession s;
   s.open_line();
   Uart8250& u = *s.machine.uart(0);
   u.record_writes = true;
@@ -93,7 +93,7 @@ TEST(Break, HalfASecondThenTheLineAgain) {
 }
 
 TEST(PortSwitch, BothPortsStayHookedAndUnmasked) {
-  Session s(2);
+  LineSession s(2);
   Vector bios1 = s.machine.get_vector(kVecCom1), bios2 = s.machine.get_vector(kVecCom2);
   s.open_line();
   EXPECT_EQ(s.machine.get_vector(kVecCom1).fn, &comm_interrupt);

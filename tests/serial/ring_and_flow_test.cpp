@@ -1,15 +1,13 @@
 // The receive ring, its thresholds and the flow control in both directions.
 #include <gtest/gtest.h>
 
-#include "core/program.h"
 #include "serial/serial_state.h"
-#include "tests/support/fixture.h"
-#include "ui/status_line.h"
+#include "tests/support/line_session.h"
 
 namespace orn {
 namespace {
 
-using test::Session;
+using test::LineSession;
 
 std::string drain(Context& ctx) {
   std::string s;
@@ -31,7 +29,7 @@ TEST(ReceiveFilter, NulAndBit7ByLevel) {
       {100, true, std::string("a\0\xE9", 3), std::string("a\0\xE9", 3)},
   };
   for (const FilterCase& c : cases) {
-    Session s;
+    LineSession s;
     s.ctx.settings.terminal_level = c.level;
     s.ctx.serial.rx_raw = c.raw;
     s.open_line();
@@ -41,7 +39,7 @@ TEST(ReceiveFilter, NulAndBit7ByLevel) {
 }
 
 TEST(ReceiveFlow, XoffAtThresholdOnceAndXonOnceBelowRelease) {
-  Session s;
+  LineSession s;
   s.open_line();
   s.receive(std::string(2999, 'x'));
   EXPECT_EQ(s.sent(), "");
@@ -59,7 +57,7 @@ TEST(ReceiveFlow, XoffAtThresholdOnceAndXonOnceBelowRelease) {
 }
 
 TEST(ReceiveFlow, CtsModeDropsAndRaisesRts) {
-  Session s;
+  LineSession s;
   s.ctx.settings.flow_cts = 1;
   s.open_line();
   Uart8250& u = *s.machine.uart(0);
@@ -73,7 +71,7 @@ TEST(ReceiveFlow, CtsModeDropsAndRaisesRts) {
 
 // The ring never drops a byte: what does not fit waits on the line.
 TEST(ReceiveFlow, FullRingLosesNothing) {
-  Session s;
+  LineSession s;
   s.open_line();
   std::string in;
   for (int i = 0; i < 9000; ++i) in += static_cast<char>('A' + i % 26);
@@ -93,7 +91,7 @@ TEST(ReceiveFlow, FullRingLosesNothing) {
 // XOFF and no XON are ever sent, and nothing is lost.  Runs taken per
 // interrupt are filtered like single bytes.
 TEST(ReceiveFlow, AHeldLineStopsShortOfTheXoffMarkAndLosesNothing) {
-  Session s;
+  LineSession s;
   s.ctx.settings.terminal_level = 100;
   s.machine.line(0).holds = true;
   s.open_line();
@@ -118,7 +116,7 @@ TEST(ReceiveFlow, AHeldLineStopsShortOfTheXoffMarkAndLosesNothing) {
 }
 
 TEST(Transmit, HeldOutputQueuesAndReleases) {
-  Session s;
+  LineSession s;
   s.open_line();
   comm_send_byte(s.ctx, 256);
   EXPECT_EQ(s.sent(), "") << "256 with an empty queue sends nothing";
@@ -136,37 +134,8 @@ TEST(Transmit, HeldOutputQueuesAndReleases) {
             "abc");
 }
 
-// A host that prints an XOFF of its own and then floods: ORN's XOFF stops
-// it at a full ring, and its XON must let it go again, or neither side
-// ever speaks again.
-TEST(Transmit, AHostsXoffNeverKeepsOursFromLettingItGo) {
-  Session s;
-  s.open_line();
-  s.ctx.settings.status_line_on = 1;
-  auto show = [&](const std::string& bytes) {
-    s.receive(bytes);
-    while (s.ctx.serial.ring.count() > 0 || !s.machine.kbd_buffer_empty()) {
-      s.machine.poll();
-      if (s.ctx.serial.ring.count() > 0)
-        term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
-    }
-  };
-  show("start\x13");
-  s.machine.key(0x1E61);  // a typed 'a' waits behind the host's XOFF
-  s.machine.poll();
-  dispatch_key(s.ctx, kbd_get_key(s.ctx));
-  EXPECT_EQ(s.machine.row_text(1).find(kKeysHeldText), 32u) << s.machine.row_text(1);
-  show(std::string(3500, 'y'));
-  EXPECT_EQ(s.sent(), "\x13\x11") << "stopped and let go";
-  show("\x11");  // the host's XON lets the typed byte go
-  EXPECT_EQ(s.sent(),
-            "\x13\x11"
-            "a");
-  EXPECT_EQ(s.machine.row_text(1).find(kKeysHeldText), std::string::npos);
-}
-
 TEST(Transmit, QueueHoldsAtMost128) {
-  Session s;
+  LineSession s;
   s.open_line();
   s.ctx.serial.tx_held = 1;
   for (int i = 0; i < 200; ++i) comm_send_byte(s.ctx, 'a');
@@ -176,7 +145,7 @@ TEST(Transmit, QueueHoldsAtMost128) {
 }
 
 TEST(Transmit, CtsAbsentDropsTheByte) {
-  Session s;
+  LineSession s;
   s.ctx.settings.flow_cts = 1;
   s.machine.line().cts_line = false;
   s.open_line();
@@ -192,7 +161,7 @@ TEST(Transmit, CtsAbsentDropsTheByte) {
 }
 
 TEST(WaitByte, ReturnsAtOnceOrTimesOutAfter54Ticks) {
-  Session s;
+  LineSession s;
   s.open_line();
   s.receive("k");
   long waits = s.machine.waits;
@@ -207,7 +176,7 @@ TEST(WaitByte, ReturnsAtOnceOrTimesOutAfter54Ticks) {
 }
 
 TEST(WaitByte, ByteArrivingJustInTime) {
-  Session s;
+  LineSession s;
   s.open_line();
   uint32_t t0 = s.machine.tick_count();
   s.machine.line_in("q", t0 + 53);
@@ -216,7 +185,7 @@ TEST(WaitByte, ByteArrivingJustInTime) {
 
 TEST(Hangup, FlushesUnlessAScriptRuns) {
   for (int script : {0, 1}) {
-    Session s;
+    LineSession s;
     s.open_line();
     s.ctx.online = 1;
     s.ctx.script_active = static_cast<uint8_t>(script);

@@ -2,7 +2,6 @@
 // introducers, the VT52 interpreter and the replies to the host.
 #include <gtest/gtest.h>
 
-#include "keyboard/send_key.h"
 #include "terminal/terminal_state.h"
 #include "tests/terminal/fixture.h"
 
@@ -216,23 +215,6 @@ TEST(Levels, LeavingVt52WithoutASavedLevelGivesLevel200) {
   EXPECT_EQ(t.ctx.level.saved_level, 0);
 }
 
-TEST(Levels, KeysFollowTheIntroducers) {
-  Term t;
-  t.feed(kEsc + " G");
-  send_key(t.ctx, keys::kUp);
-  send_key(t.ctx, keys::kF1);
-  EXPECT_EQ(t.replies(),
-            "\x9b"
-            "A\x8fP");
-  t.feed(kEsc + " F");
-  send_key(t.ctx, keys::kUp);
-  EXPECT_EQ(t.replies(), kCsi + "A");
-  t.feed(kEsc + " G");
-  t.ctx.settings.terminal_level = 100;  // a settings change keeps the introducers
-  send_key(t.ctx, keys::kUp);
-  EXPECT_EQ(t.replies(), k8Csi + "A");
-}
-
 // --- the VT52 interpreter
 
 struct Vt52Case {
@@ -338,25 +320,6 @@ TEST(Vt52, TimeOutsEndTheSequenceWithoutEffect) {
   t.feed("x", t.m.tick_count() + 200);  // the column never came
   EXPECT_EQ(t.cursor(), std::make_pair(6, 8));
   EXPECT_EQ(t.line(6), "     Ax");
-}
-
-TEST(Vt52, IdentifyKeypadModesAndLeaving) {
-  Term t;
-  t.feed(kEsc + " G" + kCsi + "?2l" + kEsc + "Z");
-  EXPECT_EQ(t.replies(), "\x1b/Z");
-  t.feed(kEsc + "=");
-  EXPECT_EQ(t.ctx.kbd.keypad_application, 1);
-  send_key(t.ctx, keys::kKeypad5);
-  send_key(t.ctx, keys::kUp);
-  EXPECT_EQ(t.replies(),
-            "\x1b?u\x1b"
-            "A");
-  t.feed(kEsc + ">");
-  EXPECT_EQ(t.ctx.kbd.keypad_application, 0);
-  t.feed(kEsc + "<");
-  EXPECT_EQ(t.ctx.settings.terminal_level, 200);
-  t.feed(kEsc + "Z");
-  EXPECT_EQ(t.replies(), kCsi + "?62;2;6;9c");
 }
 
 // --- VT52 and the printer

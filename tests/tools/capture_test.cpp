@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/program.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
 #include "tests/tools/tools_fixture.h"
@@ -225,43 +224,6 @@ TEST(Capture, FullDiskClosesAndTells) {
   s.clear_seen();
   capture_report_failure(s.ctx);
   EXPECT_TRUE(s.seen.empty()) << "told once";
-}
-
-// Through the whole program: the File menu starts it, the main loop's
-// bytes (the fast text path is off) go in, shutdown writes the rest; a
-// full disk is told by the main loop in a message box.
-TEST(Capture, InTheRunningProgram) {
-  struct Case {
-    const char* name;
-    bool full_disk;
-  } cases[] = {{"a file", false}, {"a full disk", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    UiSession s;
-    TempDir tmp("capture");
-    s.m.dos_dir = tmp.dir.string();
-    if (c.full_disk) std::filesystem::create_symlink("/dev/full", tmp.path("SESSION.LOG"));
-    int status;
-    ASSERT_TRUE(startup(s.ctx, "", status));
-    s.next_key_at = s.m.tick_count();
-    s.type({keys::kAltF, 0x266C});
-    s.type(name_keys("session.log"));
-    std::string host;
-    for (int i = 0; i < 40; ++i) host += "line " + std::to_string(i) + " \x1b[7mof\x1b[m text\r\n";
-    s.m.line_in(host, s.next_key_at + 40);
-    s.next_key_at += 200;
-    s.type({keys::kSpace});  // answers the message box, if any
-    s.clear_seen();
-    main_loop(s.ctx);
-    shutdown(s.ctx);
-    if (c.full_disk) {
-      EXPECT_TRUE(seen_anywhere(s, "Disk Full: Capture File Closed!"));
-      EXPECT_EQ(s.ctx.capture_on, 0);
-    } else {
-      EXPECT_FALSE(seen_anywhere(s, "Disk Full"));
-      EXPECT_EQ(read_file(tmp.path("SESSION.LOG")), host);
-    }
-  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/program.h"
+#include "tests/ui/menu_cases.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/status_line.h"
 #include "ui/window_state.h"
@@ -19,82 +19,13 @@ using keys::kEsc;
 using keys::kLeft;
 using keys::kRight;
 using keys::kUp;
+using test::highlights;
+using test::item_attr;
+using test::MenuCase;
+using test::menus;
 using test::Page;
+using test::shows;
 using test::UiSession;
-
-struct MenuCase {
-  const char* name;
-  KeyCode (*open)(Context&);
-  const char* title;
-  int title_col;
-  int top, left, bottom, right;
-  std::vector<std::string> items;
-  KeyCode left_key, right_key;
-};
-
-const std::vector<MenuCase>& menus() {
-  static const std::vector<MenuCase> m = {
-      {"system",
-       &system_menu,
-       " \xFE ",
-       1,
-       2,
-       1,
-       9,
-       11,
-       {" Exit    ", " Suspend ", " DOS     ", " Help    "},
-       keys::kAltM,
-       keys::kAltF},
-      {"file",
-       &file_menu,
-       " File ",
-       6,
-       2,
-       5,
-       16,
-       22,
-       {" Kermit Send    ", " Kermit Receive ", " Xmodem Send    ", " Xmodem Receive ",
-        " Ymodem Send    ", " Ymodem Receive ", " Zmodem Send    ", " Zmodem Receive ",
-        " Text Upload    ", " Log File       ", " Screen Image   "},
-       keys::kAltX,
-       keys::kAltS},
-      {"modem",
-       &modem_menu,
-       " Modem ",
-       24,
-       2,
-       24,
-       9,
-       33,
-       {" Dial   ", " Script ", " Hangup ", " Number "},
-       keys::kAltS,
-       keys::kAltX},
-  };
-  return m;
-}
-
-uint8_t item_attr(bool mono, bool highlighted) {
-  if (highlighted) return mono ? 0x07 : 0x47;
-  return mono ? 0x70 : 0x74;
-}
-
-// The window of `m` is on the page (its double top-left corner).
-bool shows(const Page& p, const MenuCase& m) {
-  return UiSession::ch(p, m.top, m.left) == 201 && UiSession::ch(p, m.bottom, m.right) == 188;
-}
-
-// The highlighted item on each page the menu was seen on, repeats dropped.
-std::vector<int> highlights(const UiSession& s, const MenuCase& m, bool mono = false) {
-  std::vector<int> seq;
-  for (const Page& p : s.seen) {
-    if (!shows(p, m)) continue;
-    for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
-      if (UiSession::attr(p, m.top + 2 + i, m.left + 1) == item_attr(mono, true) &&
-          (seq.empty() || seq.back() != i))
-        seq.push_back(i);
-  }
-  return seq;
-}
 
 TEST(PullDowns, OpenWhereStatedWithTheirItemsAndColours) {
   for (bool mono : {false, true}) {
@@ -168,13 +99,25 @@ TEST(PullDowns, LeftAndRightReturnTheNeighbour) {
 TEST(PullDowns, ArrowsWalkTheBarInACircle) {
   UiSession s;
   s.type({keys::kRight, keys::kRight, keys::kLeft, keys::kLeft, keys::kLeft});
-  dispatch_key(s.ctx, keys::kAltM);
+  // A pull-down returns its neighbour's key, which opens that one next.
+  const std::pair<KeyCode, KeyCode (*)(Context&)> bar[] = {
+      {keys::kAltX, &system_menu}, {keys::kAltF, &file_menu}, {keys::kAltM, &modem_menu}};
+  KeyCode k = keys::kAltM;
+  for (bool walking = true; walking;) {
+    walking = false;
+    for (const auto& [key, open] : bar)
+      if (key == k) {
+        k = open(s.ctx);
+        walking = true;
+        break;
+      }
+  }
   std::vector<std::string> walked;
   for (const Page& p : s.seen)
     for (const MenuCase& m : menus())
       if (shows(p, m) && (walked.empty() || walked.back() != m.name)) walked.push_back(m.name);
-  // The last Left reaches the place of the settings pull-down, which
-  // is not there yet: the walk ends without a key going to the host.
+  // The last Left names the Settings pull-down, which the walk leaves
+  // out: it ends there without a key going to the host.
   EXPECT_EQ(walked, (std::vector<std::string>{"modem", "system", "file", "system", "modem"}));
   EXPECT_EQ(s.m.line_out(), "");
   EXPECT_EQ(s.ctx.windows.open_count, 0);
@@ -198,30 +141,6 @@ TEST(FileMenu, ProtocolLettersOnlyMoveTheHighlight) {
     s.type(keys);
     EXPECT_EQ(file_menu(s.ctx), 0);
     EXPECT_EQ(highlights(s, file), c.seq);
-  }
-}
-
-// Each acting letter starts its tool, whose file name prompt takes the Esc.
-TEST(FileMenu, ActingLettersCloseThePullDown) {
-  struct Case {
-    KeyCode letter;
-    const char* title;
-  } cases[] = {{0x1474, "ORN Text File Upload"},
-               {0x266C, "ORN Text File Capture"},
-               {0x1F73, "ORN Screen Capture"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    UiSession s;
-    Page before = s.page();
-    s.type({c.letter, keys::kEsc});
-    EXPECT_EQ(file_menu(s.ctx), 0);
-    EXPECT_EQ(s.page(), before);
-    EXPECT_NE(s.find_seen(7, 10, c.title), nullptr);
-    EXPECT_EQ(s.ctx.capture_on, 0);
-    KeyCode k;
-    s.m.advance(100);
-    s.m.poll();
-    EXPECT_FALSE(s.m.key_ready(k)) << "the tool took the Esc";
   }
 }
 
@@ -283,23 +202,6 @@ TEST(SystemMenu, SuspendAsksFirstWhenTheLineCannotOutliveOrn) {
   }
 }
 
-TEST(SystemMenu, HelpReturnsToTheSamePullDown) {
-  UiSession s;
-  const MenuCase& sys = menus()[0];
-  s.type({0x2368, keys::kEsc, keys::kDown, keys::kEsc});  // h, leave help, move, leave
-  EXPECT_EQ(system_menu(s.ctx), 0);
-  bool help_seen = false, back_after_help = false;
-  for (const Page& p : s.seen) {
-    if (UiSession::text(p, 3, 7, 13) == "ORN Help Menu")
-      help_seen = true;
-    else if (help_seen && shows(p, sys))
-      back_after_help = true;
-  }
-  EXPECT_TRUE(help_seen);
-  EXPECT_TRUE(back_after_help);
-  EXPECT_EQ(highlights(s, sys), (std::vector<int>{0, 3, 0})) << "H moved it, Down wrapped";
-}
-
 TEST(ModemMenu, HangupDropsDtr) {
   UiSession s;
   s.m.line().modem.clear();
@@ -307,16 +209,6 @@ TEST(ModemMenu, HangupDropsDtr) {
   EXPECT_EQ(modem_menu(s.ctx), 0);
   ASSERT_FALSE(s.m.line().modem.empty());
   EXPECT_FALSE(s.m.line().modem.front().dtr);
-}
-
-TEST(ModemMenu, NumberKeepsThePullDownOpen) {
-  UiSession s;
-  const MenuCase& modem = menus()[2];
-  std::snprintf(s.ctx.settings.phone_numbers[0], 41, "1");
-  std::snprintf(s.ctx.settings.phone_numbers[1], 41, "2");
-  s.type({0x316E, keys::kEsc, keys::kUp, keys::kEsc});  // the first Esc leaves the Number window
-  EXPECT_EQ(modem_menu(s.ctx), 0);
-  EXPECT_EQ(highlights(s, modem), (std::vector<int>{0, 3, 2}));
 }
 
 }  // namespace

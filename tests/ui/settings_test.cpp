@@ -10,8 +10,6 @@
 
 #include "config/config_load.h"
 #include "config/config_state.h"
-#include "core/program.h"
-#include "core/session_screen.h"
 #include "terminal/terminal_state.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
@@ -252,29 +250,6 @@ TEST_F(MakeConfigFile, EscInATextSavesNothingAndAFailedSaveSaysSo) {
   EXPECT_TRUE(std::filesystem::is_directory("BUSY.VT"));
 }
 
-TEST_F(MakeConfigFile, LoadConfigLeavesTheOldScreenFileAndPaintsTheNewOne) {
-  write("A.VT", "name=A\n");
-  write("B.VT", "name=B\n");
-  test::Session s;
-  s.open_line();
-  set_text(s.ctx.config_path, "A.VT");
-  write("A.SCR", "");
-  // A Suspend of B left a screen with the cursor at line 3, column 7.
-  std::string scr(6 + 3840, ' ');
-  scr[0] = 3, scr[1] = 0, scr[2] = 7, scr[3] = 0, scr[4] = 0, scr[5] = 0;
-  scr[6] = 'B';
-  write("B.SCR", scr);
-  press(s.machine, {0x266C, 0x3062});  // L, then 'b' in the selection window
-  EXPECT_EQ(settings_menu(s.ctx), 0);
-  EXPECT_STREQ(s.ctx.config_path, "B.VT");
-  EXPECT_FALSE(std::filesystem::exists("A.SCR")) << "the configuration left is not suspended";
-  EXPECT_EQ(s.machine.char_at(2, 1), 'B');
-  int line, col;
-  get_cursor(s.ctx, line, col);
-  EXPECT_EQ(line, 3);
-  EXPECT_EQ(col, 7);
-}
-
 TEST(FunctionKeys, EnterStoresEscKeepsWhatWasStored) {
   test::Session s;
   set_text(s.ctx.settings.function_keys[0], "old");
@@ -284,19 +259,6 @@ TEST(FunctionKeys, EnterStoresEscKeepsWhatWasStored) {
   EXPECT_STREQ(s.ctx.settings.function_keys[0], "new");
   EXPECT_STREQ(s.ctx.settings.function_keys[2], "") << "Enter at the start empties it";
   EXPECT_EQ(s.ctx.windows.open_count, 0);
-}
-
-TEST(MainLoop, AltSOpensTheSettingsMenu) {
-  test::Session s;
-  s.open_line();
-  s.ctx.settings.status_line_on = 1;
-  std::string title;
-  s.machine.on_wait = [&] {
-    if (title.empty()) title = s.machine.row_text(4);
-  };
-  press(s.machine, {kAltS, kEsc});
-  dispatch_key(s.ctx, kAltS);
-  EXPECT_NE(title.find("Terminal"), std::string::npos) << title;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/program.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace orn {
@@ -59,15 +58,6 @@ TEST(StatusLine, OnlyAChangeOfStateTouchesRowOne) {
   s.m.video()[(40 - 1) * 2] = '#';
   draw_status_line(s.ctx, 0);
   EXPECT_EQ(s.m.char_at(1, 40), '#');
-}
-
-TEST(StatusLine, AltLTogglesIt) {
-  UiSession s;
-  dispatch_key(s.ctx, keys::kAltL);
-  EXPECT_EQ(s.m.row_text(1).substr(6, 4), "File");
-  dispatch_key(s.ctx, keys::kAltL);
-  EXPECT_EQ(s.m.row_text(1), std::string(80, ' '));
-  EXPECT_EQ(s.m.line_out(), "");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // with Space, Esc, their colours and what they give back.
 #include <gtest/gtest.h>
 
-#include "core/program.h"
 #include "keyboard/keymap_screens.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -56,34 +55,6 @@ TEST(KeymapPicture, BordersJoin) {
   };
   for (const Cell& c : cells)
     EXPECT_EQ(static_cast<uint8_t>(pic[c.line][c.col]), c.c) << c.line << "," << c.col;
-}
-
-TEST(KeymapScreens, SpaceSwitchesPagesAndEscGivesTheScreenBack) {
-  for (bool mono : {false, true}) {
-    UiSession s(mono);
-    s.fill_pattern();
-    set_cursor(s.ctx, 7, 12);
-    Page before = s.page();
-    s.type({'x', keys::kSpace, keys::kSpace, keys::kEsc});
-    dispatch_key(s.ctx, keys::kAltK);
-    EXPECT_EQ(s.page(), before);
-    EXPECT_EQ(s.m.cursor_row(), 7);
-    EXPECT_EQ(s.m.cursor_col(), 11);
-    EXPECT_FALSE(s.m.cursor_hidden());
-    std::vector<int> pages;
-    auto pic0 = keymap_picture(0), pic1 = keymap_picture(1);
-    for (const Page& p : s.seen) {
-      int shown = -1;
-      if (UiSession::text(p, 1, 6, 29) == "\xB5 Keyboard Map: NumLock OFF \xC6") shown = 0;
-      if (UiSession::text(p, 1, 6, 29) == "\xB5 EDT Keyboard, NumLock ON \xC6\xCD") shown = 1;
-      if (shown < 0 || UiSession::text(p, 13, 7, 67) != (shown ? pic1 : pic0)[10]) continue;
-      if (pages.empty() || pages.back() != shown) pages.push_back(shown);
-      EXPECT_EQ(UiSession::text(p, 25, 6, 40), "\xB5 <SP> For Next Screen \xB3 <ESC> To Exit \xC6");
-      EXPECT_EQ(UiSession::attr(p, 10, 40), mono ? 0x70 : 0x30);
-      EXPECT_EQ(UiSession::ch(p, 1, 1), 201);
-    }
-    EXPECT_EQ(pages, (std::vector<int>{0, 1, 0}));
-  }
 }
 
 }  // namespace

@@ -29,8 +29,7 @@
 #include "platform/linux/linux_host.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
-#include "terminal/terminal.h"
-#include "ui/screen.h"
+#include "tests/support/linux_rig.h"
 
 namespace orn {
 namespace {
@@ -209,51 +208,7 @@ std::string read_file(const std::string& path) {
 
 // ------------------------------------------------------------ ORN's side
 
-// A headless host with the serial layer programmed on COM1.
-struct Rig {
-  std::unique_ptr<LinuxHost> host;
-  std::unique_ptr<Context> ctx;
-
-  bool open(const std::string& spec, bool rts_cts, std::string& error) {
-    HostOptions opt;
-    opt.com1 = spec;
-    opt.headless = true;
-    host = make_linux_host(opt, error);
-    if (!host) return false;
-    ctx = std::make_unique<Context>(*host);
-    if (!ctx->allocate_buffers()) return false;
-    SessionSettings& s = ctx->settings;
-    s.port_base = kCom1Base;
-    s.baud_index = 11;  // 115200
-    s.word_length_code = 3;
-    s.parity_code = 0;
-    s.stop_bits_code = 0;
-    s.flow_cts = rts_cts ? 1 : 0;
-    s.terminal_level = 200;
-    comm_save_vector(*ctx);
-    comm_install_handler(*ctx);
-    comm_setup_line(*ctx);
-    return true;
-  }
-  ~Rig() {
-    if (ctx) {
-      comm_restore_vector(*ctx);
-      ctx->free_buffers();
-    }
-  }
-  uint32_t deadline(int seconds) { return host->tick_count() + seconds * 18; }
-  bool past(uint32_t d) { return static_cast<int32_t>(host->tick_count() - d) >= 0; }
-  // Waits for the peer's 'R'.
-  bool await_ready() {
-    uint32_t d = deadline(30);
-    while (!past(d)) {
-      if (ctx->serial.ring.count() > 0) return comm_read_byte(*ctx) == 'R';
-      host->wait(host->tick_count() + 18);
-    }
-    return false;
-  }
-  bool carrier() { return host->uart(0)->line().dcd(); }
-};
+using Rig = test::LinuxRig;
 
 struct Socat {
   pid_t pid = -1;
@@ -450,34 +405,38 @@ INSTANTIATE_TEST_SUITE_P(Lines, RealLine, ::testing::Values(Kind::kExec, Kind::k
                            return info.param == Kind::kExec ? "ExecPty" : "SocatDevice";
                          });
 
-// A device control string longer than the receive ring, from a program on
-// the line: the terminal swallows all of it and the X after it lands at the
-// home position (a replay of the same bytes does the same).
-TEST(LiveLine, AStringLongerThanTheRingIsSwallowedWhole) {
-  std::string path = "/tmp/orn-test-" + std::to_string(getpid()) + "-dcs.vt";
-  std::ofstream(path, std::ios::binary) << "\x1bP" << std::string(9000, 'a') << "\x1b\\X";
+// While a program runs the line goes on as under interrupts: the host's
+// bytes fill the ring.  A pty holds its writer by itself, so the ring
+// stops one short of the XOFF mark and no XOFF is sent.  The host here
+// writes more than the ring holds, then says so; the program waits for
+// that and a little more, so the ring is full only if the line was served
+// meanwhile.
+TEST(LiveLine, GoesOnWhileAProgramRuns) {
+  char tmpl[] = "/tmp/orn-host-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  std::string dir = tmpl;
+  std::ofstream(dir + "/host.sh")
+      << "stty raw -echo\n"
+         "i=0; while [ $i -lt 100 ]; do\n"
+         "  printf '%s\\n' 0123456789012345678901234567890123456789012345678\n"
+         "  i=$((i+1))\n"
+         "done\n"
+         "echo done > "
+      << dir << "/got\nexec sleep 60\n";
   Rig rig;
   std::string error;
-  ASSERT_TRUE(rig.open("exec:cat '" + path + "' && sleep 5", false, error)) << error;
-  Context& ctx = *rig.ctx;
-  detect_display(ctx);
-  term_init(ctx);
-  set_cursor(ctx, 1, 1);
-  auto cell = [&](int row, int col) { return ctx.plat.video()[((row - 1) * 80 + col - 1) * 2]; };
-  uint32_t d = rig.deadline(60);
-  while (cell(2, 1) != 'X' && !rig.past(d)) {
-    int b = comm_read_byte(ctx);
-    if (b != kNoByte)
-      term_receive(ctx, static_cast<uint8_t>(b));
-    else
-      rig.host->wait(rig.host->tick_count() + 18);
-  }
-  unlink(path.c_str());
-  EXPECT_EQ(cell(2, 1), 'X');
-  int stray = 0;
-  for (int row = 2; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) stray += cell(row, col) == 'a';
-  EXPECT_EQ(stray, 0) << "no part of the string is shown";
+  ASSERT_TRUE(rig.open("exec:sh " + dir + "/host.sh", false, error)) << error;
+  int result =
+      rig.host->run_command("i=0; until [ -s " + dir +
+                            "/got ]; do sleep 0.05; i=$((i+1)); [ $i -gt 1200 ] && exit 3; "
+                            "done; sleep 1; exit 0");
+  EXPECT_EQ(result, 0) << "the host never wrote its lines";
+  EXPECT_EQ(rig.ctx->serial.rx_throttled, 0);
+  EXPECT_EQ(rig.ctx->serial.ring.count(), kRingStop - 1);
+  std::string first;
+  for (int i = 0; i < 10; ++i) first += static_cast<char>(comm_read_byte(*rig.ctx));
+  EXPECT_EQ(first, "0123456789");
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// The main loop's local command keys, each through the dispatch table: the
+// tool it opens and the screen and cursor it gives back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "keyboard/keymap_screens.h"
+#include "tests/support/fixture.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace orn {
+namespace {
+
+using test::Page;
+using test::UiSession;
+
+TEST(KeymapScreens, SpaceSwitchesPagesAndEscGivesTheScreenBack) {
+  for (bool mono : {false, true}) {
+    UiSession s(mono);
+    wire_commands(s.ctx.commands);
+    s.fill_pattern();
+    set_cursor(s.ctx, 7, 12);
+    Page before = s.page();
+    s.type({'x', keys::kSpace, keys::kSpace, keys::kEsc});
+    dispatch_key(s.ctx, keys::kAltK);
+    EXPECT_EQ(s.page(), before);
+    EXPECT_EQ(s.m.cursor_row(), 7);
+    EXPECT_EQ(s.m.cursor_col(), 11);
+    EXPECT_FALSE(s.m.cursor_hidden());
+    std::vector<int> pages;
+    auto pic0 = keymap_picture(0), pic1 = keymap_picture(1);
+    for (const Page& p : s.seen) {
+      int shown = -1;
+      if (UiSession::text(p, 1, 6, 29) == "\xB5 Keyboard Map: NumLock OFF \xC6") shown = 0;
+      if (UiSession::text(p, 1, 6, 29) == "\xB5 EDT Keyboard, NumLock ON \xC6\xCD") shown = 1;
+      if (shown < 0 || UiSession::text(p, 13, 7, 67) != (shown ? pic1 : pic0)[10]) continue;
+      if (pages.empty() || pages.back() != shown) pages.push_back(shown);
+      EXPECT_EQ(UiSession::text(p, 25, 6, 40), "\xB5 <SP> For Next Screen \xB3 <ESC> To Exit \xC6");
+      EXPECT_EQ(UiSession::attr(p, 10, 40), mono ? 0x70 : 0x30);
+      EXPECT_EQ(UiSession::ch(p, 1, 1), 201);
+    }
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 0}));
+  }
+}
+
+TEST(StatusLine, AltLTogglesIt) {
+  UiSession s;
+  wire_commands(s.ctx.commands);
+  dispatch_key(s.ctx, keys::kAltL);
+  EXPECT_EQ(s.m.row_text(1).substr(6, 4), "File");
+  dispatch_key(s.ctx, keys::kAltL);
+  EXPECT_EQ(s.m.row_text(1), std::string(80, ' '));
+  EXPECT_EQ(s.m.line_out(), "");
+}
+
+TEST(MainLoop, AltSOpensTheSettingsMenu) {
+  test::Session s;
+  wire_commands(s.ctx.commands);
+  s.open_line();
+  s.ctx.settings.status_line_on = 1;
+  std::string title;
+  s.machine.on_wait = [&] {
+    if (title.empty()) title = s.machine.row_text(4);
+  };
+  uint32_t t = s.machine.tick_count();
+  s.machine.key(keys::kAltS, t + 1);  // one key a tick, as typed
+  s.machine.key(keys::kEsc, t + 2);
+  dispatch_key(s.ctx, keys::kAltS);
+  EXPECT_NE(title.find("Terminal"), std::string::npos) << title;
+}
+
+}  // namespace
+}  // namespace orn
