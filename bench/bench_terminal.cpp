@@ -6,6 +6,7 @@
 // ORN_VTSTREAMS (default: ../shared/bench/vtstreams.py beside the
 // repository), ORN_BENCH_SIZE bytes each (default 8M).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,10 +17,12 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "platform/test_machine.h"
 #include "terminal/replay.h"
 #include "terminal/terminal.h"
 #include "tools/capture.h"
+#include "tools/tools_state.h"
 #include "ui/screen.h"
 
 #ifdef ORN_HAVE_VTERM
@@ -81,8 +84,9 @@ void BM_orn(benchmark::State& state) {
 }
 BENCHMARK(BM_orn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The same with capture on: every byte also goes to a log file (here
-// /dev/null, 512 bytes a write) and the fast text path is not used.
+// The same with capture on: every byte also goes to a log file (512 bytes
+// a write; capture takes only regular files, so a scratch file emptied
+// between rounds) and the fast text path is not used.
 void BM_orn_capturing(benchmark::State& state) {
   const std::string& bytes = workload(static_cast<int>(state.range(0)));
   auto m = std::make_unique<orn::TestMachine>();
@@ -91,13 +95,26 @@ void BM_orn_capturing(benchmark::State& state) {
   orn::detect_display(*ctx);
   orn::term_init(*ctx);
   orn::set_cursor(*ctx, 1, 1);
-  if (orn::capture_open(*ctx, "/dev/null")) {
-    state.SkipWithError("cannot open /dev/null");
+  char path[] = "/tmp/orn-capture-XXXXXX";
+  int fd = mkstemp(path);
+  const char* failure = fd < 0 ? "no scratch file" : orn::capture_open(*ctx, path);
+  if (fd >= 0) {
+    close(fd);
+    unlink(path);
+  }
+  if (failure) {
+    state.SkipWithError(failure);
     return;
   }
   for (auto _ : state) {
     orn::replay_bytes(*ctx, bytes);
     benchmark::DoNotOptimize(m->video()[160]);
+    state.PauseTiming();
+    if (std::FILE* f = ctx->tools.capture_file) {
+      orn::truncate_file(f, 0);
+      std::rewind(f);
+    }
+    state.ResumeTiming();
   }
   orn::capture_close(*ctx);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -1,7 +1,5 @@
 #include "config/config_load.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -168,7 +166,7 @@ Choice choose_file(Context& ctx) {
   if (c.files.empty()) {
     if (!ctx.vtdir.empty() && set_path(ctx, ctx.vtdir + "\\DEFAULT.VT")) {
       std::string p = ctx.plat.dos_path(ctx.config_path);
-      if (::access(p.c_str(), F_OK) == 0) {
+      if (file_exists(p)) {
         ctx.config.line_unconfirmed = true;
         return Choice::kRead;
       }

@@ -2,14 +2,13 @@
 // vectors, buffers, the configuration name, splash screen, keyboard hook,
 // then the session (configuration loaded, line programmed, a suspended
 // screen restored).
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "config/config_load.h"
 #include "core/program.h"
 #include "core/session_screen.h"
 #include "dialer/dialer.h"
+#include "platform/file_status.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -21,12 +20,6 @@
 namespace orn {
 
 namespace {
-
-bool file_exists(Context& ctx, const std::string& name) {
-  struct stat st;
-  std::string p = ctx.plat.dos_path(name);
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string with_extension(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".VT" : name;
@@ -107,7 +100,8 @@ void console_print(Context& ctx, const char* text) {
 // A path cut to fit the name field would name another file, so one that
 // does not fit is never tried.
 bool try_config_path(Context& ctx, const std::string& path) {
-  if (path.size() >= sizeof ctx.config_path || !file_exists(ctx, path)) return false;
+  if (path.size() >= sizeof ctx.config_path || !is_regular_file(ctx.plat.dos_path(path)))
+    return false;
   set_text(ctx.config_path, path.c_str());
   return true;
 }

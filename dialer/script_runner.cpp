@@ -3,14 +3,13 @@
 #include "dialer/script_runner.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/context.h"
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
 #include "dialer/phone_entry.h"
+#include "platform/host_files.h"
 #include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
@@ -239,7 +238,7 @@ Step do_krecv(ScriptRun& r, int) {
 Step do_xsend(ScriptRun& r, int args) {
   std::string name = file_argument(r, args);
   if (name.empty()) return Step::kNext;
-  std::FILE* f = std::fopen(r.ctx.plat.dos_path(name).c_str(), "rb");
+  std::FILE* f = open_regular_file(r.ctx.plat.dos_path(name));
   if (!f) return Step::kFail;
   int ok;
   {
@@ -254,7 +253,7 @@ Step do_xsend(ScriptRun& r, int args) {
 Step do_xrecv(ScriptRun& r, int args) {
   std::string name = file_argument(r, args);
   if (name.empty()) return Step::kNext;
-  std::FILE* f = std::fopen(r.ctx.plat.dos_path(name).c_str(), "wb");
+  std::FILE* f = open_for_writing(r.ctx.plat.dos_path(name));
   if (!f) return Step::kFail;
   int ok;
   {
@@ -314,15 +313,17 @@ void run_login_script(Context& ctx) {
     message_box(ctx, "No Login File Specified!");
     return;
   }
-  std::ifstream in(ctx.plat.dos_path(name), std::ios::binary);
-  if (!in) {
+  std::FILE* f = open_regular_file(ctx.plat.dos_path(name));
+  if (!f) {
     std::string msg = std::string("Unable to Open ") + name + "!";
     message_box(ctx, msg.c_str());
     return;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  run_script_text(ctx, text.str());
+  std::string text;
+  char buf[4096];
+  while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+  std::fclose(f);
+  run_script_text(ctx, text);
 }
 
 }  // namespace orn

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -117,7 +118,7 @@ void stop_capture(Context& ctx) {
 const char* capture_open(Context& ctx, const char* path) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCaptureBufferSize]);
   if (!buffer) return "Unable to Allocate Capture Buffer!";
-  std::FILE* f = path[0] ? std::fopen(path, "wb") : nullptr;
+  std::FILE* f = path[0] ? open_for_writing(path) : nullptr;
   if (!f) return "Unable to Open Capture File!";
   std::setvbuf(f, nullptr, _IONBF, 0);
   ToolsState& t = ctx.tools;

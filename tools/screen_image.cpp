@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 #include "tools/file_name_prompt.h"
@@ -35,7 +36,7 @@ void screen_image(Context& ctx) {
     return;
   }
   upper_file_name(name);
-  std::FILE* f = name[0] ? std::fopen(ctx.plat.dos_path(name).c_str(), "wb") : nullptr;
+  std::FILE* f = name[0] ? open_for_writing(ctx.plat.dos_path(name)) : nullptr;
   if (!f) {
     message_box(ctx, "Unable to open file for screen image!");
     window.close();

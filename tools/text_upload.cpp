@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -84,7 +85,7 @@ void text_upload(Context& ctx) {
   }
   window.clear();
   upper_file_name(name);
-  std::FILE* f = std::fopen(ctx.plat.dos_path(name).c_str(), "rb");
+  std::FILE* f = open_regular_file(ctx.plat.dos_path(name));
   if (!f) {
     window.tell(8, 10, "Unable to Open File", name, 30);
     window.close();

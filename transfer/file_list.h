@@ -11,7 +11,7 @@ struct Context;
 
 struct FileList {
   std::string directory;           // the pattern's directory part, kept in every path
-  std::vector<std::string> names;  // matches, in directory order
+  std::vector<std::string> names;  // matches, sorted
   size_t next = 0;
   std::string path;  // the current path
 };

@@ -9,6 +9,7 @@
 
 #include "core/ascii.h"
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "serial/line_scope.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -72,7 +73,7 @@ void send_file_dialog(Context& ctx, int protocol) {
     w.result(ok == 1, true);
     return;
   }
-  std::FILE* f = std::fopen(host_path(ctx, name).c_str(), "rb");
+  std::FILE* f = open_regular_file(host_path(ctx, name));
   if (!f) {
     w.not_found();
     return;
@@ -109,7 +110,7 @@ void receive_file_dialog(Context& ctx, int protocol) {
   char name[kNameMax + 1];
   if (!w.edit_name(name)) return;
   std::string path = host_path(ctx, name);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = open_for_writing(path);
   if (!f) {
     console_put(ctx, 0x07);
     write_text_at(ctx, 13, 10, "Unable to Open File!");
@@ -119,7 +120,7 @@ void receive_file_dialog(Context& ctx, int protocol) {
   char crc = w.ask(kUseCrc, "YN");
   if (!crc) {
     std::fclose(f);
-    std::remove(path.c_str());
+    remove_regular_file(path);
     return;
   }
   pause_quarters(ctx, 2);

@@ -6,10 +6,12 @@
 
 #include "core/program.h"
 #include "tests/tools/tools_fixture.h"
+#include "tools/tools_state.h"
 
 namespace orn {
 namespace {
 
+using test::fill_disk_under;
 using test::name_keys;
 using test::read_file;
 using test::seen_anywhere;
@@ -29,7 +31,12 @@ TEST(Capture, InTheRunningProgram) {
     UiSession s;
     TempDir tmp("capture");
     s.m.dos_dir = tmp.dir.string();
-    if (c.full_disk) std::filesystem::create_symlink("/dev/full", tmp.path("SESSION.LOG"));
+    // The disk fills once the File menu has opened the file.
+    if (c.full_disk)
+      s.m.on_wait = [&s, shown = s.m.on_wait, filled = false]() mutable {
+        if (!filled && s.ctx.tools.capture_file) filled = fill_disk_under(s.ctx.tools.capture_file);
+        shown();
+      };
     int status;
     ASSERT_TRUE(startup(s.ctx, "", status));
     s.next_key_at = s.m.tick_count();

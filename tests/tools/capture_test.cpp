@@ -15,6 +15,7 @@ namespace orn {
 namespace {
 
 using keys::kEsc;
+using test::fill_disk_under;
 using test::name_keys;
 using test::Page;
 using test::read_file;
@@ -147,16 +148,19 @@ TEST(Capture, StoppingHoldsAndReleasesTheHost) {
   }
 }
 
-// A name that cannot be opened says so, waits for a key and leaves the
-// screen and capture as they were; Esc asks nothing more.
+// A name that cannot be opened (or holds a link, which is not followed)
+// says so, waits for a key and leaves the screen and capture as they
+// were; Esc asks nothing more.
 TEST(Capture, FailuresLeaveItOff) {
   struct Case {
     const char* name;
     std::vector<KeyCode> keys;
     const char* message;
+    const char* link_to = nullptr;  // planted as X.LOG
   } cases[] = {
       {"no such directory", name_keys("nodir/x.log"), "Unable to Open Capture File!"},
       {"empty name", name_keys(""), "Unable to Open Capture File!"},
+      {"a link under the name", name_keys("x.log"), "Unable to Open Capture File!", "target"},
       {"esc", {kEsc}, nullptr},
   };
   for (const Case& k : cases) {
@@ -164,6 +168,7 @@ TEST(Capture, FailuresLeaveItOff) {
     UiSession s;
     TempDir tmp("capture");
     s.m.dos_dir = tmp.dir.string();
+    if (k.link_to) std::filesystem::create_symlink(tmp.path(k.link_to), tmp.path("X.LOG"));
     s.fill_pattern();
     set_cursor(s.ctx, 5, 7);
     Page before = s.page();
@@ -183,6 +188,9 @@ TEST(Capture, FailuresLeaveItOff) {
     EXPECT_FALSE(s.m.key_ready(left));
     comm_read_byte(s.ctx);  // no tap is left behind
     EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+    if (k.link_to) {
+      EXPECT_FALSE(std::filesystem::exists(tmp.path(k.link_to))) << "not made through the link";
+    }
   }
 }
 
@@ -204,10 +212,10 @@ TEST(Capture, FullDiskClosesAndTells) {
   draw_status_line(s.ctx, 1);
   TempDir tmp("capture");
   s.m.dos_dir = tmp.dir.string();
-  std::filesystem::create_symlink("/dev/full", tmp.path("FULL"));
   s.type(name_keys("full"));
   capture_toggle(s.ctx);
   ASSERT_EQ(s.ctx.capture_on, 1);
+  ASSERT_TRUE(fill_disk_under(s.ctx.tools.capture_file));
   s.m.line_in(std::string(600, 'x'));
   s.m.poll();
   while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);

@@ -1,10 +1,12 @@
 // What the capture, upload and screen image tests share: a temporary
 // directory of their own, keys that type a file name, and a look for a
-// text anywhere on the pages the program showed.
+// text anywhere on the pages the program showed, and a disk that fills.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,15 @@ inline std::string read_file(const std::string& path) {
 
 inline void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every later write to `f` fails as on a full disk: capture writes only
+// regular files, so /dev/full takes the open file's descriptor instead.
+inline bool fill_disk_under(std::FILE* f) {
+  int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  bool ok = full >= 0 && ::dup2(full, ::fileno(f)) >= 0;
+  if (full >= 0) ::close(full);
+  return ok;
 }
 
 // The keys of a typed name, then Enter.

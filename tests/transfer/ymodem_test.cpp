@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/context.h"
 #include "tests/transfer/protocol_peers.h"
@@ -93,6 +94,25 @@ TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
     EXPECT_TRUE(listing(s.dir.path).empty());
     EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
     EXPECT_EQ(std::string(s.ctx.transfer.ymodem.text).substr(0, 15), "Unable to Open ");
+  }
+}
+
+// A link planted under the name is refused, never written through: what
+// it points at keeps its bytes, or is never made.
+TEST(YmodemReceive, ALinkUnderTheNameIsRefused) {
+  for (bool target : {true, false}) {
+    SCOPED_TRACE(target ? "a link to a file" : "a link to nothing");
+    TransferSession s;
+    if (target) test::write_file(s.dir.file("target"), "old");
+    std::filesystem::create_symlink(s.dir.file("target"), s.dir.file("README.DOC"));
+    SendingPeer peer(s, {header("readme.doc", "3 0"), frame(1, std::string(128, 'x')), eot()});
+    EXPECT_EQ(ymodem_receive(s.ctx), 0);
+    EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
+    EXPECT_EQ(std::string(s.ctx.transfer.ymodem.text).substr(0, 15), "Unable to Open ");
+    if (target)
+      EXPECT_EQ(test::read_file(s.dir.file("target")), "old");
+    else
+      EXPECT_FALSE(std::filesystem::exists(s.dir.file("target")));
   }
 }
 

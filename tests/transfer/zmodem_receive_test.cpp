@@ -84,6 +84,35 @@ TEST_F(Receive, ExistingFileSkippedUnlessClobberAsked) {
   }
 }
 
+// A link planted under the name is skipped, clobbering or not: what it
+// points at keeps its bytes, or is never made.
+TEST_F(Receive, ALinkUnderTheNameIsSkipped) {
+  for (uint8_t zf1 : {uint8_t{0}, uint8_t{ZMCLOB}}) {
+    for (bool target : {true, false}) {
+      SCOPED_TRACE(std::string(target ? "a link to a file" : "a link to nothing") +
+                   (zf1 ? ", clobber" : ""));
+      std::filesystem::remove("target");
+      std::filesystem::remove("keep.txt");
+      if (target) write("target", "old");
+      std::filesystem::create_symlink("target", "keep.txt");
+      s.machine.clear_out();
+      Wire w;
+      w.file("keep.txt", "8 0 100644", 0, zf1);
+      s.machine.line_in(w.bytes, now() + 1);
+      Wire end;
+      finish(end, now() + 3);
+      EXPECT_EQ(run(), 1);
+      bool saw_skip = false;
+      for (const Frame& f : headers_of(s.sent())) saw_skip |= f.type == ZSKIP;
+      EXPECT_TRUE(saw_skip);
+      EXPECT_EQ(std::filesystem::exists("target"), target);
+      if (target) {
+        EXPECT_EQ(read("target"), "old");
+      }
+    }
+  }
+}
+
 TEST_F(Receive, TextConversionEndsAtCtrlZ) {
   Wire w;
   w.file("notes.txt", "5 0 644");

@@ -2,11 +2,10 @@
 // end of the batch) and D (data until Z).  It sends only answers: an ACK
 // for the packet expected, the same ACK again for a repeat of the one
 // before (the peer lost it), a NAK with n when nothing good came.
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/kermit/kermit_names.h"
 
@@ -60,16 +59,15 @@ char receive_init(Engine& e) {
 }
 
 bool path_exists(Engine& e, const std::string& path) {
-  struct stat st;
-  return ::stat(e.ctx.plat.dos_path(path).c_str(), &st) == 0;
+  return file_exists(e.ctx.plat.dos_path(path));
 }
 
 char open_received(Engine& e) {
   std::string name = local_name(e.got.data, e.got.len);
   std::string path =
       unused_path(e.kermit_dir, name, [&](const std::string& p) { return path_exists(e, p); });
-  // "x": a file that appeared meanwhile is not overwritten either.
-  if (!path.empty()) e.file = std::fopen(e.ctx.plat.dos_path(path).c_str(), "wbx");
+  // A file that appeared meanwhile is not overwritten either.
+  if (!path.empty()) e.file = open_for_writing(e.ctx.plat.dos_path(path), WriteMode::kNew);
   if (!e.file) {
     std::string shown =
         path.empty() ? (e.kermit_dir.empty() ? name : e.kermit_dir + "\\" + name) : path;

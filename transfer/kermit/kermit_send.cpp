@@ -6,6 +6,7 @@
 
 #include "core/ascii.h"
 #include "core/context.h"
+#include "platform/host_files.h"
 #include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
@@ -75,7 +76,7 @@ char send_init(Engine& e) {
 
 char send_file_header(Engine& e) {
   if (!e.file) {
-    e.file = std::fopen(e.ctx.plat.dos_path(e.path).c_str(), "rb");
+    e.file = open_regular_file(e.ctx.plat.dos_path(e.path));
     if (!e.file) {
       kermit_error(e, "Unable to Open '" + e.path + "'");
       return kAbort;

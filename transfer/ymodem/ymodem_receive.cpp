@@ -4,15 +4,12 @@
 // that fails part way is kept as far as it came.  As in the XMODEM
 // receiver, a repeated block is acknowledged and not written again, a lone
 // EOT is asked again, and a lone CAN followed by other bytes is noise.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "core/context.h"
+#include "platform/file_status.h"
+#include "platform/host_files.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -115,7 +112,7 @@ int Batch::take_header() {
   }
   std::string name = ymodem::local_name(header.name);
   path = ctx.plat.dos_path(name);
-  file = name.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  file = name.empty() ? nullptr : open_for_writing(path);
   if (!file) {
     panel_message_text(ctx, m, count, ("Unable to Open " + header.name).c_str());
     path.clear();
@@ -155,20 +152,9 @@ bool Batch::take_data(size_t size) {
 // time becomes the file's.
 void Batch::finish_file() {
   if (!file) return;
-  std::fflush(file);
-  if (header.length > 0 && header.length < bytes) {
-    if (::ftruncate(::fileno(file), header.length) != 0) {
-    }
-  }
+  if (header.length > 0 && header.length < bytes) truncate_file(file, header.length);
   close_file();
-  if (header.mtime != 0) {
-    struct timespec times[2];
-    times[0].tv_sec = std::time(nullptr);
-    times[0].tv_nsec = 0;
-    times[1].tv_sec = header.mtime;
-    times[1].tv_nsec = 0;
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-  }
+  if (header.mtime != 0) set_file_times(path, header.mtime);
 }
 
 bool confirmed_cancel(Context& ctx) {

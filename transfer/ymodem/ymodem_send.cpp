@@ -2,13 +2,14 @@
 // block 0 with its name, length and time, data in 1024-byte blocks (128
 // when a chunk fits), the batch ended by an empty block 0.  As in the
 // XMODEM sender, bytes waiting before a block goes out are dropped first.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/context.h"
+#include "platform/file_status.h"
+#include "platform/host_files.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
@@ -165,10 +166,9 @@ int ymodem_send(Context& ctx, const char* pattern, int block_size) {
     size_t size = 128;
     std::FILE* f = nullptr;
     if (more) {
-      std::string host = ctx.plat.dos_path(list.path);
-      f = std::fopen(host.c_str(), "rb");
-      struct stat st;
-      if (!f || ::fstat(::fileno(f), &st) != 0) {
+      f = open_regular_file(ctx.plat.dos_path(list.path));
+      std::optional<FileStatus> st = f ? file_status(f) : std::nullopt;
+      if (!st) {
         if (f) std::fclose(f);
         panel_message_text(ctx, s.m, 0, ("Unable to Open '" + list.path + "'").c_str());
         send_cancel(ctx);
@@ -177,8 +177,7 @@ int ymodem_send(Context& ctx, const char* pattern, int block_size) {
       panel_file_name(ctx, list.path.c_str());
       panel_counts(ctx, 0, 0);
       panel_clear_message(ctx);
-      size = ymodem::build_header(header, list.path, static_cast<long>(st.st_size),
-                                  static_cast<long>(st.st_mtime));
+      size = ymodem::build_header(header, list.path, st->size, st->mtime);
     }
     Answer a = s.send_block(header, size);
     if (a != Answer::kAck) {

@@ -14,7 +14,7 @@
 #include "transfer/engines.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_state.h"
-#include "transfer/zmodem/rbsb.h"
+#include "transfer/zmodem/transfer_line.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 

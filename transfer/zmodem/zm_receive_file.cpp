@@ -5,25 +5,14 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/file_status.h"
+#include "platform/host_files.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_state.h"
-#include "transfer/zmodem/rbsb.h"
 #include "transfer/zmodem/zm_names.h"
 #include "transfer/zmodem/zm_receive.h"
 
 namespace orn::zm {
-
-namespace {
-
-bool exists(const std::string& path) {
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 bool open_received_file(Receiver& r) {
   Context& ctx = r.z.ctx;
@@ -43,8 +32,8 @@ bool open_received_file(Receiver& r) {
   bool has_info = name_len + 1 < r.z.rx_count && *info;
   r.name = receive_name(sent, has_info);
   if (r.name.empty()) return false;
-  std::string path = host_path(ctx, r.name);
-  if ((r.zmanag & ZMMASK) != ZMCLOB && !append && exists(path)) return false;
+  std::string path = ctx.plat.dos_path(r.name);
+  if ((r.zmanag & ZMMASK) != ZMCLOB && !append && file_exists(path)) return false;
 
   r.mtime = 0;
   r.mode = 0;
@@ -64,7 +53,7 @@ bool open_received_file(Receiver& r) {
     // unless the sender asked for text itself.
     if (r.mode > 0x0FFF && r.zconv != ZCNL) r.binary = true;
   }
-  r.file = std::fopen(path.c_str(), append ? "ab" : "wb");
+  r.file = open_for_writing(path, append ? WriteMode::kAppend : WriteMode::kReplace);
   if (!r.file) return false;
   r.pos = 0;
   r.bytes = 0;
@@ -117,7 +106,7 @@ bool closeit(Receiver& r) {
     zm_message(r.z, "file close ERROR");
     return false;
   }
-  if (r.mtime) set_file_times(host_path(r.z.ctx, r.name), r.mtime);
+  if (r.mtime) set_file_times(r.z.ctx.plat.dos_path(r.name), r.mtime);
   return true;
 }
 

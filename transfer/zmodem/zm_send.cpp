@@ -6,9 +6,12 @@
 // a ZCRCW subpacket, and a wait for its ZACK, each time the buffer is full.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/context.h"
+#include "platform/file_status.h"
+#include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
@@ -16,8 +19,9 @@
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_state.h"
-#include "transfer/zmodem/rbsb.h"
+#include "transfer/zmodem/transfer_line.h"
 #include "transfer/zmodem/zm_layer.h"
+#include "transfer/zmodem/znulls.h"
 
 namespace orn {
 
@@ -299,8 +303,8 @@ size_t build_file_info(Sender& s, const std::string& path, long length, long mti
 int send_file_header(Sender& s, const std::string& path) {
   Layer& z = s.z;
   if (await_receiver(s) == ERROR) return ERROR;
-  long length = 0, mtime = 0;
-  file_status(s.file, length, mtime);
+  std::optional<FileStatus> st = file_status(s.file);
+  long length = st ? st->size : 0, mtime = st ? st->mtime : 0;
   size_t info = build_file_info(s, path, length, mtime);
   s.bytes_left -= length;
   if (--s.files_left <= 0 || s.bytes_left < 0) s.bytes_left = 0;
@@ -391,7 +395,7 @@ int send_files(Sender& s, const char* pattern) {
   int opened = 0;
   for (bool more = file_list_first(ctx, list, pattern); more; more = file_list_next(ctx, list)) {
     s.close_file();
-    s.file = std::fopen(host_path(ctx, list.path).c_str(), "rb");
+    s.file = open_regular_file(ctx.plat.dos_path(list.path));
     if (!s.file) continue;
     ++opened;
     s.pos = s.last_rpos = 0;
@@ -425,11 +429,10 @@ bool count_files(Sender& s, const char* pattern) {
   bool any = false;
   for (bool more = file_list_first(ctx, list, pattern); more; more = file_list_next(ctx, list)) {
     any = true;
-    if (std::FILE* f = std::fopen(host_path(ctx, list.path).c_str(), "rb")) {
-      long length = 0, mtime = 0;
-      if (file_status(f, length, mtime)) {
+    if (std::FILE* f = open_regular_file(ctx.plat.dos_path(list.path))) {
+      if (std::optional<FileStatus> st = file_status(f)) {
         ++s.files_left;
-        s.bytes_left += length;
+        s.bytes_left += st->size;
       }
       std::fclose(f);
     }

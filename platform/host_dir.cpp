@@ -1,0 +1,58 @@
+#include "platform/host_dir.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace orn {
+
+namespace {
+
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool regular_in(DIR* d, const char* name) {
+  struct stat st;
+  return ::fstatat(::dirfd(d), name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool name_matches(std::string_view pat, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pat.size() && (pat[p] == '?' || upper(pat[p]) == upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  if (p + 2 == pat.size() && pat.substr(p) == ".*" && name.find('.') == std::string_view::npos)
+    return true;
+  return p == pat.size();
+}
+
+std::optional<std::vector<std::string>> list_directory(const std::string& dir,
+                                                       std::string_view pattern) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name.empty() || name[0] == '.' || !name_matches(pattern, name)) continue;
+    if (regular_in(d, e->d_name)) names.emplace_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace orn

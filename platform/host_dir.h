@@ -1,0 +1,22 @@
+// The files of a host directory whose names match a DOS-style pattern,
+// as a batch sender and the configuration list walk them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orn {
+
+// * and ? without regard to case; a trailing ".*" also takes a name
+// without a dot, as on DOS.
+bool name_matches(std::string_view pattern, std::string_view name);
+
+// The regular files of `dir` (links followed) whose names match, sorted;
+// names that start with a dot are left out.  Nothing when the directory
+// cannot be read.
+std::optional<std::vector<std::string>> list_directory(const std::string& dir,
+                                                       std::string_view pattern);
+
+}  // namespace orn

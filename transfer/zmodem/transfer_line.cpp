@@ -1,0 +1,10 @@
+#include "transfer/zmodem/transfer_line.h"
+
+#include "core/context.h"
+#include "serial/comm.h"
+
+namespace orn::zm {
+
+long line_speed(const Context& ctx) { return baud_rate(ctx.settings.baud_index); }
+
+}  // namespace orn::zm
