@@ -8,7 +8,6 @@
 #include "core/context.h"
 #include "dialer/dialer_state.h"
 #include "platform/host_files.h"
-#include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/charsets.h"
@@ -145,19 +144,6 @@ void read_into_settings(Context& ctx, const std::string& text, int pending_statu
   apply_line_spec(ctx);
 }
 
-// Step 7: the session moves to the configured port.
-void hand_over_line(Context& ctx, uint16_t previous_base) {
-  SerialState& serial = ctx.serial;
-  uint16_t base = ctx.settings.port_base;
-  if (serial.line_ready && base != previous_base) {
-    ctx.plat.io_out(static_cast<uint16_t>(previous_base + uart::kIer), 0);
-    if (!serial.irq_enabled[port_index(base)]) comm_install_handler(ctx);
-  } else if (!serial.line_ready) {
-    comm_install_handler(ctx);
-    serial.line_ready = 1;
-  }
-}
-
 enum class Choice { kRead, kSkip, kCancel };
 
 // Steps 3 and 4: which file an interactive load reads.
@@ -217,7 +203,7 @@ int load_configuration(Context& ctx, int interactive) {
       result = starting ? 1 : 0;
     }
   }
-  if (result) hand_over_line(ctx, previous_base);
+  if (result) comm_hand_over_port(ctx, previous_base);  // step 7: the configured port
   set_cursor(ctx, line, col);
   if (was_visible) cursor_show(ctx);
   return result;

@@ -1,18 +1,19 @@
 // The keyboard interrupt: Caps Lock and Alt-Num Lock keep their indicators
 // on row 1, and Num Lock and Scroll Lock are the DEC Help and Do keys,
-// written straight to the transmit register (outside the flow control) so
-// they reach the host even while a tool owns the keyboard.
+// sent from here, so they reach the host even while a tool owns the
+// keyboard.  They take serial's send that never waits (this runs inside
+// the platform's wait), so they wait behind the host's XOFF as typed keys
+// do and keep their place after the bytes already waiting.
 #include "core/program.h"
-#include "platform/uart_regs.h"
+#include "serial/comm.h"
 
 namespace orn {
 
 namespace {
 
 using keys::kScanCaps, keys::kScanNumLock, keys::kScanScrollLock;
-constexpr int kThrePolls = 65000;
 
-void eoi(Context& ctx) { ctx.plat.io_out(kPicCommand, uart::kPicEoi); }
+void eoi(Context& ctx) { ctx.plat.io_out(kPicCommand, kPicEoi); }
 
 void acknowledge(Context& ctx) {
   uint8_t v = ctx.plat.io_in(kKbdControl);
@@ -33,15 +34,6 @@ void write_indicator(Context& ctx, int col, char c) {
 void chain(Context& ctx) {
   Vector prev = ctx.saved_keyboard_vector;
   if (prev.fn) prev.fn(prev.arg);
-}
-
-void send_raw(Context& ctx, const char* s) {
-  uint16_t base = ctx.settings.port_base;
-  for (; *s; ++s) {
-    for (int i = 0; i < kThrePolls; ++i)
-      if (ctx.plat.io_in(base + uart::kLsr) & uart::kLsrThrEmpty) break;
-    ctx.plat.io_out(base + uart::kThr, static_cast<uint8_t>(*s));
-  }
 }
 
 void alt_numlock(Context& ctx, bool release) {
@@ -68,7 +60,7 @@ void lock_key(Context& ctx, uint8_t code, bool release) {
       eoi(ctx);
       return;
     }
-    send_raw(ctx, code == kScanNumLock ? "\x1b[28~" : "\x1b[29~");
+    comm_send_string_nowait(ctx, code == kScanNumLock ? "\x1b[28~" : "\x1b[29~");
   }
   eoi(ctx);
   force_numlock_bit(ctx);

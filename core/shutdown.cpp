@@ -3,7 +3,6 @@
 // vector restored, the display given back.
 #include "core/program.h"
 #include "core/session_screen.h"
-#include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -14,26 +13,13 @@
 
 namespace orn {
 
-namespace {
-
-void close_port(Context& ctx) {
-  uint16_t base = ctx.settings.port_base;
-  int idx = port_index(base);
-  ctx.plat.io_out(base + uart::kIer, 0);
-  uint8_t mask = ctx.plat.io_in(kPicMask);
-  ctx.plat.io_out(kPicMask, mask | uart::pic_mask_bit(idx));
-  comm_restore_vector(ctx);
-  if (ctx.drop_dtr_on_exit) ctx.plat.io_out(base + uart::kMcr, uart::kMcrOut2);
-}
-
-}  // namespace
-
 void shutdown(Context& ctx) {
   ctx.plat.keep_line_on_exit(!ctx.drop_dtr_on_exit);
-  close_port(ctx);
+  comm_close_port(ctx, ctx.drop_dtr_on_exit);
   if (ctx.com_count >= 2) {
     ctx.settings.port_base = ctx.settings.port_base == kCom1Base ? kCom2Base : kCom1Base;
-    if (ctx.serial.irq_enabled[port_index(ctx.settings.port_base)]) close_port(ctx);
+    if (ctx.serial.irq_enabled[port_index(ctx.settings.port_base)])
+      comm_close_port(ctx, ctx.drop_dtr_on_exit);
   }
   capture_close(ctx);
   if (ctx.printer.auto_print || ctx.printer.print_control) print_flush(ctx);

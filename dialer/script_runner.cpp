@@ -53,10 +53,11 @@ Step do_cr(ScriptRun& r, int) {
   return Step::kNext;
 }
 
+// A script's break is longer than the Break key's.
+constexpr int kScriptBreakQuarters = 3;
+
 Step do_break(ScriptRun& r, int) {
-  r.ctx.plat.io_out(static_cast<uint16_t>(r.ctx.settings.port_base + 3), 0x40);
-  pause_quarters(r.ctx, 3);
-  comm_setup_line(r.ctx);
+  comm_send_break(r.ctx, kScriptBreakQuarters);
   return Step::kNext;
 }
 

@@ -43,7 +43,7 @@ void PcMachine::io_out(uint16_t port, uint8_t value) {
   }
   if (port == kPicMask)
     pic_mask_ = value;
-  else if (port == kPicCommand && value == uart::kPicEoi)
+  else if (port == kPicCommand && value == kPicEoi)
     ++eoi_count_;
 }
 

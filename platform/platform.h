@@ -44,6 +44,7 @@ constexpr uint16_t kCom1Base = 0x3F8;
 constexpr uint16_t kCom2Base = 0x2F8;
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint16_t kPicMask = 0x21;
+constexpr uint8_t kPicEoi = 0x20;  // written to kPicCommand: end of interrupt
 constexpr uint16_t kKbdData = 0x60;
 constexpr uint16_t kKbdControl = 0x61;
 

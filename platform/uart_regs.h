@@ -55,7 +55,6 @@ constexpr uint8_t kMsrDsr = 0x20;
 constexpr uint8_t kMsrDcd = 0x80;
 
 // The PIC: COM1 is IRQ4, COM2 IRQ3; a mask bit set keeps the IRQ out.
-constexpr uint8_t kPicEoi = 0x20;
 constexpr uint8_t pic_mask_bit(int port_index) { return port_index == 0 ? 0x10 : 0x08; }
 
 }  // namespace orn::uart

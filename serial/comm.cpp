@@ -2,64 +2,44 @@
 // bytes wait and comm_interrupt moves them into the 4000-byte ring,
 // stopping the host at 3000 waiting bytes.  A line whose far end
 // waits by itself while nothing is read (a pty, a socket) is given only the
-// room below 3000, so such a host never needs stopping.  Transmission goes straight to the
-// transmit register, held back while the host has sent XOFF.  Waits are
-// bounded in polls of the status register, as on the hardware.
+// room below 3000, so such a host never needs stopping.  Transmission goes
+// straight to the transmit register, held back while the host has sent
+// XOFF.  The host is held by the program for reasons (the ring's, a tool's)
+// and goes on only when the last one lets it go.
 #include "serial/comm.h"
 
 #include "core/context.h"
-#include "platform/uart_regs.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
+#include "serial/uart_access.h"
 
 namespace orn {
 
 namespace {
 
-constexpr int kTxPolls = 64000;
-constexpr int kXoffPolls = 65000;
 constexpr uint32_t kCtsTicks = 2;
 constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
-struct Speed {
-  long bps;
-  uint16_t divisor;
-};
-// Indices 9..11 reach beyond the old 19200 top for today's lines.
-constexpr Speed kSpeeds[] = {{110, 1047}, {150, 768}, {300, 384}, {600, 192},
-                             {1200, 96},  {2400, 48}, {4800, 24}, {9600, 12},
-                             {19200, 6},  {38400, 3}, {57600, 2}, {115200, 1}};
-constexpr int kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
-
 using namespace uart;
+using namespace uart_access;
 
-uint16_t base(const Context& ctx) { return ctx.settings.port_base; }
-void out(Context& ctx, uint16_t reg, uint8_t v) { ctx.plat.io_out(base(ctx) + reg, v); }
-uint8_t in(Context& ctx, uint16_t reg) { return ctx.plat.io_in(base(ctx) + reg); }
-
-bool wait_transmitter(Context& ctx, int polls) {
-  for (int i = 0; i < polls; ++i)
-    if (in(ctx, kLsr) & kLsrThrEmpty) return true;
-  return false;
-}
-
-int ring_room(void* arg, bool held) {
-  auto* ctx = static_cast<Context*>(arg);
-  const RxRing& ring = ctx->serial.ring;
-  if (!held) return ring.room();
-  return ring.count() < kRingStop - 1 ? kRingStop - 1 - ring.count() : 0;
-}
-
-void throttle_host(Context& ctx) {
-  SerialState& s = ctx.serial;
-  if (s.ring.count() < kRingStop || s.rx_throttled) return;
+// The stop and go both pass the host's own XOFF: held behind it, the XON
+// would leave both sides waiting for the other for good.
+bool stop_host(Context& ctx) {
   if (ctx.settings.flow_cts) {
     out(ctx, kMcr, kMcrDtr | kMcrOut2);
-    s.rx_throttled = 1;
-  } else if (wait_transmitter(ctx, kXoffPolls)) {
-    out(ctx, kThr, kXoff);
-    s.rx_throttled = 1;
+    return true;
   }
+  if (!wait_transmitter(ctx, kXoffPolls)) return false;
+  out(ctx, kThr, kXoff);
+  return true;
+}
+
+void start_host(Context& ctx) {
+  if (ctx.settings.flow_cts)
+    out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
+  else if (wait_transmitter(ctx, kTxPolls))
+    out(ctx, kThr, kXon);
 }
 
 // The receive filter, in place: unless a transfer wants them raw, NULs are
@@ -73,38 +53,38 @@ size_t filter_bytes(Context& ctx, uint8_t* data, size_t n) {
   return kept;
 }
 
-// The XON goes out whatever the host's own XOFF says, as the XOFF did: held
-// behind it, it would leave both sides waiting for the other for good.
-void release_host(Context& ctx) {
-  SerialState& s = ctx.serial;
-  if (!s.rx_throttled || s.ring.count() >= kRingRelease) return;
-  if (ctx.settings.flow_cts)
-    out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
-  else if (wait_transmitter(ctx, kTxPolls))
-    out(ctx, kThr, kXon);
-  s.rx_throttled = 0;
-}
-
 // Row 1 says so while typed bytes wait behind the host's XOFF.
 void keys_held(Context& ctx, bool held) {
   if (ctx.serial.held_shown != (held ? 1 : 0) && ctx.commands.show_keys_held)
     ctx.commands.show_keys_held(ctx, held);
 }
 
+void ring_drained(Context& ctx) {
+  if (ctx.serial.ring.count() < kRingRelease) comm_release_host(ctx, kHoldRing);
+}
+
 // Every read ends here: the tap sees the bytes, then the host may go on.
 void taken(Context& ctx, const uint8_t* data, size_t n) {
   const RxTap& tap = ctx.serial.tap;
   if (tap.fn && n) tap.fn(tap.arg, data, n);
-  release_host(ctx);
+  ring_drained(ctx);
 }
 
 }  // namespace
 
-int port_index(uint16_t b) { return b == kCom2Base ? 1 : 0; }
+void comm_hold_host(Context& ctx, HostHold why) {
+  uint8_t& holds = ctx.serial.rx_throttled;
+  if (holds & why) return;
+  if (!holds && !stop_host(ctx)) return;  // not sent: the next hold tries again
+  holds |= why;
+}
 
-uint16_t baud_divisor(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].divisor : 96; }
-
-long baud_rate(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].bps : 1200; }
+void comm_release_host(Context& ctx, HostHold why) {
+  uint8_t& holds = ctx.serial.rx_throttled;
+  if (!(holds & why)) return;
+  holds &= static_cast<uint8_t>(~why);
+  if (!holds) start_host(ctx);
+}
 
 void comm_interrupt(void* arg) {
   Context& ctx = *static_cast<Context*>(arg);
@@ -120,7 +100,7 @@ void comm_interrupt(void* arg) {
     size_t n = ctx.plat.io_in_fifo(base(ctx) + kRbr, space ? dst : &lost, space ? space : 1);
     ctx.plat.io_out(kPicCommand, kPicEoi);
     if (space) ring.commit(filter_bytes(ctx, dst, n));
-    throttle_host(ctx);
+    if (ring.count() >= kRingStop) comm_hold_host(ctx, kHoldRing);
   } else if (id == kIirModemStatus) {
     uint8_t msr = in(ctx, kMsr);
     if (msr & kMsrDeltaCts) ctx.serial.cts_ready = (msr & kMsrCts) ? 1 : 0;
@@ -130,34 +110,53 @@ void comm_interrupt(void* arg) {
   }
 }
 
-void comm_send_byte(Context& ctx, uint16_t value) {
+namespace {
+
+// 64000 status polls of the old bus are about two ticks.
+bool wait_for_cts(Context& ctx) {
+  SerialState& s = ctx.serial;
+  uint32_t end = comm_deadline(ctx, kCtsTicks);
+  while (!s.cts_ready && !comm_deadline_passed(ctx, end))
+    if (!ctx.plat.wait(end)) break;
+  return s.cts_ready;
+}
+
+// Behind the host's XOFF the byte joins the queue; otherwise the queue goes
+// first, then the byte (256: none).  It never waits, so the keyboard hook
+// may use it.
+void send_or_queue(Context& ctx, uint16_t value) {
   SerialState& s = ctx.serial;
   TxPending& q = s.pending;
   if (s.tx_held) {
     if (value < 256 && q.count < sizeof q.bytes) q.bytes[q.count++] = static_cast<uint8_t>(value);
-    if (q.count > q.read_index) keys_held(ctx, true);
     return;
-  }
-  if (ctx.settings.flow_cts) {
-    // 64000 status polls of the old bus are about two ticks.
-    uint32_t end = comm_deadline(ctx, kCtsTicks);
-    while (!s.cts_ready && !comm_deadline_passed(ctx, end))
-      if (!ctx.plat.wait(end)) break;
-    if (!s.cts_ready) return;
   }
   while (q.read_index < q.count) {
     if (!wait_transmitter(ctx, kTxPolls)) return;
     out(ctx, kThr, q.bytes[q.read_index++]);
   }
   q.count = q.read_index = 0;
-  keys_held(ctx, false);
-  if (value >= 256) return;
-  if (wait_transmitter(ctx, kTxPolls)) out(ctx, kThr, static_cast<uint8_t>(value));
+  if (value < 256 && wait_transmitter(ctx, kTxPolls)) out(ctx, kThr, static_cast<uint8_t>(value));
+}
+
+}  // namespace
+
+void comm_send_byte(Context& ctx, uint16_t value) {
+  SerialState& s = ctx.serial;
+  if (!s.tx_held && ctx.settings.flow_cts && !wait_for_cts(ctx)) return;
+  send_or_queue(ctx, value);
+  keys_held(ctx, s.pending.count > s.pending.read_index);
 }
 
 int comm_send_string(Context& ctx, const char* str) {
   int n = 0;
   for (; str[n]; ++n) comm_send_byte(ctx, static_cast<uint8_t>(str[n]));
+  return n;
+}
+
+int comm_send_string_nowait(Context& ctx, const char* str) {
+  int n = 0;
+  for (; str[n]; ++n) send_or_queue(ctx, static_cast<uint8_t>(str[n]));
   return n;
 }
 
@@ -211,92 +210,11 @@ void comm_take_run(Context& ctx, size_t n) {
   const RxTap& tap = ctx.serial.tap;
   if (tap.fn) tap.fn(tap.arg, data, n);
   ctx.serial.ring.drop(n);
-  release_host(ctx);
+  ring_drained(ctx);
 }
 
 void comm_echo_local(Context& ctx, uint8_t b) { ctx.serial.ring.push(b); }
 
 void comm_set_tap(Context& ctx, const RxTap& tap) { ctx.serial.tap = tap; }
-
-void comm_setup_line(Context& ctx) {
-  SessionSettings& st = ctx.settings;
-  SerialState& s = ctx.serial;
-  uint16_t div = baud_divisor(st.baud_index);
-  int idx = port_index(st.port_base);
-  if (!s.irq_enabled[idx]) {
-    uint8_t mask = ctx.plat.io_in(kPicMask);
-    mask &= static_cast<uint8_t>(~pic_mask_bit(idx));
-    ctx.plat.io_out(kPicMask, mask);
-    s.irq_enabled[idx] = 1;
-  }
-  ctx.plat.set_rx_room(&ring_room, &ctx);
-  out(ctx, kIer, st.flow_cts ? kIerReceive | kIerModemStatus : kIerReceive);
-  for (uint16_t reg = kRbr; reg <= kLsr; ++reg) in(ctx, reg);  // clear what is pending
-  out(ctx, kLcr, kLcrDivisorLatch);
-  out(ctx, kDll, div & 0xFF);
-  out(ctx, kDlm, div >> 8);
-  out(ctx, kLcr,
-      static_cast<uint8_t>(st.stop_bits_code * kLcrTwoStop + (st.parity_code << kLcrParityShift) +
-                           st.word_length_code));
-  if (st.flow_cts) {
-    out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
-    s.cts_ready = (in(ctx, kMsr) & kMsrCts) ? 1 : 0;
-  } else {
-    out(ctx, kMcr, kMcrDtr | kMcrOut2);
-  }
-  s.tx_held = 0;
-}
-
-void comm_hangup(Context& ctx) {
-  out(ctx, kMcr, ctx.settings.flow_cts ? kMcrRts | kMcrOut2 : kMcrOut2);
-  pause_quarters(ctx, 1);
-  comm_setup_line(ctx);
-  ctx.online = 0;
-  if (!ctx.script_active) comm_flush_input(ctx);
-}
-
-void comm_flush_input(Context& ctx) {
-  while (comm_read_byte(ctx) != kNoByte) {
-  }
-}
-
-void comm_send_break(Context& ctx) {
-  out(ctx, kLcr, kLcrBreak);
-  pause_quarters(ctx, 2);
-  comm_setup_line(ctx);
-}
-
-void comm_install_handler(Context& ctx) {
-  int vec = ctx.settings.port_base == ctx.plat.bios_com2_base() ? kVecCom2 : kVecCom1;
-  ctx.plat.set_vector(vec, Vector{&comm_interrupt, &ctx});
-}
-
-void comm_save_vector(Context& ctx) {
-  int idx = port_index(ctx.settings.port_base);
-  int vec = ctx.settings.port_base == kCom1Base ? kVecCom1 : kVecCom2;
-  ctx.serial.saved_vectors[idx] = ctx.plat.get_vector(vec);
-}
-
-void comm_restore_vector(Context& ctx) {
-  int idx = port_index(ctx.settings.port_base);
-  int vec = ctx.settings.port_base == kCom1Base ? kVecCom1 : kVecCom2;
-  ctx.plat.set_vector(vec, ctx.serial.saved_vectors[idx]);
-}
-
-void comm_switch_port(Context& ctx, uint16_t new_base) {
-  SerialState& s = ctx.serial;
-  if (s.line_ready && new_base != ctx.settings.port_base) {
-    out(ctx, kIer, 0);
-    ctx.settings.port_base = new_base;
-    if (!s.irq_enabled[port_index(new_base)]) comm_install_handler(ctx);
-  } else if (!s.line_ready) {
-    ctx.settings.port_base = new_base;
-  }
-  if (!s.line_ready) {
-    comm_install_handler(ctx);
-    s.line_ready = 1;
-  }
-  comm_setup_line(ctx);
-}
 
 }  // namespace orn

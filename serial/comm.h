@@ -1,22 +1,28 @@
 // The serial line: the receive interrupt handler and ring, transmission
-// with CTS and XOFF holding, line set-up, hang-up, break and the switch
-// between COM1 and COM2.
+// with CTS and XOFF holding, holding the host, line set-up, hang-up, break,
+// the switch between COM1 and COM2 and the port's end.  Nothing above
+// serial/ touches a UART register: these are its operations.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "serial/rx_ring.h"
+#include "serial/serial_state.h"
 
 namespace orn {
 
 struct Context;
-struct RxTap;
 
 // Receive-interrupt handler; `arg` is the Context.
 void comm_interrupt(void* arg);
 void comm_send_byte(Context& ctx, uint16_t value);
 int comm_send_string(Context& ctx, const char* s);
+// For the keyboard interrupt: as comm_send_string (the bytes wait behind the
+// host's XOFF, after those already waiting), but it never waits, since a
+// wait would deliver keys inside a key's delivery.  So CTS is not waited
+// for, and row 1's notice is left to the next comm_send_byte.
+int comm_send_string_nowait(Context& ctx, const char* s);
 // Sends a run of bytes (a data stream, an upload) through comm_send_byte,
 // letting the platform take in received bytes and keys every few hundred
 // bytes, so a CAN from the peer or the user's Esc is seen while it sends.
@@ -36,16 +42,30 @@ void comm_take_run(Context& ctx, size_t n);
 void comm_echo_local(Context& ctx, uint8_t b);
 // Installs (or, with an empty tap, removes) the tap on taken bytes.
 void comm_set_tap(Context& ctx, const RxTap& tap);
+// Stops the host (XOFF, or RTS down with CTS flow) for `why`, unless it is
+// already held; it goes on (XON, RTS up) when the last reason lets it go,
+// so no owner's release undoes another's hold.
+void comm_hold_host(Context& ctx, HostHold why);
+void comm_release_host(Context& ctx, HostHold why);
 
 void comm_setup_line(Context& ctx);
 void comm_hangup(Context& ctx);
 void comm_flush_input(Context& ctx);
-void comm_send_break(Context& ctx);
+// A break of `quarters` quarter seconds, then the line again.
+constexpr int kBreakQuarters = 2;
+void comm_send_break(Context& ctx, int quarters = kBreakQuarters);
 void comm_install_handler(Context& ctx);
 void comm_save_vector(Context& ctx);
 void comm_restore_vector(Context& ctx);
 // Moves the session to the port at `new_base` (3F8h or 2F8h) and programs it.
 void comm_switch_port(Context& ctx, uint16_t new_base);
+// The same move when port_base has already changed, without programming
+// the line: the port at `previous_base` stops interrupting, and the
+// handler is installed where it is needed (the first time, at all).
+void comm_hand_over_port(Context& ctx, uint16_t previous_base);
+// Puts the current port back at the end: its interrupts off, its IRQ
+// masked, its vector given back and, with `drop_dtr`, DTR down.
+void comm_close_port(Context& ctx, bool drop_dtr);
 
 int port_index(uint16_t base);
 uint16_t baud_divisor(int baud_index);

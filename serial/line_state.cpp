@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
+#include "serial/uart_access.h"
 
 namespace orn {
 
@@ -26,5 +27,7 @@ bool comm_reopen_line(Context& ctx, std::string& error) {
 bool comm_line_outlives_program(Context& ctx) {
   return ctx.plat.line_outlives_program(port_index(ctx.settings.port_base));
 }
+
+bool comm_carrier(Context& ctx) { return uart_access::in(ctx, uart::kMsr) & uart::kMsrDcd; }
 
 }  // namespace orn

@@ -18,5 +18,7 @@ bool comm_line_stalled(Context& ctx);
 bool comm_reopen_line(Context& ctx, std::string& error);
 // The session's line goes on after ORN ends (Suspend keeps it up).
 bool comm_line_outlives_program(Context& ctx);
+// The modem reports a carrier (DCD) on the session's line.
+bool comm_carrier(Context& ctx);
 
 }  // namespace orn

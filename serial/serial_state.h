@@ -1,6 +1,7 @@
 // The line's program-wide records: the 4000-byte receive ring, the
 // 128-byte queue of bytes held back by the host's XOFF, the flow-control
-// flags and the per-port interrupt bookkeeping.
+// flags (with the reasons the host is held) and the per-port interrupt
+// bookkeeping.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,11 @@ struct RxTap {
   void* arg = nullptr;
 };
 
+// Why the program holds the host (has sent XOFF, or dropped RTS with CTS
+// flow): the ring's flow control, or a tool that must not miss a byte
+// while it is busy (capture writing its file).
+enum HostHold : uint8_t { kHoldRing = 0x01, kHoldTool = 0x02 };
+
 struct TxPending {
   uint8_t bytes[128]{};
   uint16_t count = 0;
@@ -26,7 +32,7 @@ struct SerialState {
   RxRing ring;
   RxTap tap;
   TxPending pending;
-  uint8_t rx_throttled = 0;
+  uint8_t rx_throttled = 0;  // HostHold bits: the host is held, and for what
   uint16_t cts_ready = 0;
   uint8_t tx_held = 0;
   uint8_t held_shown = 0;  // row 1 says that typed bytes wait behind the hold

@@ -23,8 +23,6 @@ namespace orn {
 
 namespace {
 
-constexpr uint8_t kXoff = 0x13, kXon = 0x11;
-constexpr uint8_t kMcrHeld = 0x09, kMcrOpen = 0x0B;  // DTR+OUT2, and RTS
 constexpr int kStatusCol = 50;
 
 void tap(void* arg, const uint8_t* data, size_t n) {
@@ -87,26 +85,19 @@ void start_capture(Context& ctx) {
   restore_terminal_cursor(ctx, line, col);
 }
 
-// Held while the file is written, so nothing arrives unseen meanwhile.
-void hold_host(Context& ctx, bool hold) {
-  if (ctx.settings.flow_cts)
-    ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + 4), hold ? kMcrHeld : kMcrOpen);
-  else
-    comm_send_byte(ctx, hold ? kXoff : kXon);
-}
-
 void stop_capture(Context& ctx) {
   int line, col;
   get_cursor(ctx, line, col);
-  bool held = !ctx.serial.rx_throttled;
-  if (held) hold_host(ctx, true);
+  // The host is held while the file is written, so nothing arrives unseen
+  // meanwhile; one the ring already holds stays held until the ring lets go.
+  comm_hold_host(ctx, kHoldTool);
   ToolsState& t = ctx.tools;
   bool ok = write_buffer(t);
   int error = errno;
   end_capture(ctx);
   show_status(ctx, "          ");
   restore_terminal_cursor(ctx, line, col);
-  if (held) hold_host(ctx, false);
+  comm_release_host(ctx, kHoldTool);
   if (!ok) {
     t.capture_notice = failure_notice(error);
     capture_report_failure(ctx);

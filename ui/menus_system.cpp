@@ -2,7 +2,6 @@
 // Suspend (ends keeping the line up; asks first when the line cannot outlive
 // ORN), the DOS shell and Help.
 #include "core/context.h"
-#include "platform/uart_regs.h"
 #include "serial/line_state.h"
 #include "ui/menus_pulldown.h"
 #include "ui/prompts.h"
@@ -12,9 +11,7 @@ namespace orn {
 namespace {
 
 After exit_program(Context& ctx, PullDownRun&) {
-  bool carrier =
-      ctx.plat.io_in(static_cast<uint16_t>(ctx.settings.port_base + uart::kMsr)) & uart::kMsrDcd;
-  uint8_t answer = carrier ? ask_yes_no(ctx, "OK to End ORN Session (Y/N)") : 'Y';
+  uint8_t answer = comm_carrier(ctx) ? ask_yes_no(ctx, "OK to End ORN Session (Y/N)") : 'Y';
   if (answer == 'Y') {
     ctx.drop_dtr_on_exit = 1;
     ctx.exit_requested = 1;

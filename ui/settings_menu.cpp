@@ -3,7 +3,6 @@
 #include "config/config_load.h"
 #include "config/config_state.h"
 #include "core/context.h"
-#include "platform/uart_regs.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "ui/menus_pulldown.h"
@@ -54,15 +53,7 @@ constexpr MenuLetter kLetters[] = {{0x14, 0}, {0x2E, 1}, {0x21, 2}, {0x32, 3}, {
 
 }  // namespace
 
-void apply_line(Context& ctx) {
-  uint16_t base = ctx.config.pending_port;
-  if (base != ctx.settings.port_base) {
-    ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + uart::kIer), 0);
-    ctx.settings.port_base = base;
-    if (!ctx.serial.irq_enabled[port_index(base)]) comm_install_handler(ctx);
-  }
-  comm_setup_line(ctx);
-}
+void apply_line(Context& ctx) { comm_switch_port(ctx, ctx.config.pending_port); }
 
 KeyCode settings_menu(Context& ctx) {
   // The title sits over the bar's own word, as the other titles do.

@@ -15,6 +15,16 @@ struct Hooked : test::Session {
     ctx.settings.status_line_on = 1;
   }
   void press(uint8_t scan, KeyCode key = 0) { machine.deliver_key({scan, key}); }
+  // A key typed and sent to the host, as the main loop sends it.
+  void type(KeyCode key) {
+    press(static_cast<uint8_t>(key >> 8), key);
+    dispatch_key(ctx, kbd_get_key(ctx));
+  }
+  // Bytes from the host, shown by the terminal (an XOFF or XON acts).
+  void host_sends(const std::string& bytes) {
+    receive(bytes);
+    while (!ctx.serial.ring.empty()) term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
+  }
   void release(uint8_t scan) { machine.deliver_key({static_cast<uint8_t>(scan | 0x80), 0}); }
   char row1(int col) { return machine.char_at(1, col); }
 };
@@ -28,6 +38,36 @@ TEST(KeyboardHook, NumAndScrollLockSendHelpAndDo) {
   EXPECT_EQ(h.sent(), "\x1b[28~\x1b[29~");
   KeyCode k;
   EXPECT_FALSE(h.machine.key_ready(k)) << "never passed to the BIOS";
+}
+
+// Help and Do take the typed keys' road: behind the host's XOFF they wait
+// in the queue in the order pressed, and go with the host's XON.
+TEST(KeyboardHook, HelpAndDoWaitBehindTheHostsXoffInOrder) {
+  Hooked h;
+  h.host_sends("\x13");
+  h.type(0x1E61);
+  h.press(0x45);
+  h.release(0x45);
+  h.type(0x3062);
+  h.press(0x46);
+  EXPECT_EQ(h.sent(), "") << "all held";
+  h.host_sends("\x11");
+  EXPECT_EQ(h.sent(),
+            "a\x1b[28~"
+            "b\x1b[29~");
+}
+
+// The hook runs inside the platform's wait: its send must not wait again
+// (that would deliver this very key once more), not even for CTS.
+TEST(KeyboardHook, HelpNeverWaits) {
+  Hooked h;
+  h.ctx.settings.flow_cts = 1;
+  h.machine.line().cts_line = false;
+  comm_setup_line(h.ctx);
+  long waits = h.machine.waits;
+  h.press(0x45);
+  EXPECT_EQ(h.machine.waits, waits);
+  EXPECT_EQ(h.sent(), "\x1b[28~");
 }
 
 TEST(KeyboardHook, LockKeysDroppedWhileKeysAreBuffered) {

@@ -127,6 +127,25 @@ TEST(ScriptRunner, WaitAndLoopTimes) {
   EXPECT_EQ(loop.sent, "a\r\ra\r\ra\r\r");
 }
 
+// A script's break holds the line three quarters of a second (13 ticks),
+// longer than the Break key's half second, and then the line is set up
+// again.
+TEST(ScriptRunner, BreakLastsThreeQuarters) {
+  ModemSession s;
+  const std::vector<bool>& breaks = s.machine.line().breaks;
+  uint32_t on = 0, off = 0;
+  s.machine.on_wait = [&] {
+    if (breaks.size() == 1 && !on) on = s.machine.tick_count();
+    if (breaks.size() == 2 && !off) off = s.machine.tick_count();
+  };
+  Uart8250& u = *s.machine.uart(0);
+  uint16_t divisor = u.divisor();
+  run_script_text(s.ctx, "break\n");
+  EXPECT_EQ(breaks, (std::vector<bool>{true, false}));
+  EXPECT_EQ(off - on, 13u);
+  EXPECT_EQ(u.divisor(), divisor);
+}
+
 TEST(ScriptRunner, WaitForText) {
   struct Case {
     const char* name;

@@ -115,6 +115,74 @@ TEST(ReceiveFlow, AHeldLineStopsShortOfTheXoffMarkAndLosesNothing) {
   EXPECT_FALSE(s.ctx.serial.rx_throttled);
 }
 
+enum HoldStep { kToolHolds, kToolLets, kRingFills, kRingDrains, kHostXoff };
+
+// A line in either flow mode; `signals` spells what the host was told so
+// far: "s" a stop (XOFF, or RTS down), "g" a go (XON, RTS up).
+struct HoldRig {
+  Session s;
+  bool cts;
+  size_t first;
+  explicit HoldRig(bool cts_flow) : cts(cts_flow) {
+    s.ctx.settings.flow_cts = cts;
+    s.open_line();
+    first = s.machine.line().modem.size();
+  }
+  void step(HoldStep k) {
+    if (k == kToolHolds) comm_hold_host(s.ctx, kHoldTool);
+    if (k == kToolLets) comm_release_host(s.ctx, kHoldTool);
+    if (k == kRingFills) s.receive(std::string(kRingStop, 'x'));
+    if (k == kRingDrains) drain(s.ctx);
+    if (k == kHostXoff) s.ctx.serial.tx_held = 1;
+  }
+  std::string signals() {
+    std::string out;
+    if (!cts) {
+      for (char b : s.sent()) out += b == '\x13' ? 's' : b == '\x11' ? 'g' : '?';
+      return out;
+    }
+    const std::vector<ModemChange>& modem = s.machine.line().modem;
+    bool rts = true;
+    for (size_t i = first; i < modem.size(); rts = modem[i++].rts)
+      if (modem[i].rts != rts) out += modem[i].rts ? 'g' : 's';
+    return out;
+  }
+};
+
+// The ring and a tool hold the host each for itself: a second hold sends
+// nothing, and only the last release lets the host go, so neither undoes
+// the other.
+TEST(HostHolds, OnlyTheLastReleaseLetsTheHostGo) {
+  struct Case {
+    const char* name;
+    std::vector<HoldStep> steps;
+    std::vector<std::string> signals;  // after each step
+  } cases[] = {
+      {"a tool alone", {kToolHolds, kToolLets}, {"s", "sg"}},
+      {"the ring fills inside a tool's hold",
+       {kToolHolds, kRingFills, kToolLets, kRingDrains},
+       {"s", "s", "s", "sg"}},
+      {"a tool holds inside the ring's hold",
+       {kRingFills, kToolHolds, kRingDrains, kToolLets},
+       {"s", "s", "s", "sg"}},
+      {"holding twice stops once",
+       {kToolHolds, kToolHolds, kToolLets, kToolLets},
+       {"s", "s", "sg", "sg"}},
+      {"letting go unheld sends nothing", {kToolLets}, {""}},
+      {"the host's own XOFF holds neither", {kHostXoff, kToolHolds, kToolLets}, {"", "s", "sg"}},
+  };
+  for (bool cts : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (cts ? ", cts" : ", xon/xoff"));
+      HoldRig rig(cts);
+      for (size_t i = 0; i < c.steps.size(); ++i) {
+        rig.step(c.steps[i]);
+        EXPECT_EQ(rig.signals(), c.signals[i]) << "after step " << i;
+      }
+    }
+  }
+}
+
 TEST(Transmit, HeldOutputQueuesAndReleases) {
   LineSession s;
   s.open_line();

@@ -133,18 +133,20 @@ TEST(Capture, StoppingHoldsAndReleasesTheHost) {
     Capturing c;
     c.s.ctx.settings.flow_cts = k.cts;
     comm_setup_line(c.s.ctx);
-    c.s.ctx.serial.rx_throttled = k.throttled;
-    c.s.m.clear_out();
+    if (k.throttled) c.receive(std::string(kRingStop, 'x'));  // the ring holds the host
+    size_t sent_before = c.s.m.line_out().size();
     size_t modem_before = c.s.m.line().modem.size();
     capture_toggle(c.s.ctx);
     EXPECT_EQ(c.s.ctx.capture_on, 0);
-    EXPECT_EQ(c.s.m.line_out(), k.sent);
+    EXPECT_EQ(c.s.m.line_out().substr(sent_before), k.sent);
     std::vector<uint8_t> mcr;
     for (size_t i = modem_before; i < c.s.m.line().modem.size(); ++i) {
       const ModemChange& m = c.s.m.line().modem[i];
       mcr.push_back(static_cast<uint8_t>(0x08 | (m.dtr ? 1 : 0) | (m.rts ? 2 : 0)));
     }
     EXPECT_EQ(mcr, k.mcr);
+    while (!c.s.ctx.serial.ring.empty()) comm_read_byte(c.s.ctx);
+    EXPECT_EQ(c.s.ctx.serial.rx_throttled, 0) << "nobody holds the host once the ring drains";
   }
 }
 

@@ -1,0 +1,135 @@
+// The port itself: programming it from the settings, the modem-control
+// actions (hang-up, break), its interrupt vectors, the move between COM1
+// and COM2 and putting it back at the end.  A port once hooked stays
+// hooked and unmasked until the end, which gives back every such port.
+#include "core/context.h"
+#include "serial/comm.h"
+#include "serial/comm_wait.h"
+#include "serial/serial_state.h"
+#include "serial/uart_access.h"
+
+namespace orn {
+
+namespace {
+
+struct Speed {
+  long bps;
+  uint16_t divisor;
+};
+// Indices 9..11 reach beyond the old 19200 top for today's lines.
+constexpr Speed kSpeeds[] = {{110, 1047}, {150, 768}, {300, 384}, {600, 192},
+                             {1200, 96},  {2400, 48}, {4800, 24}, {9600, 12},
+                             {19200, 6},  {38400, 3}, {57600, 2}, {115200, 1}};
+constexpr int kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
+
+using namespace uart;
+using namespace uart_access;
+
+int ring_room(void* arg, bool held) {
+  auto* ctx = static_cast<Context*>(arg);
+  const RxRing& ring = ctx->serial.ring;
+  if (!held) return ring.room();
+  return ring.count() < kRingStop - 1 ? kRingStop - 1 - ring.count() : 0;
+}
+
+int vector_of(uint16_t port_base) { return port_base == kCom1Base ? kVecCom1 : kVecCom2; }
+
+}  // namespace
+
+int port_index(uint16_t b) { return b == kCom2Base ? 1 : 0; }
+
+uint16_t baud_divisor(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].divisor : 96; }
+
+long baud_rate(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].bps : 1200; }
+
+void comm_setup_line(Context& ctx) {
+  SessionSettings& st = ctx.settings;
+  SerialState& s = ctx.serial;
+  uint16_t div = baud_divisor(st.baud_index);
+  int idx = port_index(st.port_base);
+  if (!s.irq_enabled[idx]) {
+    uint8_t mask = ctx.plat.io_in(kPicMask);
+    mask &= static_cast<uint8_t>(~pic_mask_bit(idx));
+    ctx.plat.io_out(kPicMask, mask);
+    s.irq_enabled[idx] = 1;
+  }
+  ctx.plat.set_rx_room(&ring_room, &ctx);
+  out(ctx, kIer, st.flow_cts ? kIerReceive | kIerModemStatus : kIerReceive);
+  for (uint16_t reg = kRbr; reg <= kLsr; ++reg) in(ctx, reg);  // clear what is pending
+  out(ctx, kLcr, kLcrDivisorLatch);
+  out(ctx, kDll, div & 0xFF);
+  out(ctx, kDlm, div >> 8);
+  out(ctx, kLcr,
+      static_cast<uint8_t>(st.stop_bits_code * kLcrTwoStop + (st.parity_code << kLcrParityShift) +
+                           st.word_length_code));
+  if (st.flow_cts) {
+    out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
+    s.cts_ready = (in(ctx, kMsr) & kMsrCts) ? 1 : 0;
+  } else {
+    out(ctx, kMcr, kMcrDtr | kMcrOut2);
+  }
+  s.tx_held = 0;
+}
+
+void comm_hangup(Context& ctx) {
+  out(ctx, kMcr, ctx.settings.flow_cts ? kMcrRts | kMcrOut2 : kMcrOut2);
+  pause_quarters(ctx, 1);
+  comm_setup_line(ctx);
+  ctx.online = 0;
+  if (!ctx.script_active) comm_flush_input(ctx);
+}
+
+void comm_flush_input(Context& ctx) {
+  while (comm_read_byte(ctx) != kNoByte) {
+  }
+}
+
+void comm_send_break(Context& ctx, int quarters) {
+  out(ctx, kLcr, kLcrBreak);
+  pause_quarters(ctx, quarters);
+  comm_setup_line(ctx);
+}
+
+void comm_install_handler(Context& ctx) {
+  int vec = ctx.settings.port_base == ctx.plat.bios_com2_base() ? kVecCom2 : kVecCom1;
+  ctx.plat.set_vector(vec, Vector{&comm_interrupt, &ctx});
+}
+
+void comm_save_vector(Context& ctx) {
+  uint16_t b = base(ctx);
+  ctx.serial.saved_vectors[port_index(b)] = ctx.plat.get_vector(vector_of(b));
+}
+
+void comm_restore_vector(Context& ctx) {
+  uint16_t b = base(ctx);
+  ctx.plat.set_vector(vector_of(b), ctx.serial.saved_vectors[port_index(b)]);
+}
+
+void comm_hand_over_port(Context& ctx, uint16_t previous_base) {
+  SerialState& s = ctx.serial;
+  uint16_t b = base(ctx);
+  if (s.line_ready && b != previous_base) {
+    ctx.plat.io_out(static_cast<uint16_t>(previous_base + kIer), 0);
+    if (!s.irq_enabled[port_index(b)]) comm_install_handler(ctx);
+  } else if (!s.line_ready) {
+    comm_install_handler(ctx);
+    s.line_ready = 1;
+  }
+}
+
+void comm_switch_port(Context& ctx, uint16_t new_base) {
+  uint16_t previous = ctx.settings.port_base;
+  ctx.settings.port_base = new_base;
+  comm_hand_over_port(ctx, previous);
+  comm_setup_line(ctx);
+}
+
+void comm_close_port(Context& ctx, bool drop_dtr) {
+  out(ctx, kIer, 0);
+  uint8_t mask = ctx.plat.io_in(kPicMask);
+  ctx.plat.io_out(kPicMask, mask | pic_mask_bit(port_index(base(ctx))));
+  comm_restore_vector(ctx);
+  if (drop_dtr) out(ctx, kMcr, kMcrOut2);
+}
+
+}  // namespace orn
