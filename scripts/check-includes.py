@@ -3,7 +3,8 @@
 
 The order is the one docs/architecture.md gives on its "Room order" line;
 rooms joined by "|" share a level and may include each other.  The context
-seam (core/context.h, core/commands.h) may be included from any room.
+seam (core/context.h, core/commands.h and the session settings record,
+config/settings.h, which the context holds) may be included from any room.
 tests/ROOM/ is held to ROOM's level; a file in tests/support/ is looked
 through, so a fixture cannot carry a higher room into a lower room's tests.
 """
@@ -12,7 +13,7 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SEAM = {"core/context.h", "core/commands.h"}
+SEAM = {"core/context.h", "core/commands.h", "config/settings.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

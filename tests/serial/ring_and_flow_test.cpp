@@ -120,7 +120,7 @@ enum HoldStep { kToolHolds, kToolLets, kRingFills, kRingDrains, kHostXoff };
 // A line in either flow mode; `signals` spells what the host was told so
 // far: "s" a stop (XOFF, or RTS down), "g" a go (XON, RTS up).
 struct HoldRig {
-  Session s;
+  LineSession s;
   bool cts;
   size_t first;
   explicit HoldRig(bool cts_flow) : cts(cts_flow) {
