@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ascii.h"
 #include "core/context.h"
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
 #include "dialer/phone_entry.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
@@ -166,9 +166,9 @@ void connected(DialRun& run) {
   run.text(9, 10, shown);
   bool long_redial = run.attempts > 9;
   if (long_redial) {
-    console_put(ctx, 7);
+    console_put(ctx, ascii::kBel);
     pause_quarters(ctx, 2);
-    console_put(ctx, 7);
+    console_put(ctx, ascii::kBel);
   }
   if (long_redial && !ctx.settings.login_file[0]) {
     // Nobody may be watching: a call not acknowledged in a minute is

@@ -2,10 +2,10 @@
 // arrives meanwhile is shown on the terminal as it would be in the main loop.
 #include <cstring>
 
-#include "core/ascii.h"
 #include "core/context.h"
 #include "dialer/script_runner.h"
 #include "keyboard/send_key.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"

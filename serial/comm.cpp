@@ -8,6 +8,7 @@
 #include "serial/comm.h"
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/uart_regs.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kTxPolls = 64000;
 constexpr int kXoffPolls = 65000;
 constexpr uint32_t kCtsTicks = 2;
-constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 struct Speed {
   long bps;
@@ -57,7 +57,7 @@ void throttle_host(Context& ctx) {
     out(ctx, kMcr, kMcrDtr | kMcrOut2);
     s.rx_throttled = 1;
   } else if (wait_transmitter(ctx, kXoffPolls)) {
-    out(ctx, kThr, kXoff);
+    out(ctx, kThr, ascii::kXoff);
     s.rx_throttled = 1;
   }
 }
@@ -81,7 +81,7 @@ void release_host(Context& ctx) {
   if (ctx.settings.flow_cts)
     out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
   else if (wait_transmitter(ctx, kTxPolls))
-    out(ctx, kThr, kXon);
+    out(ctx, kThr, ascii::kXon);
   s.rx_throttled = 0;
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -22,7 +23,6 @@ namespace orn {
 
 namespace {
 
-constexpr uint8_t kXoff = 0x13, kXon = 0x11;
 constexpr uint8_t kMcrHeld = 0x09, kMcrOpen = 0x0B;  // DTR+OUT2, and RTS
 constexpr int kStatusCol = 50;
 
@@ -91,7 +91,7 @@ void hold_host(Context& ctx, bool hold) {
   if (ctx.settings.flow_cts)
     ctx.plat.io_out(static_cast<uint16_t>(ctx.settings.port_base + 4), hold ? kMcrHeld : kMcrOpen);
   else
-    comm_send_byte(ctx, hold ? kXoff : kXon);
+    comm_send_byte(ctx, hold ? ascii::kXoff : ascii::kXon);
 }
 
 void stop_capture(Context& ctx) {

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/ascii.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 
 namespace orn {
 

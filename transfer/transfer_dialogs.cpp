@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "core/ascii.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/line_scope.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -111,7 +111,7 @@ void receive_file_dialog(Context& ctx, int protocol) {
   std::string path = host_path(ctx, name);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    console_put(ctx, 0x07);
+    console_put(ctx, ascii::kBel);
     write_text_at(ctx, 13, 10, "Unable to Open File!");
     pause_quarters(ctx, 6);
     return;

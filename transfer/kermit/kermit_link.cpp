@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
@@ -80,7 +81,7 @@ char receive_packet(Engine& e) {
         len = 0;
       } else if (!in_packet) {
         continue;
-      } else if (b == 13 || b == e.peer.eol) {
+      } else if (b == ascii::kCr || b == e.peer.eol) {
         done = true;
       } else if (len < kRawBuffer) {
         e.raw[len++] = b;

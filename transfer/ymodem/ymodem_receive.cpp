@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -24,6 +25,7 @@ namespace orn {
 
 namespace {
 
+using namespace ascii;
 using namespace xfer;
 
 enum class Step { kGood, kRepeat, kRetry, kCancel };

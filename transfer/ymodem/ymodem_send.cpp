@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
@@ -21,6 +22,7 @@ namespace orn {
 
 namespace {
 
+using namespace ascii;
 using namespace xfer;
 
 enum class Answer { kAck, kCancelled, kPeerCancel, kRetry, kTooMany };
