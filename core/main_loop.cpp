@@ -5,6 +5,7 @@
 #include "core/program.h"
 #include "keyboard/keymap_screens.h"
 #include "keyboard/send_key.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -90,9 +91,9 @@ void report_stalled_lines(Context& ctx) {
 // key, when the host sends nothing more within the byte time-out.
 bool idle_wait(Context& ctx) {
   if (!ctx.parser.in_string) return ctx.plat.wait(kForever);
-  uint32_t deadline = ctx.plat.tick_count() + kByteWaitTicks;
+  uint32_t deadline = deadline_after(ctx.plat.tick_count(), kByteWaitTicks);
   bool go = ctx.plat.wait(deadline);
-  if (ctx.serial.ring.empty() && static_cast<int32_t>(ctx.plat.tick_count() - deadline) >= 0)
+  if (ctx.serial.ring.empty() && deadline_passed(ctx.plat.tick_count(), deadline))
     ctx.parser.in_string = 0;
   return go;
 }
