@@ -1,8 +1,9 @@
 // The commands lower rooms run in higher ones, so no room links a room
 // built on it: the menus start the tools, transfers, dialer and shell, the
 // Settings menu keeps the session screen, the terminal's full reset
-// reads the configuration again, and the line shows on row 1 that typed
-// bytes wait behind the host's XOFF.  A context starts with the program's own
+// reads the configuration again, the line shows on row 1 that typed bytes
+// wait behind the host's XOFF, and the terminal asks for a ZMODEM receive
+// when it sees a sender start.  A context starts with the program's own
 // (wire_commands); a test may replace one.
 #pragma once
 
@@ -27,6 +28,9 @@ struct Commands {
   int (*restore_session_screen)(Context&) = nullptr;
   void (*reload_configuration)(Context&) = nullptr;
   void (*show_keys_held)(Context&, bool held) = nullptr;
+  // A ZMODEM sender's first header was taken from the line; the main loop
+  // starts the receive on its next pass.
+  void (*zmodem_start_seen)(Context&) = nullptr;
 };
 
 void wire_commands(Commands& c);

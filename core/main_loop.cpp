@@ -126,8 +126,8 @@ void main_loop(Context& ctx) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
       busy = true;
     }
-    if (ctx.transfer.zmodem_autostart) {
-      ctx.transfer.zmodem_autostart = false;
+    if (ctx.zmodem_start_waiting) {
+      ctx.zmodem_start_waiting = false;
       zmodem_autostart_dialog(ctx);
     }
     if (kbd_key_ready(ctx)) {

@@ -72,7 +72,7 @@ TEST(ZmodemAutostart, OtherBytesAfterCanStayTheTerminals) {
     main_loop(fresh.ctx);
     EXPECT_EQ(fresh.machine.row_text(2).substr(0, c.shown.size()), c.shown) << c.what;
     EXPECT_EQ(fresh.sent(), "") << c.what;
-    EXPECT_FALSE(fresh.ctx.transfer.zmodem_autostart);
+    EXPECT_FALSE(fresh.ctx.zmodem_start_waiting);
   }
 }
 
