@@ -11,6 +11,9 @@ namespace orn {
 
 struct Context;
 
+// Protocol numbers, the transfer commands' argument.
+constexpr int kProtoKermit = 1, kProtoXmodem = 2, kProtoYmodem = 3, kProtoZmodem = 4;
+
 struct Commands {
   void (*send_file)(Context&, int protocol) = nullptr;
   void (*receive_file)(Context&, int protocol) = nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/commands.h"
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "serial/line_scope.h"
