@@ -56,7 +56,7 @@ KeyCode toggle_status_line(Context& ctx) {
 
 struct LocalKey {
   KeyCode key;
-  Command command;  // nullptr: the key is kept, but its tool is not built yet
+  Command command;
 };
 
 constexpr LocalKey kLocalKeys[] = {
@@ -113,7 +113,7 @@ void dispatch_key(Context& ctx, KeyCode key) {
         send_key(ctx, key);
       return;
     }
-    key = local->command ? local->command(ctx) : 0;
+    key = local->command(ctx);
   }
 }
 
