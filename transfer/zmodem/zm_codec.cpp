@@ -43,7 +43,7 @@ size_t put_hex(Escaper& e, uint8_t b, uint8_t* out) {
 size_t put_escaped(Escaper& e, uint8_t b, uint8_t* out) {
   if (b & 0x60) return put_plain(e, b, out);
   bool esc = always_escaped(b);
-  if (!esc && (b & 0x7F) == 0x0D) esc = e.escape_controls || (e.last_sent & 0x7F) == '@';
+  if (!esc && (b & 0x7F) == ascii::kCr) esc = e.escape_controls || (e.last_sent & 0x7F) == '@';
   if (!esc) esc = e.escape_controls;
   if (!esc) return put_plain(e, b, out);
   out[0] = ZDLE;
