@@ -14,7 +14,6 @@
 #include "tools/help_viewer.h"
 #include "tools/tools_state.h"
 #include "transfer/transfer_dialogs.h"
-#include "transfer/transfer_state.h"
 #include "ui/menus.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"

@@ -4,7 +4,6 @@
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
-#include "transfer/transfer_state.h"
 
 namespace orn {
 

@@ -7,7 +7,6 @@
 #include "config/config_file.h"
 #include "core/program.h"
 #include "tests/transfer/zmodem_support.h"
-#include "transfer/transfer_state.h"
 
 namespace orn::test::zmodem {
 namespace {
