@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace orn {
 
 namespace {
@@ -37,8 +39,8 @@ int pick(const std::string& v, const Word (&words)[N]) {
 constexpr Word kBaud[] = {{"300", 2},   {"1200", 4},  {"2400", 5},   {"4800", 6},   {"9600", 7},
                           {"19200", 8}, {"38400", 9}, {"57600", 10}, {"115200", 11}};
 constexpr Word kParity[] = {{"none", 0}, {"odd", 1}, {"even", 3}};
-constexpr Word kBackspace[] = {{"BS", 0x08}, {"DEL", 0x7F}};
-constexpr Word kEnter[] = {{"linefeed", 0x0A}, {"return", 0x0D}};
+constexpr Word kBackspace[] = {{"BS", ascii::kBs}, {"DEL", ascii::kDel}};
+constexpr Word kEnter[] = {{"linefeed", ascii::kLf}, {"return", ascii::kCr}};
 constexpr Word kOnOff[] = {{"on", 1}, {"off", 0}};
 constexpr Word kCursor[] = {{"block", 0}, {"line", 1}};
 constexpr Word kColours[] = {{"GREEN", 2}, {"BLUE", 3}, {"BROWN", 6}, {"WHITE", 7}};
@@ -209,8 +211,8 @@ void reset_for_load(SessionSettings& s) {
   s.login_file[0] = 0;
   for (auto& n : s.phone_numbers) n[0] = 0;
   for (auto& f : s.function_keys) f[0] = 0;
-  s.enter_code = 0x0D;
-  s.backspace_code = 0x7F;
+  s.enter_code = ascii::kCr;
+  s.backspace_code = ascii::kDel;
   s.flow_cts = 0;
   s.dec_charset = 1;
   s.zmodem_autostart = 1;
@@ -259,8 +261,8 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   line(std::string("bits=") + static_cast<char>('5' + (s.word_length_code & 3)));
   line(std::string("stop=") + static_cast<char>('1' + (s.stop_bits_code & 1)));
   line(s.flow_cts == 1 ? "flow=cts" : "flow=xoff");
-  line(s.backspace_code == 0x08 ? "backsp=BS" : "backsp=DEL");
-  line(s.enter_code == 0x0A ? "enter=linefeed" : "enter=return");
+  line(s.backspace_code == ascii::kBs ? "backsp=BS" : "backsp=DEL");
+  line(s.enter_code == ascii::kLf ? "enter=linefeed" : "enter=return");
   line("bell=" + on_off(s.bell_on));
   line("wrap=" + on_off(s.autowrap));
   line(s.cursor_start_line == 0 ? "cursor=block" : "cursor=line");

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace orn {
 
 void set_text(char* field, size_t cap, const char* src) {
@@ -22,8 +24,8 @@ void reset_settings(SessionSettings& s) {
   s.baud_index = 4;
   s.port_base = 0x3F8;
   s.flow_cts = 0;
-  s.backspace_code = 0x7F;
-  s.enter_code = 0x0D;
+  s.backspace_code = ascii::kDel;
+  s.enter_code = ascii::kCr;
   s.bell_on = 1;
   s.autowrap = 1;
   s.cursor_start_line = 0;

@@ -1,6 +1,7 @@
 #include "core/commands.h"
 
 #include "config/config_load.h"
+#include "core/context.h"
 #include "core/dos_shell.h"
 #include "core/session_screen.h"
 #include "dialer/dialer.h"
@@ -30,6 +31,7 @@ void wire_commands(Commands& c) {
   c.restore_session_screen = &restore_session_screen;
   c.reload_configuration = [](Context& ctx) { load_configuration(ctx, 0); };
   c.show_keys_held = &show_keys_held;
+  c.zmodem_start_seen = [](Context& ctx) { ctx.zmodem_start_waiting = true; };
 }
 
 }  // namespace orn

@@ -1,16 +1,20 @@
 // The commands lower rooms run in higher ones, so no room links a room
 // built on it: the menus start the tools, transfers, dialer and shell, the
 // Settings menu keeps the session screen, the terminal's full reset
-// reads the configuration again, and the line shows on row 1 that typed
-// bytes wait behind the host's XOFF.  A context starts with none: start-up
-// wires the program's own (wire_commands), a test may wire its own, and a
-// caller skips a command that is not wired, so a lower room's tests need
-// nothing above it.
+// reads the configuration again, the line shows on row 1 that typed bytes
+// wait behind the host's XOFF, and the terminal asks for a ZMODEM receive
+// when it sees a sender start.  A context starts with none: start-up wires
+// the program's own (wire_commands), a test may wire its own, and a caller
+// skips a command that is not wired, so a lower room's tests need nothing
+// above it.
 #pragma once
 
 namespace orn {
 
 struct Context;
+
+// Protocol numbers, the transfer commands' argument.
+constexpr int kProtoKermit = 1, kProtoXmodem = 2, kProtoYmodem = 3, kProtoZmodem = 4;
 
 struct Commands {
   void (*send_file)(Context&, int protocol) = nullptr;
@@ -29,6 +33,9 @@ struct Commands {
   int (*restore_session_screen)(Context&) = nullptr;
   void (*reload_configuration)(Context&) = nullptr;
   void (*show_keys_held)(Context&, bool held) = nullptr;
+  // A ZMODEM sender's first header was taken from the line; the main loop
+  // starts the receive on its next pass.
+  void (*zmodem_start_seen)(Context&) = nullptr;
 };
 
 void wire_commands(Commands& c);

@@ -78,6 +78,8 @@ struct Context {
   uint8_t script_active = 0;
   uint8_t capture_on = 0;
   uint8_t online = 0;
+  // Set by the zmodem_start_seen command; the main loop starts the receive.
+  bool zmodem_start_waiting = false;
 
   // Buffers of start-up (RxRing storage and the protection map).
   bool allocate_buffers();

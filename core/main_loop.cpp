@@ -5,6 +5,7 @@
 #include "core/program.h"
 #include "keyboard/keymap_screens.h"
 #include "keyboard/send_key.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -13,7 +14,6 @@
 #include "tools/help_viewer.h"
 #include "tools/tools_state.h"
 #include "transfer/transfer_dialogs.h"
-#include "transfer/transfer_state.h"
 #include "ui/menus.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
@@ -55,7 +55,7 @@ KeyCode toggle_status_line(Context& ctx) {
 
 struct LocalKey {
   KeyCode key;
-  Command command;  // nullptr: the key is kept, but its tool is not built yet
+  Command command;
 };
 
 constexpr LocalKey kLocalKeys[] = {
@@ -90,9 +90,9 @@ void report_stalled_lines(Context& ctx) {
 // key, when the host sends nothing more within the byte time-out.
 bool idle_wait(Context& ctx) {
   if (!ctx.parser.in_string) return ctx.plat.wait(kForever);
-  uint32_t deadline = ctx.plat.tick_count() + kByteWaitTicks;
+  uint32_t deadline = deadline_after(ctx.plat.tick_count(), kByteWaitTicks);
   bool go = ctx.plat.wait(deadline);
-  if (ctx.serial.ring.empty() && static_cast<int32_t>(ctx.plat.tick_count() - deadline) >= 0)
+  if (ctx.serial.ring.empty() && deadline_passed(ctx.plat.tick_count(), deadline))
     ctx.parser.in_string = 0;
   return go;
 }
@@ -112,7 +112,7 @@ void dispatch_key(Context& ctx, KeyCode key) {
         send_key(ctx, key);
       return;
     }
-    key = local->command ? local->command(ctx) : 0;
+    key = local->command(ctx);
   }
 }
 
@@ -125,8 +125,8 @@ void main_loop(Context& ctx) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
       busy = true;
     }
-    if (ctx.transfer.zmodem_autostart) {
-      ctx.transfer.zmodem_autostart = false;
+    if (ctx.zmodem_start_waiting) {
+      ctx.zmodem_start_waiting = false;
       zmodem_autostart_dialog(ctx);
     }
     if (kbd_key_ready(ctx)) {

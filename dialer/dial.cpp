@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ascii.h"
 #include "core/context.h"
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
 #include "dialer/phone_entry.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
@@ -23,9 +24,6 @@ namespace orn {
 namespace {
 
 constexpr int kTop = 5, kLeft = 5, kBottom = 13, kRight = 50;
-
-// Quarter seconds as ticks, as pause_quarters counts them.
-uint32_t quarters(int n) { return static_cast<uint32_t>(n) * 182 / 40; }
 
 enum class Outcome { kConnected, kCancelled, kFailed, kNoDialTone };
 
@@ -104,7 +102,7 @@ void show_call(DialRun& run) {
 Outcome await_result(DialRun& run) {
   Context& ctx = run.ctx;
   int wait = ctx.settings.dial_wait > 0 ? ctx.settings.dial_wait : 0;
-  uint32_t deadline = comm_deadline(ctx, quarters(wait * 4));
+  uint32_t deadline = comm_deadline(ctx, ticks_from_quarters(wait * 4));
   for (;;) {
     WaitResult w = comm_wait_event(ctx, deadline);
     if (w == WaitResult::kTimeout || w == WaitResult::kQuit) return Outcome::kFailed;
@@ -166,16 +164,16 @@ void connected(DialRun& run) {
   run.text(9, 10, shown);
   bool long_redial = run.attempts > 9;
   if (long_redial) {
-    console_put(ctx, 7);
+    console_put(ctx, ascii::kBel);
     pause_quarters(ctx, 2);
-    console_put(ctx, 7);
+    console_put(ctx, ascii::kBel);
   }
   if (long_redial && !ctx.settings.login_file[0]) {
     // Nobody may be watching: a call not acknowledged in a minute is
     // hung up again.
     run.text(11, 10, "Press Any Key to Continue:             ");
     set_screen_cursor(ctx, 11, 37);
-    if (comm_sleep(ctx, quarters(240))) {
+    if (comm_sleep(ctx, ticks_from_quarters(240))) {
       kbd_get_key(ctx);
     } else {
       comm_hangup(ctx);
@@ -215,7 +213,7 @@ bool redial_after_failure(DialRun& run) {
   if (!ctx.dialer.selected_number[0] && next_number(ctx, run.number)) return true;
   run.text(9, 10, "Waiting . . .                         ");
   run.text(11, 10, "Press Any Key to Quit          ");
-  if (comm_sleep(ctx, quarters(41))) {
+  if (comm_sleep(ctx, ticks_from_quarters(41))) {
     kbd_get_key(ctx);
     pause_quarters(ctx, 1);
     return false;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace orn {
 

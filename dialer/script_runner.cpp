@@ -11,6 +11,7 @@
 #include "dialer/phone_entry.h"
 #include "platform/host_files.h"
 #include "platform/key_codes.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "serial/line_scope.h"
@@ -157,7 +158,7 @@ bool pause_seconds(ScriptRun& r, long seconds) {
   Context& ctx = r.ctx;
   uint32_t deadline = comm_deadline(ctx, ticks_from_seconds(static_cast<uint32_t>(seconds)));
   while (!comm_deadline_passed(ctx, deadline) && !ctx.plat.quit_requested()) {
-    uint32_t left = deadline - ctx.plat.tick_count();
+    uint32_t left = ticks_left(ctx.plat.tick_count(), deadline);
     if (comm_sleep(ctx, left) && kbd_get_key(ctx) == keys::kEsc) return false;
   }
   return true;

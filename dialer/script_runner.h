@@ -22,8 +22,7 @@ bool send_and_wait(Context& ctx, const std::string& send, long tries, const std:
 void quiet_sync(Context& ctx, long seconds);
 // Sends a string with its caret pairs.
 void send_script_string(Context& ctx, const std::string& text);
-// wait_for_text's limit: 18 ticks a second and one more for every started
-// five seconds.
+// wait_for_text's limit: the seconds, clamped, as ticks_covering_seconds.
 uint32_t text_wait_ticks(long seconds);
 
 }  // namespace orn

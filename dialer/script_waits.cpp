@@ -2,11 +2,12 @@
 // arrives meanwhile is shown on the terminal as it would be in the main loop.
 #include <cstring>
 
-#include "core/ascii.h"
 #include "core/context.h"
 #include "dialer/script_runner.h"
 #include "keyboard/send_key.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "terminal/terminal.h"
@@ -26,8 +27,7 @@ bool take_key_is_esc(Context& ctx) { return kbd_get_key(ctx) == keys::kEsc; }
 }  // namespace
 
 uint32_t text_wait_ticks(long seconds) {
-  seconds = clamp_seconds(seconds);
-  return static_cast<uint32_t>(seconds * 18 + (seconds + 4) / 5);
+  return ticks_covering_seconds(static_cast<uint32_t>(clamp_seconds(seconds)));
 }
 
 bool wait_for_text(Context& ctx, const std::string& text, long seconds) {

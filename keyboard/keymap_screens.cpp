@@ -4,6 +4,7 @@
 #include "keyboard/keymap_screens.h"
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -17,7 +18,6 @@ constexpr const char* kTitles[2] = {
     "\xB5 EDT Keyboard, NumLock ON \xC6\xCD",
 };
 constexpr char kFooter[] = "\xB5 <SP> For Next Screen \xB3 <ESC> To Exit \xC6";
-constexpr uint8_t kEsc = 0x1B, kSpace = 0x20;
 
 void text_at(Context& ctx, int row, int col, const char* text, int fg, int bg) {
   set_screen_cursor(ctx, row, col);
@@ -46,8 +46,8 @@ void show_keyboard_map(Context& ctx) {
   for (;;) {
     KeyCode k = kbd_get_key(ctx);
     uint8_t c = static_cast<uint8_t>(k & 0xFF);
-    if (k == 0 || c == kEsc) break;
-    if (c != kSpace) continue;
+    if (k == 0 || c == ascii::kEsc) break;
+    if (c != ascii::kSpace) continue;
     pause_quarters(ctx, 1);
     win_clear(ctx, w);
     pause_quarters(ctx, 1);

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "core/ascii.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
@@ -73,7 +73,8 @@ constexpr KeyCode kOnly200[] = {kHome,    kIns,     kDel,     kEnd,     kPgUp,
                                 kPgDn,    kF6,      kShiftF4, kShiftF5, kShiftF6,
                                 kShiftF7, kShiftF8, kShiftF9, kShiftF10};
 // Shift-F1..F3 below level 200: single bytes, not echoed.
-constexpr Keypad kLowShiftF[] = {{kShiftF1, 0, 0x1B}, {kShiftF2, 0, 0x08}, {kShiftF3, 0, 0x0A}};
+constexpr Keypad kLowShiftF[] = {
+    {kShiftF1, 0, ascii::kEsc}, {kShiftF2, 0, ascii::kBs}, {kShiftF3, 0, ascii::kLf}};
 
 // A decoded string is never longer than its text.
 constexpr size_t kFunctionKeyBytes = sizeof(SessionSettings::function_keys[0]);
@@ -162,9 +163,9 @@ void hold(Context& ctx) {
 // so itself: by the time it is read, Ctrl may have been let go.
 void send_backspace(Context& ctx, bool ctrl) {
   uint8_t b = ctx.settings.backspace_code;
-  if (ctrl) b = b == 0x7F ? 0x08 : 0x7F;
+  if (ctrl) b = b == ascii::kDel ? ascii::kBs : ascii::kDel;
   comm_send_byte(ctx, b);
-  if (ctx.kbd.local_echo) echo_local(ctx, 0x08);
+  if (ctx.kbd.local_echo) echo_local(ctx, ascii::kBs);
 }
 
 // DEC Multinational is Latin-1 but for these: reserved there, or another

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace orn {
 
 namespace {
-
-constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool regular_in(DIR* d, const char* name) {
   struct stat st;
@@ -24,7 +24,7 @@ bool name_matches(std::string_view pat, std::string_view name) {
     if (p < pat.size() && pat[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pat.size() && (pat[p] == '?' || upper(pat[p]) == upper(name[n]))) {
+    } else if (p < pat.size() && (pat[p] == '?' || ascii_upper(pat[p]) == ascii_upper(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

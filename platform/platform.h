@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/key_codes.h"
+#include "platform/ticks.h"
 
 namespace orn {
 
@@ -24,7 +25,6 @@ class LineEndpoint;
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kVideoBytes = kScreenRows * kScreenCols * 2;  // 4000
-constexpr uint32_t kForever = 0xFFFFFFFFu;
 
 // Interrupt numbers the program hooks.
 constexpr int kVecKeyboard = 0x09;

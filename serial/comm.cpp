@@ -9,6 +9,7 @@
 #include "serial/comm.h"
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
 #include "serial/uart_access.h"
@@ -18,7 +19,6 @@ namespace orn {
 namespace {
 
 constexpr uint32_t kCtsTicks = 2;
-constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
 using namespace uart;
 using namespace uart_access;
@@ -31,7 +31,7 @@ bool stop_host(Context& ctx) {
     return true;
   }
   if (!wait_transmitter(ctx, kXoffPolls)) return false;
-  out(ctx, kThr, kXoff);
+  out(ctx, kThr, ascii::kXoff);
   return true;
 }
 
@@ -39,7 +39,7 @@ void start_host(Context& ctx) {
   if (ctx.settings.flow_cts)
     out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
   else if (wait_transmitter(ctx, kTxPolls))
-    out(ctx, kThr, kXon);
+    out(ctx, kThr, ascii::kXon);
 }
 
 // The receive filter, in place: unless a transfer wants them raw, NULs are

@@ -23,10 +23,12 @@ int comm_send_string(Context& ctx, const char* s);
 // wait would deliver keys inside a key's delivery.  So CTS is not waited
 // for, and row 1's notice is left to the next comm_send_byte.
 int comm_send_string_nowait(Context& ctx, const char* s);
-// Sends a run of bytes (a data stream, an upload) through comm_send_byte,
-// letting the platform take in received bytes and keys every few hundred
-// bytes, so a CAN from the peer or the user's Esc is seen while it sends.
-// False when the machine wants the program to end.
+// Sends a run of bytes (a data stream, an upload) a kilobyte at a time,
+// letting the platform take in received bytes and keys after each, so a
+// CAN from the peer or the user's Esc is seen while it sends.  A kilobyte
+// goes into the transmit register in one write when nothing holds the
+// transmitter, byte by byte through comm_send_byte otherwise.  False when
+// the machine wants the program to end.
 bool comm_send_block(Context& ctx, const uint8_t* data, size_t n);
 // The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);

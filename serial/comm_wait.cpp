@@ -1,19 +1,18 @@
 #include "serial/comm_wait.h"
 
 #include "core/context.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 
 namespace orn {
 
 uint32_t comm_deadline(Context& ctx, uint32_t ticks) {
-  uint32_t d = ctx.plat.tick_count() + ticks;
-  return d == kForever ? d - 1 : d;
+  return deadline_after(ctx.plat.tick_count(), ticks);
 }
 
 bool comm_deadline_passed(Context& ctx, uint32_t deadline) {
-  if (deadline == kForever) return false;
-  return static_cast<int32_t>(ctx.plat.tick_count() - deadline) >= 0;
+  return deadline_passed(ctx.plat.tick_count(), deadline);
 }
 
 WaitResult comm_wait_event(Context& ctx, uint32_t deadline, bool watch_keys) {
@@ -61,7 +60,7 @@ bool comm_sleep(Context& ctx, uint32_t ticks, bool watch_keys) {
 
 void pause_quarters(Context& ctx, int n) {
   if (n < 1) n = 1;
-  comm_sleep(ctx, static_cast<uint16_t>(static_cast<uint16_t>(n * 182) / 40), false);
+  comm_sleep(ctx, ticks_from_quarters(static_cast<uint32_t>(n)), false);
 }
 
 }  // namespace orn

@@ -2,11 +2,14 @@
 // received byte is in the ring, a key is ready, or a deadline on the tick
 // clock passes.  It blocks in the platform's wait (poll() on Linux), so an
 // idle wait costs no CPU; on the test machine the virtual clock jumps to
-// the deadline.  Deadlines are tick counts and survive the counter's wrap.
+// the deadline.  Deadlines are tick counts and survive the counter's wrap;
+// the units (ticks_from_seconds, ...) and their arithmetic are
+// platform/ticks.h, and these functions read the clock for it.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/ticks.h"
 #include "serial/rx_ring.h"
 
 namespace orn {
@@ -19,10 +22,6 @@ constexpr int kKeyReady = 0x101;  // a key waits; it is left for the caller
 constexpr int kQuitting = 0x102;  // the machine wants the program to end
 
 enum class WaitResult { kByte, kKey, kTimeout, kQuit };
-
-// Protocol time-outs count 18 ticks to the second.
-constexpr uint32_t ticks_from_seconds(uint32_t s) { return s * 18; }
-constexpr uint32_t ticks_from_tenths(uint32_t t) { return (t * 18 + 9) / 10; }
 
 // The tick count `ticks` from now.
 uint32_t comm_deadline(Context& ctx, uint32_t ticks);

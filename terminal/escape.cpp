@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
 #include "terminal/levels.h"
@@ -276,7 +277,7 @@ int c1_final(int b) {
 
 void start_copy(Context& ctx) {
   ParserState& p = ctx.parser;
-  p.seq_copy[0] = 0x1B;
+  p.seq_copy[0] = ascii::kEsc;
   p.seq_copy[1] = 0;
   p.seq_len = 1;
   p.printer_switched = 0;
@@ -286,7 +287,7 @@ void start_copy(Context& ctx) {
 int read_sequence(Context& ctx, int first) {
   start_copy(ctx);
   int final;
-  if (first != 0x1B) {
+  if (first != ascii::kEsc) {
     final = c1_final(first);
     ParserState& p = ctx.parser;
     p.seq_copy[p.seq_len++] = static_cast<char>(final);
@@ -306,11 +307,11 @@ void term_string_byte(Context& ctx, uint8_t b) {
   if (r == kSeqControl) return;
   r = string_step(ctx, r);
   if (ctx.parser.in_string) r = swallow_string(ctx);
-  if (r == kSeqRestart) term_escape(ctx, 0x1B);
+  if (r == kSeqRestart) term_escape(ctx, ascii::kEsc);
 }
 
 void term_escape(Context& ctx, int first) {
-  while (read_sequence(ctx, first) == kSeqRestart) first = 0x1B;
+  while (read_sequence(ctx, first) == kSeqRestart) first = ascii::kEsc;
   print_sequence_copy(ctx);
 }
 

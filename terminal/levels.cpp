@@ -4,6 +4,7 @@
 #include "terminal/levels.h"
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "terminal/parser.h"
 #include "terminal/terminal_state.h"
 
@@ -11,8 +12,8 @@ namespace orn {
 
 void set_7bit_prefixes(Context& ctx) {
   ParserState& p = ctx.parser;
-  p.csi_prefix[0] = 0x1B, p.csi_prefix[1] = '[', p.csi_prefix[2] = 0;
-  p.ss3_prefix[0] = 0x1B, p.ss3_prefix[1] = 'O', p.ss3_prefix[2] = 0;
+  p.csi_prefix[0] = ascii::kEsc, p.csi_prefix[1] = '[', p.csi_prefix[2] = 0;
+  p.ss3_prefix[0] = ascii::kEsc, p.ss3_prefix[1] = 'O', p.ss3_prefix[2] = 0;
 }
 
 void set_8bit_prefixes(Context& ctx) {

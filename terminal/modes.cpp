@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
 #include "terminal/levels.h"
@@ -180,8 +181,8 @@ void soft_reset(Context& ctx) {
   print_flush(ctx);
   ctx.printer.print_control = ctx.printer.auto_print = 0;
   reset_level(ctx);
-  s.backspace_code = 0x7F;
-  s.enter_code = 0x0D;
+  s.backspace_code = ascii::kDel;
+  s.enter_code = ascii::kCr;
   s.dec_charset = 1;
   ctx.script_active = 0;
   t.top_margin = 1;

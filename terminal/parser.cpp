@@ -5,6 +5,7 @@
 #include "terminal/parser.h"
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/charsets.h"
@@ -17,9 +18,9 @@
 
 namespace orn {
 
-namespace {
+using namespace ascii;
 
-constexpr uint8_t kEsc = 0x1B, kCan = 0x18, kSub = 0x1A;
+namespace {
 
 bool printing(const Context& ctx) { return ctx.printer.auto_print || ctx.printer.print_control; }
 
@@ -74,34 +75,34 @@ void Ctrl_CR(Context& ctx) {
 
 void act_on_control(Context& ctx, uint8_t c) {
   switch (c) {
-    case 0x07:
+    case kBel:
       beep(ctx);
       break;
-    case 0x08:
+    case kBs:
       Ctrl_BS(ctx);
       break;
-    case 0x09:
+    case kHt:
       Ctrl_HT(ctx);
       break;
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
+    case kLf:
+    case kVt:
+    case kFf:
       Ctrl_LF(ctx);
       break;
-    case 0x0D:
+    case kCr:
       Ctrl_CR(ctx);
       break;
-    case 0x0E:
+    case kSo:
       invoke_gl(ctx, 1);
       break;
-    case 0x0F:
+    case kSi:
       invoke_gl(ctx, 0);
       break;
-    case 0x11:
+    case kXon:
       ctx.serial.tx_held = 0;
       comm_send_byte(ctx, kNoByte);
       break;
-    case 0x13:
+    case kXoff:
       ctx.serial.tx_held = 1;
       break;
     case kSub:
@@ -155,7 +156,7 @@ void term_control(Context& ctx, uint8_t c) {
   act_on_control(ctx, c);
   if (ctx.printer.auto_print) {
     print_byte(ctx, c);
-    if (c == 0x0A) print_flush(ctx);
+    if (c == kLf) print_flush(ctx);
   }
 }
 

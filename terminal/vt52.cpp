@@ -9,6 +9,7 @@
 #include <array>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
@@ -161,7 +162,7 @@ bool act(Context& ctx, int b) {
 
 void vt52_escape(Context& ctx) {
   ParserState& p = ctx.parser;
-  p.seq_copy[0] = 0x1B;
+  p.seq_copy[0] = ascii::kEsc;
   p.seq_copy[1] = 0;
   p.seq_len = 1;
   p.printer_switched = 0;

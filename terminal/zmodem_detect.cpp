@@ -4,7 +4,6 @@
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
-#include "transfer/transfer_state.h"
 
 namespace orn {
 
@@ -19,7 +18,9 @@ constexpr uint32_t kByteTicks = 9;
 }  // namespace
 
 void zmodem_look_after_can(Context& ctx) {
-  if (!ctx.settings.zmodem_autostart || ctx.script_active || ctx.transfer.zmodem_autostart) return;
+  // Nobody to start the receive, or a start not yet taken: the bytes stay.
+  if (!ctx.commands.zmodem_start_seen || ctx.zmodem_start_waiting) return;
+  if (!ctx.settings.zmodem_autostart || ctx.script_active) return;
   // The bytes are looked at in the ring, not taken: unless they are the
   // header, the terminal reads them as usual.
   const size_t want = sizeof kAfterZdle - 1;
@@ -30,7 +31,7 @@ void zmodem_look_after_can(Context& ctx) {
       if (run[i] != static_cast<uint8_t>(kAfterZdle[i])) return;
     if (n == want) {
       comm_take_run(ctx, want);
-      ctx.transfer.zmodem_autostart = true;
+      ctx.commands.zmodem_start_seen(ctx);
       return;
     }
     if (tick == kByteTicks || static_cast<size_t>(ctx.serial.ring.count()) > n) return;

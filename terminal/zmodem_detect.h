@@ -8,8 +8,9 @@ namespace orn {
 struct Context;
 
 // Called by the terminal after a CAN (the header's ZDLE): looks whether
-// "B00" follows.  When it does, the request is raised and the bytes are
-// the transfer's; otherwise they stay for the terminal.
+// "B00" follows.  When it does, the bytes are taken and the context's
+// zmodem_start_seen command asks for the receive; otherwise they stay for
+// the terminal.
 void zmodem_look_after_can(Context& ctx);
 
 }  // namespace orn

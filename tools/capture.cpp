@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"

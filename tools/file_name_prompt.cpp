@@ -1,7 +1,7 @@
 #include "tools/file_name_prompt.h"
 
-#include "core/ascii.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 #include "ui/screen.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
@@ -18,7 +19,6 @@ namespace orn {
 
 namespace {
 
-constexpr uint8_t kLf = 0x0A, kCr = 0x0D, kXoff = 0x13, kXon = 0x11;
 constexpr int kXoffTimeouts = 6;
 // Bytes sent between looks at the line, so an XOFF is seen soon.
 constexpr int kSendSlice = 64;
@@ -30,9 +30,9 @@ void wait_for_xon(Context& ctx) {
     if (b == kNoByte) {
       if (ctx.plat.quit_requested()) return;
       ++timeouts;
-    } else if (b == kXon) {
+    } else if (b == ascii::kXon) {
       return;
-    } else if (b != kXoff) {
+    } else if (b != ascii::kXoff) {
       term_receive(ctx, static_cast<uint8_t>(b));
     }
   }
@@ -41,9 +41,9 @@ void wait_for_xon(Context& ctx) {
 void show_received(Context& ctx) {
   while (!ctx.serial.ring.empty()) {
     int b = comm_read_byte(ctx);
-    if (b == kXoff)
+    if (b == ascii::kXoff)
       wait_for_xon(ctx);
-    else if (b != kXon)
+    else if (b != ascii::kXon)
       term_receive(ctx, static_cast<uint8_t>(b));
   }
 }
@@ -53,8 +53,8 @@ void show_received(Context& ctx) {
 void upload_text_file(Context& ctx, std::FILE* f) {
   int since_look = 0;
   for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c != kLf) comm_send_byte(ctx, static_cast<uint8_t>(c));
-    if (c == kCr) {
+    if (c != ascii::kLf) comm_send_byte(ctx, static_cast<uint8_t>(c));
+    if (c == ascii::kCr) {
       pause_quarters(ctx, 1);
       since_look = 0;
     } else if (++since_look == kSendSlice) {

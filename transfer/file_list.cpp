@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/host_dir.h"
 
 namespace orn {

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <optional>
 
-#include "core/ascii.h"
+#include "core/commands.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/host_files.h"
 #include "serial/line_scope.h"
 #include "transfer/engines.h"
@@ -112,7 +113,7 @@ void receive_file_dialog(Context& ctx, int protocol) {
   std::string path = host_path(ctx, name);
   std::FILE* f = open_for_writing(path);
   if (!f) {
-    console_put(ctx, 0x07);
+    console_put(ctx, ascii::kBel);
     write_text_at(ctx, 13, 10, "Unable to Open File!");
     pause_quarters(ctx, 6);
     return;

@@ -2,14 +2,14 @@
 // window, asks its questions, turns the window into the progress panel,
 // runs the engine with the line set up for it, reports "Done." or
 // "Failed." and closes again.  Everything is reported on the screen.
+// Their argument is a protocol number of core/commands.h.
 #pragma once
+
+#include "core/commands.h"
 
 namespace orn {
 
 struct Context;
-
-// Protocol numbers, the dialogs' argument.
-constexpr int kProtoKermit = 1, kProtoXmodem = 2, kProtoYmodem = 3, kProtoZmodem = 4;
 
 void send_file_dialog(Context& ctx, int protocol);
 void receive_file_dialog(Context& ctx, int protocol);

@@ -16,8 +16,6 @@ struct TransferState {
   TransferMessage kermit, xmodem, ymodem, zmodem;
   // NULs before each ZMODEM data header: the last ZNULLS value read.
   int znulls = 0;
-  // A ZMODEM sender's first header seen on the terminal's line.
-  bool zmodem_autostart = false;
   // The XMODEM engine's check mode, kept from one transfer to the next.
   bool xmodem_use_crc = false;
 };

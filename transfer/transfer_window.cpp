@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/ascii.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "ui/display_state.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kTop = 5, kLeft = 5, kBottom = 23, kRight = 60;
 constexpr int kQuestionRow = 13, kQuestionCol = 10;
-constexpr uint8_t kEscChar = 0x1B;
 
 // Colours set and the cursor hidden before the window opens; true when
 // the cursor was visible.
@@ -93,7 +92,7 @@ char TransferWindow::ask(const char* question, const char* letters) {
   for (;;) {
     KeyCode k = kbd_get_key(ctx_);
     uint8_t c = key_char(k) & 0x7F;
-    if (k == 0 || c == kEscChar) break;
+    if (k == 0 || c == ascii::kEsc) break;
     char up = ascii_upper(static_cast<char>(c));
     if (up && std::strchr(letters, up)) {
       answer = up;
@@ -135,9 +134,9 @@ void TransferWindow::show_panel(bool kermit, int pause) {
 }
 
 void TransferWindow::result(bool ok, bool kermit) {
-  console_put(ctx_, 0x07);
+  console_put(ctx_, ascii::kBel);
   pause_quarters(ctx_, 3);
-  console_put(ctx_, 0x07);
+  console_put(ctx_, ascii::kBel);
   write_text_at(ctx_, 22, kermit ? 16 : 15,
                 ok ? "Done. Press Any Key to Continue" : "Failed. Press Any Key to Continue");
   set_screen_cursor(ctx_, 6, 6);

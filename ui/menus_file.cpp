@@ -1,8 +1,8 @@
 // The File pull-down: the eight transfer items, text upload, the log file
 // and the screen image.  The protocol letters K, X, Y and Z only move the
 // highlight between a protocol's Send and Receive items.
+#include "core/commands.h"
 #include "core/context.h"
-#include "transfer/transfer_dialogs.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
 

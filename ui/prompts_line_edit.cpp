@@ -3,14 +3,13 @@
 // cursor; Tab keeps all of it.  The text on screen is never redrawn except
 // by Backspace (the tail moves left) and Ctrl-U (the field is blanked).
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 
 namespace orn {
 
 namespace {
-
-constexpr uint8_t kEnter = 0x0D, kTab = 0x09, kEsc = 0x1B, kBackspace = 0x08, kCtrlU = 0x15;
 
 bool printable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
@@ -67,25 +66,25 @@ char* line_edit(Context& ctx, char* buffer) {
   int pos = 2;
   for (;;) {
     KeyCode key = kbd_get_key(ctx);
-    uint8_t c = key == 0 ? kEsc : static_cast<uint8_t>(key & 0xFF);
-    if (c == kEnter) {
+    uint8_t c = key == 0 ? ascii::kEsc : static_cast<uint8_t>(key & 0xFF);
+    if (c == ascii::kCr) {  // Enter
       buf[pos] = 0;
       return buffer + 2;
     }
-    if (c == kTab) {
+    if (c == ascii::kHt) {
       f.trim_trailing();
       return buffer + 2;
     }
-    if (c == kEsc) return nullptr;
-    if (c == kBackspace && pos > 2) {
+    if (c == ascii::kEsc) return nullptr;
+    if (c == ascii::kBs && pos > 2) {
       f.backspace(pos);
-    } else if (c == kCtrlU) {
+    } else if (c == key_char(keys::kCtrlU)) {
       f.erase_all(pos);
     } else if (printable(c) && pos < f.n + 1) {
       buf[pos++] = c;
       console_put(ctx, c);
     } else {
-      console_put(ctx, 7);
+      console_put(ctx, ascii::kBel);
     }
   }
 }

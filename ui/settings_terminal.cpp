@@ -2,6 +2,7 @@
 // step; the character set when its field is left; the colours when the
 // dialog closes, and only on a colour display.
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "terminal/charsets.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
@@ -69,11 +70,13 @@ const SettingsField kFields[] = {
      [](Context& c, int i) { c.kbd.cursor_keys_application = static_cast<uint8_t>(i); },
      StoreWhen::kOnStep},
     {"Backspace Key ..............................[       ]", kBackspace,
-     [](C c) { return c.settings.backspace_code == 0x08 ? 1 : 0; },
-     [](Context& c, int i) { c.settings.backspace_code = i ? 0x08 : 0x7F; }, StoreWhen::kOnStep},
+     [](C c) { return c.settings.backspace_code == ascii::kBs ? 1 : 0; },
+     [](Context& c, int i) { c.settings.backspace_code = i ? ascii::kBs : ascii::kDel; },
+     StoreWhen::kOnStep},
     {"Enter Key ..................................[       ]", kEnter,
-     [](C c) { return c.settings.enter_code == 0x0A ? 1 : 0; },
-     [](Context& c, int i) { c.settings.enter_code = i ? 0x0A : 0x0D; }, StoreWhen::kOnStep},
+     [](C c) { return c.settings.enter_code == ascii::kLf ? 1 : 0; },
+     [](Context& c, int i) { c.settings.enter_code = i ? ascii::kLf : ascii::kCr; },
+     StoreWhen::kOnStep},
     {"Bell .......................................[       ]", kOnOff,
      [](C c) { return c.settings.bell_on ? 0 : 1; },
      [](Context& c, int i) { c.settings.bell_on = i == 0; }, StoreWhen::kOnStep},

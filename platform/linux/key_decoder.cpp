@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace orn::linuxhost {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B, kEnter = 0x0D, kTab = 0x09, kBack = 0x7F;
+// A key's base is the byte it types unshifted: Enter types CR, Tab HT and
+// Backspace DEL.
 
 // US keyboard: scan code of the key that types an unshifted character.
 uint8_t scan_of(uint8_t base) {
@@ -23,13 +25,13 @@ uint8_t scan_of(uint8_t base) {
   switch (base) {
     case ' ':
       return key_scan(keys::kSpace);
-    case kEsc:
+    case ascii::kEsc:
       return key_scan(keys::kEsc);
-    case kEnter:
+    case ascii::kCr:
       return key_scan(keys::kEnter);
-    case kTab:
+    case ascii::kHt:
       return key_scan(keys::kTab);
-    case kBack:
+    case ascii::kDel:
       return key_scan(keys::kBackspace);
     default:
       return 0;
@@ -93,24 +95,24 @@ KeyCode main_key(uint8_t base, uint8_t mods, bool caps) {
         return keys::kCtrlBackslash;
       case ' ':
         return keys::kSpace;
-      case kEnter:
+      case ascii::kCr:
         return keys::kCtrlEnter;
-      case kBack:
+      case ascii::kDel:
         return keys::kCtrlBackspace;
-      case kEsc:
+      case ascii::kEsc:
         return keys::kEsc;
       default:
         return 0;
     }
   }
   switch (base) {
-    case kEsc:
+    case ascii::kEsc:
       return keys::kEsc;
-    case kEnter:
+    case ascii::kCr:
       return keys::kEnter;
-    case kBack:
+    case ascii::kDel:
       return keys::kBackspace;
-    case kTab:
+    case ascii::kHt:
       return (mods & kModShift) ? keys::kShiftTab : keys::kTab;
     default:
       break;
@@ -153,7 +155,7 @@ constexpr KeypadOp kKeypadOps[] = {
     op_key('-', keys::kKeypadMinus),  op_key('+', keys::kKeypadPlus),
     op_key('*', keys::kKeypadStar),   op_key('/', keys::kKeypadSlash),
     op_key('=', keys::kKeypadEquals), op_key(',', keys::kKeypadComma),
-    op_key(kEnter, keys::kEnter)};
+    op_key(ascii::kCr, keys::kEnter)};
 
 uint8_t bios_mods(long kitty_mods) {
   uint8_t m = 0;
@@ -223,11 +225,11 @@ void KeyDecoder::feed(const uint8_t* p, size_t n, std::vector<DecodedKey>& out) 
 void KeyDecoder::timeout(std::vector<DecodedKey>& out) {
   utf8_flush(out);
   if (len_ == 1) {
-    plain(kEsc, 0, out);
+    plain(ascii::kEsc, 0, out);
   } else if (len_ == 2) {
     plain(buf_[1], kModAlt, out);
   } else if (len_ > 2) {
-    plain(kEsc, 0, out);
+    plain(ascii::kEsc, 0, out);
     for (size_t i = 1; i < len_; ++i) plain(buf_[i], 0, out);
   }
   len_ = 0;
@@ -248,7 +250,7 @@ void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey>& out) {
         return;
       }
     }
-    if (b == kEsc) {
+    if (b == ascii::kEsc) {
       buf_[len_++] = b;
       return;
     }
@@ -258,8 +260,8 @@ void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey>& out) {
   if (len_ == 1) {
     if (b == '[' || b == 'O') {
       buf_[len_++] = b;
-    } else if (b == kEsc) {
-      plain(kEsc, 0, out);  // Esc Esc: the first one was a key
+    } else if (b == ascii::kEsc) {
+      plain(ascii::kEsc, 0, out);  // Esc Esc: the first one was a key
     } else {
       len_ = 0;
       if (b < 0x80) plain(b, kModAlt, out);
@@ -297,46 +299,47 @@ void KeyDecoder::byte(uint8_t b, std::vector<DecodedKey>& out) {
       len_ = 0, discarding_ = true;
     return;
   }
-  // Not a sequence after all (or far too long): drop it, keep the byte.
+  // Not a sequence after all (or far too long): drop it, keep the byte
+  // unless it is CAN or SUB, which only cancel the sequence.
   len_ = 0;
-  if (b != 0x18 && b != 0x1A) byte(b, out);
+  if (b != ascii::kCan && b != ascii::kSub) byte(b, out);
 }
 
 void KeyDecoder::plain(uint8_t b, uint8_t mods, std::vector<DecodedKey>& out) {
   uint8_t base = b;
   switch (b) {
-    case 0x00:
+    case ascii::kNul:
       base = '2';
       mods |= kModCtrl;
       break;
-    case 0x08:
-      base = kBack;
+    case ascii::kBs:
+      base = ascii::kDel;
       mods |= kModCtrl;
       break;
-    case 0x0A:
+    case ascii::kLf:
       base = 'j';
       mods |= kModCtrl;
       break;
-    case 0x1C:
+    case ascii::kFs:
       base = '\\';
       mods |= kModCtrl;
       break;
-    case 0x1D:
+    case ascii::kGs:
       base = ']';
       mods |= kModCtrl;
       break;
-    case 0x1E:
+    case ascii::kRs:
       base = '6';
       mods |= kModCtrl;
       break;
-    case 0x1F:
+    case ascii::kUs:
       base = '-';
       mods |= kModCtrl;
       break;
-    case kEsc:
-    case kEnter:
-    case kTab:
-    case kBack:
+    case ascii::kEsc:
+    case ascii::kCr:
+    case ascii::kHt:
+    case ascii::kDel:
       break;
     default:
       if (b >= 0x01 && b <= 0x1A) {
@@ -437,7 +440,7 @@ static void keypad_op(uint8_t ch, uint8_t mods, int event, bool kitty,
   for (const KeypadOp& op : kKeypadOps) {
     if (op.ch != ch) continue;
     KeyCode key = op.key;
-    if (ch == kEnter && (mods & kModCtrl))
+    if (ch == ascii::kCr && (mods & kModCtrl))
       key = keys::kCtrlEnter;
     else if (mods & (kModAlt | kModCtrl))
       key = 0;
@@ -604,7 +607,7 @@ void KeyDecoder::ss3(std::vector<DecodedKey>& out) {
       keypad_key(kKpDot, mods, 1, false, out);
       return;
     case 'M':
-      keypad_op(kEnter, mods, 1, false, out);
+      keypad_op(ascii::kCr, mods, 1, false, out);
       return;
     case 'j':
       keypad_op('*', mods, 1, false, out);
@@ -694,8 +697,8 @@ void KeyDecoder::kitty_key(long code, uint8_t kmods, int event, long shifted_key
   static const struct {
     long code;
     uint8_t ch;
-  } kOps[] = {{kk::kKpDivide, '/'},   {kk::kKpMultiply, '*'}, {kk::kKpSubtract, '-'},
-              {kk::kKpAdd, '+'},      {kk::kKpEnter, kEnter}, {kk::kKpEqual, '='},
+  } kOps[] = {{kk::kKpDivide, '/'},   {kk::kKpMultiply, '*'},     {kk::kKpSubtract, '-'},
+              {kk::kKpAdd, '+'},      {kk::kKpEnter, ascii::kCr}, {kk::kKpEqual, '='},
               {kk::kKpSeparator, ','}};
   for (const auto& op : kOps)
     if (op.code == code) {

@@ -16,6 +16,7 @@
 
 #include "platform/linux/fd_io.h"
 #include "platform/linux/lines.h"
+#include "platform/ticks.h"
 
 namespace orn {
 
@@ -126,8 +127,8 @@ bool LinuxHost::quit_requested() const { return quit_ || linuxhost::quit_signall
 
 int LinuxHost::ms_until(uint32_t deadline) {
   if (deadline == kForever) return -1;
-  int32_t left = static_cast<int32_t>(deadline - tick_count());
-  if (left <= 0) return 0;
+  uint32_t left = ticks_left(tick_count(), deadline);
+  if (left == 0) return 0;
   // Round up, so the deadline has passed when poll() returns.
   return static_cast<int>((static_cast<int64_t>(left) * 65536000 + 1193181) / 1193182);
 }

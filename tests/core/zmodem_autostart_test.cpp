@@ -7,7 +7,6 @@
 #include "config/config_file.h"
 #include "core/program.h"
 #include "tests/transfer/zmodem_support.h"
-#include "transfer/transfer_state.h"
 
 namespace orn::test::zmodem {
 namespace {
@@ -17,6 +16,7 @@ const std::string kZrqinit = std::string(
     "B00000000000000\r\x8a\x11");
 
 struct Autostart : ZmodemTest {
+  Autostart() { wire_commands(s.ctx.commands); }
   // Screens seen while the program waited, for what the panel showed.
   std::string seen;
   void watch() {
@@ -67,12 +67,13 @@ TEST(ZmodemAutostart, OtherBytesAfterCanStayTheTerminals) {
   };
   for (const Case& c : cases) {
     Session fresh;
+    wire_commands(fresh.ctx.commands);
     fresh.open_line();
     fresh.machine.line_in(c.in, fresh.machine.tick_count() + 1);
     main_loop(fresh.ctx);
     EXPECT_EQ(fresh.machine.row_text(2).substr(0, c.shown.size()), c.shown) << c.what;
     EXPECT_EQ(fresh.sent(), "") << c.what;
-    EXPECT_FALSE(fresh.ctx.transfer.zmodem_autostart);
+    EXPECT_FALSE(fresh.ctx.zmodem_start_waiting);
   }
 }
 

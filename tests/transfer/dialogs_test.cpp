@@ -145,7 +145,7 @@ TEST(TransferDialog, PanelAndResultLine) {
   EXPECT_EQ(static_cast<uint8_t>(at(7, 5, 1)[0]), 199);
   EXPECT_EQ(static_cast<uint8_t>(at(21, 60, 1)[0]), 182);
   EXPECT_EQ(static_cast<uint8_t>(at(13, 21, 1)[0]), 218);
-  // The stub of the room and a silent line both fail.
+  // The line stays silent: no receiver ever asks for the first block.
   EXPECT_EQ(at(22, 15, 33), "Failed. Press Any Key to Continue");
   EXPECT_GE(s.machine.beeps, 2);
 }

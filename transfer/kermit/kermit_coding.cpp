@@ -1,5 +1,6 @@
 #include "transfer/kermit/kermit_coding.h"
 
+#include "platform/ascii.h"
 #include "transfer/kermit/kermit_packet.h"
 
 namespace orn::kermit {
@@ -11,13 +12,13 @@ namespace {
 size_t encode_byte(const Coding& c, uint8_t b, uint8_t* e) {
   size_t k = 0;
   uint8_t low = b & 0x7F;
-  if (c.text && low == 0x0D) return 0;
+  if (c.text && low == ascii::kCr) return 0;
   if (c.qbin && (b & 0x80)) {
     e[k++] = c.qbin;
     b = low;
   }
   if (low < 0x20 || low == 0x7F) {
-    if (c.text && low == 0x0A) {
+    if (c.text && low == ascii::kLf) {
       e[k++] = c.qctl;
       e[k++] = 'M';
     }
@@ -66,8 +67,8 @@ size_t decode_data(const Coding& c, const uint8_t* in, size_t n, uint8_t* out) {
       if (low == 0x3F || (low >= 0x40 && low <= 0x5F)) b = ctl(b);
     }
     b |= high;
-    if (c.text && b == 0x0D) continue;
-    if (c.text && b == 0x0A) out[o++] = 0x0D;
+    if (c.text && b == ascii::kCr) continue;
+    if (c.text && b == ascii::kLf) out[o++] = ascii::kCr;
     out[o++] = b;
   }
   return o;

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "transfer/kermit/kermit_engine.h"
@@ -29,11 +31,6 @@ void send_nak(Engine& e, int seq) { send_packet(e, 'N', seq, nullptr, 0); }
 
 namespace {
 
-// TIME seconds, plus a tick for every started five seconds.
-uint32_t packet_wait_ticks(int seconds) {
-  return ticks_from_seconds(static_cast<uint32_t>(seconds)) + (seconds + 4) / 5;
-}
-
 char finish_packet(Engine& e, size_t len) {
   uint8_t mask = e.framing.mask;
   if (parse_packet(e.raw, len, e.framing.check_type, mask, e.got)) return e.got.type;
@@ -48,7 +45,8 @@ char finish_packet(Engine& e, size_t len) {
 
 char receive_packet(Engine& e) {
   Context& ctx = e.ctx;
-  uint32_t deadline = comm_deadline(ctx, packet_wait_ticks(e.peer.time));
+  uint32_t deadline =
+      comm_deadline(ctx, ticks_covering_seconds(static_cast<uint32_t>(e.peer.time)));
   uint8_t mask = e.framing.mask;
   bool in_packet = false, overflow = false;
   size_t len = 0;
@@ -80,7 +78,7 @@ char receive_packet(Engine& e) {
         len = 0;
       } else if (!in_packet) {
         continue;
-      } else if (b == 13 || b == e.peer.eol) {
+      } else if (b == ascii::kCr || b == e.peer.eol) {
         done = true;
       } else if (len < kRawBuffer) {
         e.raw[len++] = b;

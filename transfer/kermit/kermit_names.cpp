@@ -1,6 +1,6 @@
 #include "transfer/kermit/kermit_names.h"
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace orn::kermit {
 

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/ascii.h"
+
 namespace orn::kermit {
 
-constexpr uint8_t kMark = 0x01;
+constexpr uint8_t kMark = ascii::kSoh;
 constexpr uint8_t tochar(int x) { return static_cast<uint8_t>(x + 32); }
 constexpr int unchar(uint8_t c) { return c - 32; }
 constexpr uint8_t ctl(uint8_t c) { return c ^ 64; }

@@ -4,8 +4,8 @@
 // at most 11 times.
 #include <cstdio>
 
-#include "core/ascii.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/host_files.h"
 #include "platform/key_codes.h"
 #include "serial/comm.h"

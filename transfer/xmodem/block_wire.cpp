@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/ascii.h"
+#include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "transfer/crc.h"
@@ -17,7 +19,7 @@ uint8_t checksum8(const uint8_t* data, size_t n) {
 }
 
 size_t build_block(uint8_t* frame, uint8_t number, const uint8_t* data, size_t size, bool use_crc) {
-  frame[0] = size == 1024 ? kStx : kSoh;
+  frame[0] = size == 1024 ? ascii::kStx : ascii::kSoh;
   frame[1] = number;
   frame[2] = static_cast<uint8_t>(255 - number);
   std::memcpy(frame + 3, data, size);
@@ -34,7 +36,7 @@ size_t build_block(uint8_t* frame, uint8_t number, const uint8_t* data, size_t s
 
 bool ctrl_x_pressed(Context& ctx) {
   if (!kbd_key_ready(ctx)) return false;
-  return key_char(kbd_get_key(ctx)) == kCtrlXChar;
+  return key_char(kbd_get_key(ctx)) == key_char(keys::kCtrlX);
 }
 
 int wait_byte(Context& ctx, uint32_t seconds) {
@@ -42,7 +44,7 @@ int wait_byte(Context& ctx, uint32_t seconds) {
   for (;;) {
     int b = comm_get_byte_until(ctx, deadline);
     if (b == kKeyReady) {
-      if (key_char(kbd_get_key(ctx)) == kCtrlXChar) return kCancelled;
+      if (key_char(kbd_get_key(ctx)) == key_char(keys::kCtrlX)) return kCancelled;
       continue;
     }
     if (b == kQuitting) return kCancelled;
@@ -88,7 +90,7 @@ void drop_waiting(Context& ctx) {
 }
 
 void send_cancel(Context& ctx, int count) {
-  for (int i = 0; i < count; ++i) comm_send_byte(ctx, kCan);
+  for (int i = 0; i < count; ++i) comm_send_byte(ctx, ascii::kCan);
   ctx.plat.poll();
 }
 

@@ -1,6 +1,6 @@
-// What the XMODEM and YMODEM engines share on the wire: the control bytes,
-// the block frame with its checksum or CRC-16, and the timed reads.  Each
-// engine keeps its own state and rules around them.
+// What the XMODEM and YMODEM engines share on the wire: the block frame
+// with its checksum or CRC-16, and the timed reads.  Each engine keeps its
+// own state and rules around them.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +14,9 @@ struct Context;
 
 namespace xfer {
 
-constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18,
-                  kCrcRequest = 'C';
-constexpr uint8_t kCtrlXChar = 0x18;
+// The control bytes are ASCII's (platform/ascii.h); a receiver asks for
+// the CRC with this letter where it would NAK for the checksum.
+constexpr uint8_t kCrcRequest = 'C';
 // What wait_byte returns besides a byte and a time-out (kNoByte).
 constexpr int kCancelled = 0x200;
 constexpr size_t kMaxFrame = 3 + 1024 + 2;
@@ -39,7 +39,9 @@ long read_bytes(Context& ctx, uint8_t* out, size_t n, uint32_t seconds);
 bool purge_and_reply(Context& ctx, uint8_t reply);
 // Drops every byte waiting in the receive ring.
 void drop_waiting(Context& ctx);
-// CANs, the cancel every engine sends.
+// `count` CANs: how the XMODEM and YMODEM engines stop the other end.
+// ZMODEM sends its own longer cancel (zm::send_cancel), Kermit an error
+// packet.
 void send_cancel(Context& ctx, int count = 2);
 // True when a key is waiting and it is Ctrl-X (any key waiting is taken).
 bool ctrl_x_pressed(Context& ctx);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -17,6 +18,7 @@ namespace orn {
 
 namespace {
 
+using namespace ascii;
 using namespace xfer;
 
 enum class Step { kGood, kRepeat, kRetry, kCancel };

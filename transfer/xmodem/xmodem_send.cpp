@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -16,6 +17,7 @@ namespace orn {
 
 namespace {
 
+using namespace ascii;
 using namespace xfer;
 
 enum class Answer { kAck, kCancelled, kPeerCancel, kRetry };

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ascii.h"
+#include "platform/ascii.h"
 
 namespace orn::ymodem {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
@@ -21,6 +22,7 @@ namespace orn {
 
 namespace {
 
+using namespace ascii;
 using namespace xfer;
 
 enum class Step { kGood, kRepeat, kRetry, kCancel };

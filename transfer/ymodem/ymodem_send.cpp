@@ -8,8 +8,10 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/file_status.h"
 #include "platform/host_files.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
@@ -22,6 +24,7 @@ namespace orn {
 
 namespace {
 
+using namespace ascii;
 using namespace xfer;
 
 enum class Answer { kAck, kCancelled, kPeerCancel, kRetry, kTooMany };
@@ -96,10 +99,9 @@ struct Sender {
 // The receiver's start byte: 'C' asks for the CRC, NAK for the checksum;
 // other bytes are noise.  kNoByte at the deadline, kCancelled.
 int start_byte(Context& ctx, uint32_t seconds) {
-  uint32_t end = ctx.plat.tick_count() + seconds * 18;
+  uint32_t end = deadline_after(ctx.plat.tick_count(), ticks_from_seconds(seconds));
   for (;;) {
-    uint32_t now = ctx.plat.tick_count();
-    uint32_t left = static_cast<int32_t>(end - now) > 0 ? (end - now + 17) / 18 : 0;
+    uint32_t left = (ticks_left(ctx.plat.tick_count(), end) + 17) / 18;
     if (left == 0) return kNoByte;
     int b = wait_byte(ctx, left);
     if (b == kCancelled || b == kNoByte || b == kCrcRequest || b == kNak) return b;

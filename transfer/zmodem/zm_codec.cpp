@@ -1,5 +1,6 @@
 #include "transfer/zmodem/zm_codec.h"
 
+#include "platform/ascii.h"
 #include "transfer/crc.h"
 
 namespace orn::zm {
@@ -11,8 +12,8 @@ bool always_escaped(uint8_t b) {
   switch (b) {
     case ZDLE:
     case 0x10:
-    case XON:
-    case XOFF:
+    case ascii::kXon:
+    case ascii::kXoff:
     case 0x90:
     case 0x91:
     case 0x93:
@@ -42,7 +43,7 @@ size_t put_hex(Escaper& e, uint8_t b, uint8_t* out) {
 size_t put_escaped(Escaper& e, uint8_t b, uint8_t* out) {
   if (b & 0x60) return put_plain(e, b, out);
   bool esc = always_escaped(b);
-  if (!esc && (b & 0x7F) == 0x0D) esc = e.escape_controls || (e.last_sent & 0x7F) == '@';
+  if (!esc && (b & 0x7F) == ascii::kCr) esc = e.escape_controls || (e.last_sent & 0x7F) == '@';
   if (!esc) esc = e.escape_controls;
   if (!esc) return put_plain(e, b, out);
   out[0] = ZDLE;
@@ -82,7 +83,7 @@ size_t encode_hex_header(Escaper& e, int type, const Header& h, uint8_t* out) {
   n += put_hex(e, static_cast<uint8_t>(c), out + n);
   n += put_plain(e, 0x0D, out + n);
   n += put_plain(e, 0x0A, out + n);
-  if (type != ZFIN && type != ZACK) n += put_plain(e, XON, out + n);
+  if (type != ZFIN && type != ZACK) n += put_plain(e, ascii::kXon, out + n);
   return n;
 }
 
@@ -100,7 +101,7 @@ size_t encode_subpacket(Escaper& e, const uint8_t* data, size_t len, uint8_t end
     n += put_escaped(e, static_cast<uint8_t>(c >> 8), out + n);
     n += put_escaped(e, static_cast<uint8_t>(c), out + n);
   }
-  if (end == ZCRCW) n += put_plain(e, XON, out + n);
+  if (end == ZCRCW) n += put_plain(e, ascii::kXon, out + n);
   return n;
 }
 

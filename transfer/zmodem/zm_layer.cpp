@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "core/context.h"
+#include "platform/ascii.h"
+#include "platform/key_codes.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "transfer/crc.h"
@@ -28,7 +30,7 @@ uint32_t ticks_for(const Layer& z, int tenths) {
   return ticks_from_seconds(secs);
 }
 
-bool is_flow_code(int c) { return (c & 0x7F) == XON || (c & 0x7F) == XOFF; }
+bool is_flow_code(int c) { return (c & 0x7F) == ascii::kXon || (c & 0x7F) == ascii::kXoff; }
 bool is_event(int c) { return c < 0 || c > 0xFF; }
 
 int hex_value(int c) {
@@ -43,7 +45,7 @@ int read_header_byte(Layer& z) {
     if (c < 0) return c;
     c &= 0x7F;
     if (c == '\r' || c == '\n' || c == ZDLE) return c;
-    if (c == XON || c == XOFF) continue;
+    if (c == ascii::kXon || c == ascii::kXoff) continue;
     if (z.tx.escape_controls && c < 0x20) continue;
     return c;
   }
@@ -105,7 +107,7 @@ int get_header(Layer& z, Header& h) {
 again:
   c = zm_read_byte(z, z.rx_timeout);
   if (c < 0) return c;
-  if (c == CAN) goto gotcan;
+  if (c == ascii::kCan) goto gotcan;
   if ((c & 0x7F) == ZPAD) {
     z.pad_had_bit7 = (c & 0x80) != 0;
     goto pads;
@@ -123,7 +125,7 @@ gotcan:
   if (c == TIMEOUT) goto again;
   if (c < 0) return c;
   if (c == ZCRCW) return ERROR;
-  if (c == CAN) goto gotcan;
+  if (c == ascii::kCan) goto gotcan;
   goto garbage;
 pads:
   c = read_header_byte(z);
@@ -132,7 +134,7 @@ pads:
   if (c != ZDLE) goto garbage;
   c = read_header_byte(z);
   if (c < 0) return c;
-  if (c == CAN) goto gotcan;
+  if (c == ascii::kCan) goto gotcan;
   if (c != ZBIN && c != ZBIN32 && c != ZHEX) goto garbage;
   kind = c;
   c = kind == ZHEX ? read_hex_header(z, h) : read_binary_header(z, h, kind == ZBIN32);
@@ -196,7 +198,7 @@ void zm_message(Layer& z, const char* format, int a) {
 bool zm_cancel_typed(Layer& z) {
   bool cancel = false;
   while (kbd_key_ready(z.ctx))
-    if (key_char(kbd_get_key(z.ctx)) == 0x18) cancel = true;
+    if (key_char(kbd_get_key(z.ctx)) == key_char(keys::kCtrlX)) cancel = true;
   return cancel;
 }
 
@@ -222,10 +224,10 @@ int zdlread(Layer& z) {
   }
   for (;;) {
     c = zm_read_byte(z, z.rx_timeout);
-    for (int i = 0; i < 3 && c == CAN; ++i) c = zm_read_byte(z, z.rx_timeout);
+    for (int i = 0; i < 3 && c == ascii::kCan; ++i) c = zm_read_byte(z, z.rx_timeout);
     if (c < 0) return c;
     switch (c) {
-      case CAN:
+      case ascii::kCan:
         return GOTCAN;
       case ZCRCE:
       case ZCRCG:
@@ -329,7 +331,7 @@ void zsdata(Layer& z, const uint8_t* data, size_t n, uint8_t end) {
 }
 
 void send_cancel(Layer& z) {
-  for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, CAN);
+  for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, ascii::kCan);
   for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, z.ctx.settings.backspace_code);
 }
 

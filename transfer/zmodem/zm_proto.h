@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/ascii.h"
+
 namespace orn::zm {
 
-constexpr uint8_t ZPAD = '*', ZDLE = 0x18, ZDLEE = 0x58, ZBIN = 'A', ZHEX = 'B', ZBIN32 = 'C';
+constexpr uint8_t ZPAD = '*', ZDLE = ascii::kCan, ZDLEE = 0x58, ZBIN = 'A', ZHEX = 'B',
+                  ZBIN32 = 'C';
 constexpr uint8_t ZCRCE = 'h', ZCRCG = 'i', ZCRCQ = 'j', ZCRCW = 'k', ZRUB0 = 'l', ZRUB1 = 'm';
-constexpr uint8_t XON = 0x11, XOFF = 0x13, CAN = 0x18;
 
 enum FrameType : int {
   ZRQINIT,
@@ -41,7 +43,7 @@ constexpr int ERROR = -1;
 constexpr int USER_CANCEL = -4;  // Ctrl-X typed while waiting
 
 constexpr int GOTOR = 0x100;
-constexpr int GOTCAN = GOTOR | 0x18;
+constexpr int GOTCAN = GOTOR | ascii::kCan;
 constexpr int GOTCRCE = GOTOR | ZCRCE, GOTCRCG = GOTOR | ZCRCG, GOTCRCQ = GOTOR | ZCRCQ,
               GOTCRCW = GOTOR | ZCRCW;
 

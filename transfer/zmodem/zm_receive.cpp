@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -238,7 +239,7 @@ int rzfile(Receiver& r) {
           }
           at += static_cast<uint32_t>(z.rx_count);
           if (d == GOTCRCQ || d == GOTCRCW) zshhdr_pos(z, ZACK, at);
-          if (d == GOTCRCW) comm_send_byte(z.ctx, XON);
+          if (d == GOTCRCW) comm_send_byte(z.ctx, ascii::kXon);
           if (d == GOTCRCG || d == GOTCRCQ) continue;
           goto next_header;
         case TIMEOUT:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "transfer/panel.h"
@@ -79,7 +80,7 @@ bool write_subpacket(Receiver& r, size_t behind) {
     size_t k = 0;
     for (size_t i = 0; i < n && !r.eof_seen; ++i) {
       uint8_t b = data[i];
-      if (b == 0x1A) {
+      if (b == ascii::kSub) {  // Ctrl-Z ends a text file
         r.eof_seen = true;
       } else if (b == '\n') {
         out[k++] = '\r';

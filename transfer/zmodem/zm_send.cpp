@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
@@ -103,13 +104,13 @@ int await_receiver(Sender& s) {
   while (!z.header_seen) {
     int c = zm_read_byte(z, 800);
     if (c == ZPAD) return read_receiver_init(s) == ZRINIT ? 0 : ERROR;
-    if (c == 0x15 || c == 'C') return 0;
+    if (c == ascii::kNak || c == 'C') return 0;
     if (c == 'G') {
       s.subpacket_len = 1024;
       return 0;
     }
-    if (c == CAN) {
-      if (zm_read_byte(z, 20) == CAN) return ERROR;
+    if (c == ascii::kCan) {
+      if (zm_read_byte(z, 20) == ascii::kCan) return ERROR;
       continue;
     }
     if (c == TIMEOUT) {
@@ -197,7 +198,7 @@ int after_sync(int c) {
 
 bool is_header_tail(uint8_t b) {
   uint8_t c = b & 0x7F;
-  return c == '\r' || c == '\n' || c == XON;
+  return c == '\r' || c == '\n' || c == ascii::kXon;
 }
 
 // Looks at what the receiver sent meanwhile; 1 means go on streaming.
@@ -207,14 +208,14 @@ int check_reverse_channel(Sender& s) {
     const uint8_t* p = nullptr;
     comm_peek_run(ctx, &p, 1);
     uint8_t b = p[0];
-    if (b == CAN || b == ZPAD) {
+    if (b == ascii::kCan || b == ZPAD) {
       int c = get_in_sync(s, true);
       if (c == ZACK) continue;
       zsdata(s.z, s.buf, 0, ZCRCE);
       return after_sync(c);
     }
     comm_read_byte(ctx);
-    if ((b & 0x7F) == XOFF) {
+    if ((b & 0x7F) == ascii::kXoff) {
       comm_wait_event(ctx, comm_deadline(ctx, ticks_from_seconds(10)), false);
       continue;
     }
