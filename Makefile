@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test deps bench fuzz clean format format-check
+.PHONY: all build run test deps bench fuzz clean format format-check include-check
 
 all: build
 
@@ -20,7 +20,7 @@ run: $(BUILD)/Makefile
 deps:
 	./scripts/install-deps.sh
 
-test: deps build format-check
+test: deps include-check build format-check
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	./fuzz/run_fuzz.sh 60
 
@@ -31,6 +31,9 @@ bench: deps build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+include-check:
+	python3 scripts/check-includes.py
 
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')

@@ -6,7 +6,6 @@
 #include "config/config_file.h"
 #include "config/config_state.h"
 #include "core/context.h"
-#include "dialer/dialer_state.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
@@ -128,8 +127,7 @@ void apply_line_spec(Context& ctx) {
 void read_into_settings(Context& ctx, const std::string& text, int pending_status) {
   SessionSettings& s = ctx.settings;
   reset_for_load(s);
-  ctx.dialer.selected_number[0] = 0;
-  ctx.dialer.host_label[0] = 0;
+  if (ctx.commands.forget_selected_number) ctx.commands.forget_selected_number(ctx);
   designate(ctx, ctx.charsets.gl_index, kSetAscii);
   PendingConfig p;
   p.status_line_on = pending_status;

@@ -25,6 +25,7 @@ void wire_commands(Commands& c) {
   c.dial = &dial;
   c.run_login_script = &run_login_script;
   c.select_number = &select_number;
+  c.forget_selected_number = &forget_selected_number;
   c.dos_shell = &dos_shell;
   c.help = [](Context& ctx) { help_viewer(ctx); };
   c.save_session_screen = &save_session_screen;

@@ -1,7 +1,8 @@
 // The commands lower rooms run in higher ones, so no room links a room
 // built on it: the menus start the tools, transfers, dialer and shell, the
 // Settings menu keeps the session screen, the terminal's full reset
-// reads the configuration again, the line shows on row 1 that typed bytes
+// reads the configuration again, a configuration read drops the dialer's
+// picked number, the line shows on row 1 that typed bytes
 // wait behind the host's XOFF, and the terminal asks for a ZMODEM receive
 // when it sees a sender start.  A context starts with none: start-up wires
 // the program's own (wire_commands), a test may wire its own, and a caller
@@ -27,6 +28,7 @@ struct Commands {
   void (*dial)(Context&) = nullptr;
   void (*run_login_script)(Context&) = nullptr;
   bool (*select_number)(Context&) = nullptr;
+  void (*forget_selected_number)(Context&) = nullptr;
   void (*dos_shell)(Context&) = nullptr;
   void (*help)(Context&) = nullptr;
   void (*save_session_screen)(Context&, const char* config_path) = nullptr;

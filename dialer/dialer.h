@@ -17,6 +17,8 @@ std::string first_number(Context& ctx);
 bool next_number(Context& ctx, std::string& dest);
 // The Number window; true when a number was picked.
 bool select_number(Context& ctx);
+// Drops the number picked in the Number window, as a new phone list does.
+void forget_selected_number(Context& ctx);
 // Runs the configuration's login file.
 void run_login_script(Context& ctx);
 

@@ -22,18 +22,13 @@ int filled_entries(const Context& ctx) {
   return n;
 }
 
-void clear_choice(Context& ctx) {
-  ctx.dialer.selected_number[0] = 0;
-  ctx.dialer.host_label[0] = 0;
-}
-
 // The entry the selection names, or entry 0 (clearing a stale selection).
 int start_entry(Context& ctx, int count) {
   const char* sel = ctx.dialer.selected_number;
   if (!sel[0]) return 0;
   for (int i = 0; i < count; ++i)
     if (std::strncmp(ctx.settings.phone_numbers[i], sel, std::strlen(sel)) == 0) return i;
-  clear_choice(ctx);
+  forget_selected_number(ctx);
   return 0;
 }
 
@@ -46,7 +41,7 @@ void draw_entry(Context& ctx, int i, bool highlight, int fg, int bg) {
 }
 
 void pick(Context& ctx, int i) {
-  clear_choice(ctx);
+  forget_selected_number(ctx);
   const char* entry = ctx.settings.phone_numbers[i];
   copy_field(ctx.dialer.selected_number, sizeof ctx.dialer.selected_number, entry_number(entry));
   copy_field(ctx.dialer.host_label, sizeof ctx.dialer.host_label, entry_label(entry));
@@ -91,12 +86,17 @@ bool select_number(Context& ctx) {
         break;
       case 0x53:  // Del: the dialer goes back to every number
         current = 0;
-        clear_choice(ctx);
+        forget_selected_number(ctx);
         break;
       default:
         break;
     }
   }
+}
+
+void forget_selected_number(Context& ctx) {
+  ctx.dialer.selected_number[0] = 0;
+  ctx.dialer.host_label[0] = 0;
 }
 
 }  // namespace orn

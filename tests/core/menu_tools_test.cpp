@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config/config_load.h"
 #include "core/commands.h"
+#include "dialer/dialer_state.h"
 #include "terminal/terminal.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
@@ -104,6 +106,19 @@ TEST_F(MakeConfigFile, LoadConfigLeavesTheOldScreenFileAndPaintsTheNewOne) {
   get_cursor(s.ctx, line, col);
   EXPECT_EQ(line, 3);
   EXPECT_EQ(col, 7);
+}
+
+// A new phone list makes a number picked from the old one meaningless.
+TEST_F(MakeConfigFile, ReadingAConfigurationDropsThePickedNumber) {
+  write("HOST.VT", "name=Lab\nphone=9\n");
+  test::Session s;
+  wire_commands(s.ctx.commands);
+  set_text(s.ctx.config_path, "HOST.VT");
+  set_text(s.ctx.dialer.selected_number, "2");
+  set_text(s.ctx.dialer.host_label, "old host");
+  ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+  EXPECT_STREQ(s.ctx.dialer.selected_number, "");
+  EXPECT_STREQ(s.ctx.dialer.host_label, "");
 }
 
 }  // namespace
