@@ -7,6 +7,7 @@
 #include "config/config_state.h"
 #include "core/context.h"
 #include "platform/host_files.h"
+#include "platform/line_kinds.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/charsets.h"
@@ -77,7 +78,7 @@ void apply_colours(Context& ctx, const PendingConfig& p) {
   compute_text_colours(ctx);
 }
 
-bool runs_a_program(const std::string& spec) { return spec.rfind("exec:", 0) == 0; }
+bool runs_a_program(const std::string& spec) { return line_runs_program(spec); }
 
 // Shows the command a file picked by itself would run; true on Y.
 bool user_allows(Context& ctx, const std::string& spec) {

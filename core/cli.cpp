@@ -1,7 +1,6 @@
 #include "core/cli.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/line_kinds.h"
 
 namespace orn {
 
@@ -47,32 +46,13 @@ bool take_value(const std::string& arg, int& i, int argc, char** argv, CommandLi
   return true;
 }
 
-bool valid_port(const std::string& p) {
-  if (p.empty() || p.size() > 5) return false;
-  for (char c : p)
-    if (c < '0' || c > '9') return false;
-  long v = std::strtol(p.c_str(), nullptr, 10);
-  return v > 0 && v < 65536;
-}
-
 }  // namespace
 
-bool valid_line_spec(const std::string& spec) {
-  if (spec == "modem:") return true;
-  if (spec.rfind("exec:", 0) == 0) return spec.size() > 5;
-  if (spec.rfind("tcp:", 0) == 0) {
-    std::string rest = spec.substr(4);
-    size_t colon = rest.rfind(':');
-    return colon != std::string::npos && colon > 0 && valid_port(rest.substr(colon + 1));
-  }
-  return !spec.empty() && (spec[0] == '/' || spec[0] == '.');
-}
-
-const char* usage_text() {
+std::string usage_text() {
   return "usage: orn [--com1 SPEC] [--com2 SPEC] [--printer SPEC] [--mono] [CONFIG]\n"
          "       orn --replay FILE [--dump-screen[=attrs]]\n"
-         "  SPEC for a line: a device path (/dev/ttyUSB0), tcp:HOST:PORT, exec:COMMAND\n"
-         "    or modem: (a Hayes modem dialling the numbers of ORN_MODEM_DIRECTORY)\n"
+         "  SPEC for a line:\n" +
+         line_kinds_help(4) +
          "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
          "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC\n";
@@ -105,9 +85,9 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
     }
   }
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
-    if (!spec->empty() && !valid_line_spec(*spec)) {
-      error =
-          "orn: bad line '" + *spec + "' (a device path, tcp:HOST:PORT, exec:COMMAND or modem:)";
+    std::string why = spec->empty() ? "" : check_line_spec(*spec);
+    if (!why.empty()) {
+      error = "orn: bad line '" + *spec + "': " + why;
       return false;
     }
   }

@@ -19,8 +19,7 @@ struct CommandLine {
 // Environment fallbacks (ORN_COM1, ORN_COM2, ORN_PRINTER) are read by the
 // caller.  Returns false with a one-line `error` naming the bad argument.
 bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error);
-const char* usage_text();
-// A device path, tcp:HOST:PORT or exec:COMMAND.
-bool valid_line_spec(const std::string& spec);
+// The line kinds' part comes from their rows (platform/line_kinds.h).
+std::string usage_text();
 
 }  // namespace orn

@@ -8,6 +8,7 @@
 
 #include "core/cli.h"
 #include "core/program.h"
+#include "platform/line_kinds.h"
 #include "platform/linux/linux_host.h"
 #include "platform/replay_line.h"
 #include "platform/test_machine.h"
@@ -100,7 +101,7 @@ int orn_main(int argc, char** argv) {
     return 2;
   }
   if (cl.help) {
-    std::fputs(usage_text(), stdout);
+    std::fputs(usage_text().c_str(), stdout);
     return 0;
   }
   if (cl.version) {
@@ -124,8 +125,10 @@ int orn_main(int argc, char** argv) {
   env_default(cl.com2, "ORN_COM2");
   env_default(cl.printer, "ORN_PRINTER");
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
-    if (!spec->empty() && !valid_line_spec(*spec)) {
-      std::fprintf(stderr, "orn: bad line '%s' in the environment\n", spec->c_str());
+    std::string why = spec->empty() ? "" : check_line_spec(*spec);
+    if (!why.empty()) {
+      std::fprintf(stderr, "orn: bad line '%s' in the environment: %s\n", spec->c_str(),
+                   why.c_str());
       return 2;
     }
   }

@@ -1,7 +1,9 @@
 // A line endpoint: what one COM port is wired to (a device, a TCP
 // connection, a program on a pseudo-terminal, or a test script).  The UART
-// register file turns register writes into these calls.  Operations an
-// endpoint cannot do are ignored silently.
+// register file turns register writes into these calls, and the host asks
+// it what to wait for.  Operations an endpoint cannot do are ignored
+// silently; the defaults suit a line that has no descriptor and takes
+// every byte at once.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,24 @@ struct LineFormat {
   char parity = 'N';  // N, O, E (M, S for stick parity)
   int stop_bits = 1;
   bool operator==(const LineFormat&) const = default;
+};
+
+// What a line has been given and not yet taken.  The host moves it on as
+// the line takes more, and the queue drops what waits too long.
+class WriteQueue {
+ public:
+  virtual size_t pending() const = 0;
+  // Turns writable when the line can take more.
+  virtual int fd() const = 0;
+  // Moves what the line takes now; false when the line is gone.
+  virtual bool flush() = 0;
+  // How long queued bytes have waited without the line taking any.
+  virtual int64_t stalled_ms() const = 0;
+  // Bytes dropped by stalls since last asked.
+  virtual long take_dropped() = 0;
+
+ protected:
+  ~WriteQueue() = default;
 };
 
 class LineEndpoint {
@@ -42,6 +62,14 @@ class LineEndpoint {
   // What is at the far end goes on after ORN ends (a device, a modem);
   // a program ORN started or a connection it made does not.
   virtual bool outlives_program() const { return true; }
+  // Modem status can change without data (a real device): the host looks
+  // at CTS now and then while the program wants modem-status interrupts.
+  virtual bool modem_lines_change() const { return false; }
+  // Bytes (or the end) wait inside the endpoint, where fd() does not show
+  // them.
+  virtual bool buffered() const { return false; }
+  // Its write queue; null when writes never wait.
+  virtual WriteQueue* write_queue() { return nullptr; }
 };
 
 // Stands in for a line that could not be opened (or is no longer open):

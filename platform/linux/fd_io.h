@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/line.h"
+
 namespace orn::linuxhost {
 
 // Writes all of `buf` to a (possibly non-blocking) descriptor, waiting in
@@ -23,23 +25,21 @@ bool set_nonblocking(int fd, bool on);
 // other through a relay never stop each other.  Reads return the stash
 // first.  Queued bytes the line has not taken for `kStallMs` are dropped
 // and counted.
-class DuplexFd {
+class DuplexFd final : public WriteQueue {
  public:
   static constexpr size_t kStashCap = 1 << 20;
   static constexpr size_t kOutCap = 256 << 10;
   static constexpr int kStallMs = 10000;
   explicit DuplexFd(int fd = -1) : fd_(fd) {}
-  int fd() const { return fd_; }
+  int fd() const override { return fd_; }
   void set_fd(int fd) { fd_ = fd; }
   long read(uint8_t* buf, size_t n);
   // False when the descriptor is gone.
   bool write(const uint8_t* buf, size_t n);
-  bool flush();
-  size_t pending() const { return out_.size() - out_head_; }
-  // How long queued bytes have waited without the line taking any.
-  int64_t stalled_ms() const;
-  // Bytes dropped by stalls since last asked.
-  long take_dropped() {
+  bool flush() override;
+  size_t pending() const override { return out_.size() - out_head_; }
+  int64_t stalled_ms() const override;
+  long take_dropped() override {
     long d = dropped_;
     dropped_ = 0;
     return d;

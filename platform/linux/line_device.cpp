@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/line_kinds.h"
 #include "platform/linux/custom_speed.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/lines.h"
@@ -34,7 +35,7 @@ constexpr Speed kSpeeds[] = {
     {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
     {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
 
-class DeviceLine : public HostLine {
+class DeviceLine : public LineEndpoint {
  public:
   ~DeviceLine() override {
     if (fd_ < 0) return;
@@ -94,7 +95,7 @@ class DeviceLine : public HostLine {
   bool ended() const override { return ended_; }
   bool write_all(const uint8_t* buf, size_t n) override { return io_.write(buf, n); }
   bool buffered() const override { return !ended_ && io_.stashed(); }
-  DuplexFd* duplex() override { return &io_; }
+  WriteQueue* write_queue() override { return &io_; }
 
   void set_format(const LineFormat& f) override {
     termios t;
@@ -157,7 +158,27 @@ class DeviceLine : public HostLine {
 
 }  // namespace
 
+// Any path opens; what the user types must look like one, since every
+// SPEC that no other kind claims comes here.
+std::string check_device_spec(std::string_view path) {
+  if (path.empty()) return "no line named (" + line_forms() + ")";
+  if (path[0] == '/' || path[0] == '.') return {};
+  std::string others;
+  for (const LineKind& k : line_kinds()) {
+    if (!*k.prefix) continue;
+    if (!others.empty()) others += ", ";
+    others += k.prefix;
+  }
+  size_t last = others.rfind(", ");
+  if (last != std::string::npos) others.replace(last, 2, " or ");
+  return "a device path starts with '/' or '.', other lines with " + others;
+}
+
 std::unique_ptr<LineEndpoint> open_device_line(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = check_device_spec(path);
+    return nullptr;
+  }
   auto line = std::make_unique<DeviceLine>();
   if (!line->open_device(path, error)) return nullptr;
   return line;

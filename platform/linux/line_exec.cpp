@@ -29,7 +29,7 @@ namespace orn::linuxhost {
 
 namespace {
 
-class ExecLine : public HostLine {
+class ExecLine : public LineEndpoint {
  public:
   ExecLine(int master, pid_t pid) : master_(master), pid_(pid), group_(pid), io_(master) {}
   ~ExecLine() override {
@@ -58,7 +58,7 @@ class ExecLine : public HostLine {
     return io_.write(buf, n);
   }
   bool buffered() const override { return !ended_ && io_.stashed(); }
-  DuplexFd* duplex() override { return &io_; }
+  WriteQueue* write_queue() override { return &io_; }
   void set_modem(bool dtr, bool rts) override {
     if (dtr_ && !dtr && !ended_) {
       // A hang-up: the program goes, and so does what it had not sent.
@@ -119,7 +119,15 @@ class ExecLine : public HostLine {
 
 }  // namespace
 
+std::string check_exec_spec(std::string_view command) {
+  return command.empty() ? "exec: needs a command" : "";
+}
+
 std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::string& error) {
+  if (std::string why = check_exec_spec(command); !why.empty()) {
+    error = why;
+    return nullptr;
+  }
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/fd_io.h"
@@ -21,7 +22,7 @@ namespace orn::linuxhost {
 
 namespace {
 
-class TcpLine : public HostLine {
+class TcpLine : public LineEndpoint {
  public:
   explicit TcpLine(int fd) : fd_(fd), io_(fd) {}
   ~TcpLine() override { close(fd_); }
@@ -45,7 +46,7 @@ class TcpLine : public HostLine {
     return writable_;
   }
   bool buffered() const override { return !ended_ && io_.stashed(); }
-  DuplexFd* duplex() override { return &io_; }
+  WriteQueue* write_queue() override { return &io_; }
   bool dcd() const override { return !ended_; }
   void set_modem(bool dtr, bool rts) override {
     if (dtr_ && !dtr && !ended_) {
@@ -98,18 +99,44 @@ int connect_within(const addrinfo* ai, int timeout_ms, int& err) {
   return fd;
 }
 
+// HOST:PORT, with [v6::address]:PORT for numeric IPv6: where the port
+// starts, or 0 with `error` set.
+size_t port_at(std::string_view host_port, std::string& error) {
+  size_t colon = host_port.rfind(':');
+  if (host_port.empty())
+    error = "tcp: needs HOST:PORT";
+  else if (colon == std::string_view::npos || colon + 1 == host_port.size() || colon == 0)
+    error = "tcp: wants HOST:PORT, not '" + std::string(host_port) + "'";
+  else
+    return colon + 1;
+  return 0;
+}
+
+bool valid_port(std::string_view p) {
+  if (p.empty() || p.size() > 5) return false;
+  for (char c : p)
+    if (c < '0' || c > '9') return false;
+  long v = std::strtol(std::string(p).c_str(), nullptr, 10);
+  return v > 0 && v < 65536;
+}
+
 }  // namespace
 
+// The opener also takes a service name for the port; what the user types
+// is a number.
+std::string check_tcp_spec(std::string_view host_port) {
+  std::string error;
+  size_t at = port_at(host_port, error);
+  if (at > 0 && !valid_port(host_port.substr(at)))
+    error = "tcp: wants a port from 1 to 65535, not '" + std::string(host_port.substr(at)) + "'";
+  return error;
+}
+
 std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::string& error) {
-  // HOST:PORT, with [v6::address]:PORT for numeric IPv6.
-  std::string host, port;
-  size_t colon = host_port.rfind(':');
-  if (colon == std::string::npos || colon + 1 == host_port.size() || colon == 0) {
-    error = "tcp: wants HOST:PORT, not '" + host_port + "'";
-    return nullptr;
-  }
-  host = host_port.substr(0, colon);
-  port = host_port.substr(colon + 1);
+  size_t at = port_at(host_port, error);
+  if (at == 0) return nullptr;
+  std::string host = host_port.substr(0, at - 1);
+  std::string port = host_port.substr(at);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
   addrinfo hints{};

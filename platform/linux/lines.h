@@ -1,40 +1,34 @@
-// The line endpoints of the Linux host, opened from a line SPEC:
-//
-//   /dev/ttyS0, /dev/ttyUSB0, /dev/pts/N   a serial device (or a pty end)
-//   tcp:HOST:PORT                          a raw TCP connection
-//   exec:COMMAND                           COMMAND on a new pseudo-terminal
-//   modem:                                 an emulated Hayes modem (modem_line.h)
+// The line kinds of the Linux host, each in its own file with its check
+// and its opener; line_table.cpp makes them the rows of line_kinds().
 //
 // Every endpoint is non-blocking for reading (the host polls fd()) and
-// writes everything it is given, waiting for the descriptor as needed.
+// takes every write, queueing what its descriptor does not take yet
+// (write_queue()).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line.h"
-#include "platform/linux/fd_io.h"
 
 namespace orn::linuxhost {
 
-// Null with a one-line `error` when the line cannot be opened.
-std::unique_ptr<LineEndpoint> open_line(const std::string& spec, std::string& error);
-
-// The three kinds, as open_line() picks them.
+// A serial device or one end of a pty pair, by its path (line_device.cpp).
+std::string check_device_spec(std::string_view path);
 std::unique_ptr<LineEndpoint> open_device_line(const std::string& path, std::string& error);
+
+// tcp:HOST:PORT, a raw TCP connection (line_tcp.cpp).
+std::string check_tcp_spec(std::string_view host_port);
 std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::string& error);
+
+// exec:COMMAND, COMMAND on a new pseudo-terminal (line_exec.cpp).
+std::string check_exec_spec(std::string_view command);
 std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::string& error);
 
-// Extra questions the host asks of a line, beyond LineEndpoint.
-class HostLine : public LineEndpoint {
- public:
-  // Modem status can change without data (a real device): the host looks
-  // at CTS now and then while the program wants modem-status interrupts.
-  virtual bool modem_lines_change() const { return false; }
-  // Bytes (or the end) are waiting inside the endpoint, not in the kernel.
-  virtual bool buffered() const { return false; }
-  // Its descriptor, with the bytes queued for it (null: writes never wait).
-  virtual DuplexFd* duplex() { return nullptr; }
-};
+// modem:, an emulated Hayes modem that dials hosts on the network
+// (modem_line.cpp); nothing may follow the colon.
+std::string check_modem_spec(std::string_view options);
+std::unique_ptr<LineEndpoint> open_modem_line(const std::string& options, std::string& error);
 
 }  // namespace orn::linuxhost

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/line_kinds.h"
 #include "platform/linux/fd_io.h"
-#include "platform/linux/lines.h"
 #include "platform/ticks.h"
 
 namespace orn {
@@ -46,7 +46,7 @@ uint64_t ns_to_ticks(int64_t ns) {
 
 std::string default_shell_spec() {
   const char* sh = std::getenv("SHELL");
-  return std::string("exec:") + (sh && *sh ? sh : "/bin/sh");
+  return program_line_spec(sh && *sh ? sh : "/bin/sh");
 }
 
 bool exists(const std::string& p) {
@@ -92,7 +92,7 @@ bool LinuxHost::start(const HostOptions& opt, std::string& error) {
     for (int i = 0; i < 2; ++i) {
       if (specs[i].empty()) continue;
       std::string why;
-      auto line = linuxhost::open_line(specs[i], why);
+      auto line = open_line(specs[i], why);
       if (!line) {
         error = "COM" + std::to_string(i + 1) + ": " + why;
         return false;
@@ -171,20 +171,19 @@ bool LinuxHost::pump(int timeout_ms) {
   for (int i = 0; i < 2; ++i) {
     Uart8250* u = uart(i);
     if (!u) continue;
-    auto* hl = dynamic_cast<linuxhost::HostLine*>(&u->line());
-    if (hl && irq_open(i) && u->ms_interrupt_enabled() && hl->modem_lines_change())
-      watch_modem = true;
+    LineEndpoint& line = u->line();
+    if (irq_open(i) && u->ms_interrupt_enabled() && line.modem_lines_change()) watch_modem = true;
     // A peer far behind in taking what ORN sends is not read meanwhile: what
     // it sends would only ask for more answers.
-    linuxhost::DuplexFd* d = hl ? hl->duplex() : nullptr;
-    bool behind = d && d->pending() > linuxhost::DuplexFd::kOutCap / 2;
+    WriteQueue* q = line.write_queue();
+    bool behind = q && q->pending() > linuxhost::DuplexFd::kOutCap / 2;
     if (line_ended_[i] || line_room(i) == 0 || behind) continue;
-    if (hl && hl->buffered()) {
+    if (line.buffered()) {
       stashed[i] = true;
       timeout_ms = 0;
-    } else if (u->line().fd() >= 0) {
+    } else if (line.fd() >= 0) {
       line_at[i] = n;
-      fds[n++] = pollfd{u->line().fd(), POLLIN, 0};
+      fds[n++] = pollfd{line.fd(), POLLIN, 0};
     }
   }
   if (printer_.pending_fd() >= 0) fds[n++] = pollfd{printer_.pending_fd(), POLLOUT, 0};
@@ -192,9 +191,9 @@ bool LinuxHost::pump(int timeout_ms) {
   // looked at each second, so its ten seconds are noticed.
   bool queued = false;
   for (int i = 0; i < 2; ++i) {
-    linuxhost::DuplexFd* d = duplex(i);
-    if (!d || d->pending() == 0) continue;
-    fds[n++] = pollfd{d->fd(), POLLOUT, 0};
+    WriteQueue* q = write_queue(i);
+    if (!q || q->pending() == 0) continue;
+    fds[n++] = pollfd{q->fd(), POLLOUT, 0};
     queued = true;
   }
   if (queued && (timeout_ms < 0 || timeout_ms > kStallCheckMs)) timeout_ms = kStallCheckMs;
@@ -245,20 +244,19 @@ bool LinuxHost::pump(int timeout_ms) {
   return delivered;
 }
 
-linuxhost::DuplexFd* LinuxHost::duplex(int i) {
+WriteQueue* LinuxHost::write_queue(int i) {
   Uart8250* u = uart(i);
-  auto* hl = u ? dynamic_cast<linuxhost::HostLine*>(&u->line()) : nullptr;
-  return hl ? hl->duplex() : nullptr;
+  return u ? u->line().write_queue() : nullptr;
 }
 
 // True when a stall has dropped bytes: the program is told.
 bool LinuxHost::flush_lines() {
   bool dropped = false;
   for (int i = 0; i < 2; ++i) {
-    linuxhost::DuplexFd* d = duplex(i);
-    if (!d || d->pending() == 0) continue;
-    d->flush();
-    long lost = d->take_dropped();
+    WriteQueue* q = write_queue(i);
+    if (!q || q->pending() == 0) continue;
+    q->flush();
+    long lost = q->take_dropped();
     dropped_[i] += lost;
     if (lost > 0) dropped = true;
   }
@@ -266,8 +264,8 @@ bool LinuxHost::flush_lines() {
 }
 
 bool LinuxHost::line_stalled(int index) {
-  linuxhost::DuplexFd* d = duplex(index & 1);
-  return d && d->stalled_ms() >= kStallShownMs;
+  WriteQueue* q = write_queue(index & 1);
+  return q && q->stalled_ms() >= kStallShownMs;
 }
 
 long LinuxHost::take_line_dropped(int index) {
@@ -283,9 +281,9 @@ void LinuxHost::drain_lines(int grace_ms) {
     pollfd fds[2];
     int n = 0;
     for (int i = 0; i < 2; ++i) {
-      linuxhost::DuplexFd* d = duplex(i);
-      if (d && d->pending() > 0 && d->flush() && d->pending() > 0)
-        fds[n++] = pollfd{d->fd(), POLLOUT, 0};
+      WriteQueue* q = write_queue(i);
+      if (q && q->pending() > 0 && q->flush() && q->pending() > 0)
+        fds[n++] = pollfd{q->fd(), POLLOUT, 0};
     }
     int64_t left = end - monotonic_ms();
     if (n == 0 || left <= 0) return;
@@ -538,7 +536,7 @@ bool LinuxHost::set_line(int index, const std::string& spec, std::string& error)
   // Reloading the same configuration (a host's full reset rereads it)
   // must not hang up the line it is already on.
   if (uart(index) && spec == specs_[index] && !line_ended_[index]) return true;
-  auto line = linuxhost::open_line(spec, error);
+  auto line = open_line(spec, error);
   specs_[index] = spec;
   line_ended_[index] = !line;
   // A line that cannot be opened leaves the port closed, never on the line
@@ -553,7 +551,7 @@ bool LinuxHost::reopen_line(int index, std::string& error) {
     error = "no line on COM" + std::to_string(index + 1);
     return false;
   }
-  auto line = linuxhost::open_line(specs_[index], error);
+  auto line = open_line(specs_[index], error);
   if (!line) return false;
   replace_line(index, std::move(line));
   line_ended_[index] = false;

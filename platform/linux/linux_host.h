@@ -85,7 +85,7 @@ class LinuxHost : public PcMachine {
   void draw();
   void check_size();
   void stop_for_shell();
-  linuxhost::DuplexFd* duplex(int index);
+  WriteQueue* write_queue(int index);
   bool flush_lines();
   void drain_lines(int grace_ms);
   void continued();

@@ -25,7 +25,7 @@ namespace {
 
 constexpr size_t kLongestCommand = 60;
 
-class ModemLine : public HostLine {
+class ModemLine : public LineEndpoint {
  public:
   ModemLine(int epoll, int timer) : epoll_(epoll), timer_(timer) {
     epoll_event ev{};
@@ -39,7 +39,12 @@ class ModemLine : public HostLine {
     close(epoll_);
   }
   int fd() const override { return epoll_; }
-  bool buffered() const override { return !out_.empty() || (state_ == kOnline && call_buffered()); }
+  bool buffered() const override {
+    return !out_.empty() || (state_ == kOnline && call_ && call_->buffered());
+  }
+  // What the call has not taken yet; it goes on while the modem is back in
+  // command mode.
+  WriteQueue* write_queue() override { return call_ ? call_->write_queue() : nullptr; }
   bool dcd() const override { return call_ != nullptr; }
   void set_format(const LineFormat& f) override { bps_ = f.bits_per_second; }
   void set_modem(bool dtr, bool rts) override {
@@ -94,11 +99,6 @@ class ModemLine : public HostLine {
 
  private:
   enum State { kCommand, kRinging, kAwaitingAnswer, kOnline };
-
-  bool call_buffered() const {
-    auto* hl = dynamic_cast<const HostLine*>(call_.get());
-    return hl && hl->buffered();
-  }
 
   // --- timer
   void arm(int ms) {
@@ -296,9 +296,14 @@ class ModemLine : public HostLine {
 
 }  // namespace
 
+std::string check_modem_spec(std::string_view options) {
+  if (options.empty()) return {};
+  return "modem: takes nothing after the colon (the directory is ORN_MODEM_DIRECTORY)";
+}
+
 std::unique_ptr<LineEndpoint> open_modem_line(const std::string& options, std::string& error) {
-  if (!options.empty()) {
-    error = "modem: takes nothing after the colon (the directory is ORN_MODEM_DIRECTORY)";
+  if (std::string why = check_modem_spec(options); !why.empty()) {
+    error = why;
     return nullptr;
   }
   int ep = epoll_create1(EPOLL_CLOEXEC);

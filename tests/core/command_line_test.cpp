@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/cli.h"
+#include "platform/line_kinds.h"
 
 namespace orn {
 namespace {
@@ -48,6 +50,7 @@ TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
       {"--dump-screen", "--dump-screen"},
       {"a.vt b.vt", "b.vt"},
       {"--com1 modem:x", "modem:x"},
+      {"--com1 tcp:host:telnet", "a port from 1 to 65535"},
   };
   for (auto [args, named] : cases) {
     Result r = run(args);
@@ -61,6 +64,12 @@ TEST(CommandLine, HelpVersionAndALineThatCannotBeOpened) {
   Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--com1 SPEC"), std::string::npos);
+  for (const LineKind& k : line_kinds()) {
+    size_t at = help.out.find(std::string("    ") + k.form + "  ");
+    EXPECT_NE(at, std::string::npos) << k.form << "\n" << help.out;
+    EXPECT_EQ(help.out.find(k.help), help.out.find_first_not_of(' ', at + 4 + std::strlen(k.form)))
+        << help.out;
+  }
   Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "orn " ORN_VERSION "\n");

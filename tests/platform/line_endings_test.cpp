@@ -100,9 +100,7 @@ TEST(TcpLine, WritesToAPeerThatNeverReadsAreQueuedThenDroppedAndCounted) {
   auto line = open_tcp_line("127.0.0.1:" + std::to_string(peer.port), error);
   ASSERT_TRUE(line) << error;
   peer.accept();
-  auto* host_line = dynamic_cast<HostLine*>(line.get());
-  ASSERT_NE(host_line, nullptr);
-  DuplexFd* io = host_line->duplex();
+  WriteQueue* io = line->write_queue();
   ASSERT_NE(io, nullptr);
   int small = 4096;  // no room grown in the kernel meanwhile
   ::setsockopt(io->fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/line_kinds.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/lines.h"
 #include "platform/linux/modem_commands.h"
@@ -149,8 +150,7 @@ struct Modem {
     auto end = Clock::now() + std::chrono::seconds(seconds);
     while (got.find(text) == std::string::npos) {
       if (Clock::now() > end) return false;
-      auto* hl = dynamic_cast<HostLine*>(line.get());
-      if (!(hl && hl->buffered())) {
+      if (!line->buffered()) {
         pollfd p{line->fd(), POLLIN, 0};
         poll(&p, 1, 50);
       }
@@ -269,6 +269,45 @@ TEST(ModemLine, HostClosingIsNoCarrier) {
   EXPECT_FALSE(m.line->dcd());
   m.send("AT\r");
   EXPECT_TRUE(m.expect("OK\r\n"));
+}
+
+// What the call has not taken yet is the modem line's write queue, so the
+// host moves it on (and shows a stall) as on any line.
+TEST(ModemLine, TheCallsWriteQueueIsTheLines) {
+  Listener host;
+  Modem m;
+  EXPECT_EQ(m.line->write_queue(), nullptr) << "no call, nothing queued";
+  m.send("ATE0V0S6=0\r");
+  ASSERT_TRUE(m.expect("0\r"));
+  m.send("ATD127.0.0.1:" + std::to_string(host.port) + "\r");
+  ASSERT_TRUE(m.expect("10\r"));
+  int peer = host.take();
+  ASSERT_GE(peer, 0);
+  WriteQueue* q = m.line->write_queue();
+  ASSERT_NE(q, nullptr);
+  int small = 4096;
+  setsockopt(q->fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  std::string chunk(4096, 'x');
+  size_t sent = 0;
+  while (q->pending() == 0 && sent < (16u << 20)) {
+    m.send(chunk);
+    sent += chunk.size();
+  }
+  ASSERT_GT(q->pending(), 0u) << "the peer took everything at once";
+  size_t got = 0;
+  auto end = Clock::now() + std::chrono::seconds(20);
+  while (got < sent && Clock::now() < end) {
+    q->flush();
+    pollfd p{peer, POLLIN, 0};
+    if (poll(&p, 1, 100) != 1) continue;
+    char b[65536];
+    ssize_t n = read(peer, b, sizeof b);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(q->pending(), 0u);
+  close(peer);
 }
 
 struct DirectoryEnv {

@@ -1,0 +1,48 @@
+// The kinds of line a port can be wired to, one row each.  A line SPEC
+// names its kind by a prefix ("tcp:HOST:PORT"); the row without a prefix
+// (a device path) takes every SPEC no other row claims.  The command line,
+// the configuration reader, the usage text and the host all read these
+// rows, so a new kind is its own file and one row of the host's table
+// (platform/linux/line_table.cpp).
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/line.h"
+
+namespace orn {
+
+struct LineKind {
+  const char* prefix;  // "" for the kind that takes what the others leave
+  const char* form;    // how its SPEC is written: "tcp:HOST:PORT"
+  const char* help;    // what it is, for the usage text
+  bool runs_program;   // the SPEC names a program that the line runs
+  // Why the rest of a SPEC (after the prefix) names no such line; empty
+  // when it names one.
+  std::string (*check)(std::string_view rest);
+  // Null with a one-line `error` when the line cannot be opened.
+  std::unique_ptr<LineEndpoint> (*open)(const std::string& rest, std::string& error);
+};
+
+// The host's kinds, in the order the usage text lists them.
+std::span<const LineKind> line_kinds();
+
+const LineKind& line_kind_of(std::string_view spec);
+// What follows the kind's prefix.
+std::string_view line_spec_rest(std::string_view spec);
+// Why SPEC names no line; empty when it names one.
+std::string check_line_spec(std::string_view spec);
+bool line_runs_program(std::string_view spec);
+// The SPEC of a line that runs `command`.
+std::string program_line_spec(std::string_view command);
+std::unique_ptr<LineEndpoint> open_line(std::string_view spec, std::string& error);
+
+// "a device path, tcp:HOST:PORT, exec:COMMAND or modem:"
+std::string line_forms();
+// One line per kind, each indented by `indent`, the help in one column.
+std::string line_kinds_help(int indent);
+
+}  // namespace orn
