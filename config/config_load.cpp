@@ -86,7 +86,7 @@ bool user_allows(Context& ctx, const std::string& spec) {
   set_colour(ctx, colour ? 15 : 0, colour ? 4 : 7);
   int w = win_open(ctx, 7, 3, 13, 78, 1);
   std::string name = std::string(ctx.config_path).substr(0, 40);
-  std::string command = spec.substr(5);
+  std::string command(line_spec_rest(spec));
   if (command.size() > 70) command = command.substr(0, 67) + "...";
   write_text_at(ctx, 8, 5, (name + " runs this program as its line:").c_str());
   write_text_at(ctx, 10, 5, command.c_str());
