@@ -22,6 +22,7 @@
 #include "bench/transfer_bench.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ double orn_with_ckermit(const std::string& data, bool orn_sends) {
   orn::test::write_file(from, data);
   auto t0 = std::chrono::steady_clock::now();
   PeerProcess peer(a, orn_sends ? kReceiver : kSender, peer_dir.path);
-  int ok = orn_sends ? orn::kermit_transfer(rig.ctx(), 3, from.c_str())
-                     : orn::kermit_transfer(rig.ctx(), 4, nullptr);
+  int ok = orn_sends ? orn::run_transfer(rig.ctx(), orn::kProtoKermit, true, {.name = from}).result
+                     : orn::run_transfer(rig.ctx(), orn::kProtoKermit, false, {}).result;
   int status = peer.wait(600);
   double s = seconds_since(t0);
   std::string got = orn::test::read_file(

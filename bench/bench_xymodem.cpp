@@ -23,6 +23,7 @@
 #include "bench/transfer_bench.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 
 namespace {
 
@@ -54,10 +55,16 @@ constexpr Protocol kYmodem{"sb -k data.bin", "rb", true};
 // The engines work in the current directory, as the dialogs do.
 int orn_engine(orn::Context& ctx, const Protocol& p, bool orn_sends) {
   if (p.batch)
-    return orn_sends ? orn::ymodem_send(ctx, "data.bin", 1024) : orn::ymodem_receive(ctx);
+    return orn_sends ? orn::run_transfer(ctx, orn::kProtoYmodem, true,
+                                         {.name = "data.bin", .block_size = 1024})
+                           .result
+                     : orn::run_transfer(ctx, orn::kProtoYmodem, false, {}).result;
   std::FILE* f = std::fopen("data.bin", orn_sends ? "rb" : "wb");
   if (!f) return 0;
-  int r = orn_sends ? orn::xmodem_send(ctx, f, 1024) : orn::xmodem_receive(ctx, f, 1);
+  int r =
+      orn_sends
+          ? orn::run_transfer(ctx, orn::kProtoXmodem, true, {.block_size = 1024, .file = f}).result
+          : orn::run_transfer(ctx, orn::kProtoXmodem, false, {.use_crc = true, .file = f}).result;
   std::fclose(f);
   return r;
 }

@@ -21,6 +21,7 @@
 #include "bench/transfer_bench.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 
 namespace {
 
@@ -78,7 +79,9 @@ double orn_with_lrzsz(const Set& set, bool orn_sends) {
   PeerProcess peer(a, orn_sends ? "rz -q" : "sz -q" + set.list(), peer_dir.path);
   std::string pattern = set.names.size() == 1 ? set.names[0] : "*.dat";
   int ok =
-      orn_sends ? orn::zmodem_send(rig.ctx(), pattern.c_str()) : orn::zmodem_receive(rig.ctx(), 0);
+      orn_sends
+          ? orn::run_transfer(rig.ctx(), orn::kProtoZmodem, true, {.name = pattern.c_str()}).result
+          : orn::run_transfer(rig.ctx(), orn::kProtoZmodem, false, {}).result;
   int status = peer.wait(600);
   double s = seconds_since(t0);
   if (::chdir(old) != 0) return -1;

@@ -36,6 +36,7 @@ void reset_settings(SessionSettings& s) {
   s.bold_colour = 0;
   s.dec_charset = 1;
   s.zmodem_autostart = 1;
+  s.allow_overwrite = 0;
 }
 
 }  // namespace orn

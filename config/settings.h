@@ -35,6 +35,9 @@ struct SessionSettings {
   char function_keys[10][41];
   // A ZMODEM sender's first header on the terminal starts a receive.
   uint8_t zmodem_autostart;
+  // A sender may replace or append to a file that is already there
+  // (ZMODEM's ZMCLOB and ZMAPND); otherwise the new file takes a new name.
+  uint8_t allow_overwrite;
 };
 
 // Every field to its start value.

@@ -14,9 +14,8 @@
 #include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
-#include "serial/line_scope.h"
 #include "terminal/terminal.h"
-#include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 #include "ui/prompts.h"
 #include "ui/scoped_window.h"
 #include "ui/screen.h"
@@ -229,12 +228,11 @@ std::string file_argument(ScriptRun& r, int args) {
 Step do_ksend(ScriptRun& r, int args) {
   std::string pattern = file_argument(r, args);
   if (pattern.empty()) return Step::kNext;
-  return pass(kermit_transfer(r.ctx, 3, pattern.c_str()) != 0);
+  return pass(run_transfer(r.ctx, kProtoKermit, true, {.name = pattern}).result != 0);
 }
 
 Step do_krecv(ScriptRun& r, int) {
-  ScopedRawReceive raw(r.ctx);
-  return pass(kermit_transfer(r.ctx, 4, nullptr) != 0);
+  return pass(run_transfer(r.ctx, kProtoKermit, false, {}).result != 0);
 }
 
 Step do_xsend(ScriptRun& r, int args) {
@@ -242,12 +240,7 @@ Step do_xsend(ScriptRun& r, int args) {
   if (name.empty()) return Step::kNext;
   std::FILE* f = open_regular_file(r.ctx.plat.dos_path(name));
   if (!f) return Step::kFail;
-  int ok;
-  {
-    ScopedRawReceive raw(r.ctx);
-    ScopedLineFormat8N1 format(r.ctx);
-    ok = xmodem_send(r.ctx, f, 128);
-  }
+  int ok = run_transfer(r.ctx, kProtoXmodem, true, {.block_size = 128, .file = f}).result;
   std::fclose(f);
   return pass(ok != 0);
 }
@@ -257,12 +250,7 @@ Step do_xrecv(ScriptRun& r, int args) {
   if (name.empty()) return Step::kNext;
   std::FILE* f = open_for_writing(r.ctx.plat.dos_path(name));
   if (!f) return Step::kFail;
-  int ok;
-  {
-    ScopedRawReceive raw(r.ctx);
-    ScopedLineFormat8N1 format(r.ctx);
-    ok = xmodem_receive(r.ctx, f, 0);
-  }
+  int ok = run_transfer(r.ctx, kProtoXmodem, false, {.use_crc = false, .file = f}).result;
   std::fclose(f);
   return pass(ok != 0);
 }

@@ -1,22 +1,23 @@
-// The transfer engines as the dialogs and the login script call them.
-// Each returns 1 when the transfer completed, 0 otherwise.
+// The transfer engines as the protocol table calls them, each inside a
+// session that has set the line up.  Each returns 1 when the transfer
+// completed, 0 otherwise; the session tells what became of each file.
 #pragma once
 
 #include <cstdio>
 
 namespace orn {
 
-struct Context;
+class TransferSession;
 
 // Modes 1 (text) and 3 (binary) send every file matching `pattern`;
 // 2 (text) and 4 (binary) receive what the peer sends (`pattern` unused).
-int kermit_transfer(Context& ctx, int mode, const char* pattern);
+int kermit_transfer(TransferSession& s, int mode, const char* pattern);
 // `file` is open for binary reading or writing; the caller closes it.
-int xmodem_send(Context& ctx, std::FILE* file, int block_size);
-int xmodem_receive(Context& ctx, std::FILE* file, int use_crc);
-int ymodem_send(Context& ctx, const char* pattern, int block_size);
-int ymodem_receive(Context& ctx);
-int zmodem_send(Context& ctx, const char* pattern);
-int zmodem_receive(Context& ctx, int text);
+int xmodem_send(TransferSession& s, std::FILE* file, int block_size);
+int xmodem_receive(TransferSession& s, std::FILE* file, int use_crc);
+int ymodem_send(TransferSession& s, const char* pattern, int block_size);
+int ymodem_receive(TransferSession& s);
+int zmodem_send(TransferSession& s, const char* pattern);
+int zmodem_receive(TransferSession& s, int text);
 
 }  // namespace orn

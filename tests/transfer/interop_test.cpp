@@ -15,6 +15,7 @@
 #include "core/context.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 
 namespace orn {
 namespace {
@@ -95,8 +96,12 @@ TEST(XmodemInterop, WithLrzszBothWays) {
       test::Watchdog dog(kLimit);
       std::FILE* f = std::fopen("data.bin", orn_sends ? "rb" : "wb");
       ASSERT_NE(f, nullptr);
-      ok = orn_sends ? xmodem_send(link.ctx(), f, c.block_size)
-                     : xmodem_receive(link.ctx(), f, c.use_crc);
+      ok = orn_sends ? run_transfer(link.ctx(), kProtoXmodem, true,
+                                    {.block_size = c.block_size, .file = f})
+                           .result
+                     : run_transfer(link.ctx(), kProtoXmodem, false,
+                                    {.use_crc = c.use_crc != 0, .file = f})
+                           .result;
       std::fclose(f);
     }
     EXPECT_EQ(ok, 1);
@@ -154,7 +159,7 @@ TEST(YmodemInterop, OrnReceivesABatchFromSb) {
     int ok;
     {
       test::Watchdog dog(kLimit);
-      ok = ymodem_receive(link.ctx());
+      ok = run_transfer(link.ctx(), kProtoYmodem, false, {}).result;
     }
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
@@ -171,7 +176,7 @@ TEST(YmodemInterop, OrnSendsABatchToRb) {
     int ok;
     {
       test::Watchdog dog(kLimit);
-      ok = ymodem_send(link.ctx(), "*", block);
+      ok = run_transfer(link.ctx(), kProtoYmodem, true, {.name = "*", .block_size = block}).result;
     }
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
@@ -196,18 +201,20 @@ struct FaultyCase {
 
 int send_xmodem_1k(Context& ctx) {
   std::FILE* f = std::fopen("data.bin", "rb");
-  int r = xmodem_send(ctx, f, 1024);
+  int r = run_transfer(ctx, kProtoXmodem, true, {.block_size = 1024, .file = f}).result;
   std::fclose(f);
   return r;
 }
 int receive_xmodem_crc(Context& ctx) {
   std::FILE* f = std::fopen("data.bin", "wb");
-  int r = xmodem_receive(ctx, f, 1);
+  int r = run_transfer(ctx, kProtoXmodem, false, {.use_crc = true, .file = f}).result;
   std::fclose(f);
   return r;
 }
-int receive_ymodem(Context& ctx) { return ymodem_receive(ctx); }
-int send_ymodem_1k(Context& ctx) { return ymodem_send(ctx, "data.bin", 1024); }
+int receive_ymodem(Context& ctx) { return run_transfer(ctx, kProtoYmodem, false, {}).result; }
+int send_ymodem_1k(Context& ctx) {
+  return run_transfer(ctx, kProtoYmodem, true, {.name = "data.bin", .block_size = 1024}).result;
+}
 
 const FaultyCase kFaulty[] = {
     {"XmodemToRx", "rx -c data.bin", &send_xmodem_1k, false, false, 11},

@@ -13,6 +13,7 @@
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_init.h"
+#include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
 namespace orn::test {
@@ -124,7 +125,7 @@ void peer_to_orn(const Case& c) {
   std::string data = c.text ? text_lines("\n") : pattern_bytes(300000);
   write_file(link.peer_dir.file("data.bin"), data);
   PeerProcess peer(link.a, command(c, "data.bin", link.peer_dir), link.peer_dir.path);
-  int ok = kermit_transfer(link.rig.ctx(), c.text ? 2 : 4, nullptr);
+  int ok = run_transfer(link.rig.ctx(), kProtoKermit, false, {.text = c.text}).result;
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
   check_peer_init(c, link);
@@ -144,7 +145,7 @@ void orn_to_peer(const Case& c) {
   std::string path = link.orn_dir.file("Data.Bin");
   write_file(path, data);
   PeerProcess peer(link.a, command(c, "", link.peer_dir), link.peer_dir.path);
-  int ok = kermit_transfer(link.rig.ctx(), c.text ? 1 : 3, path.c_str());
+  int ok = run_transfer(link.rig.ctx(), kProtoKermit, true, {.name = path, .text = c.text}).result;
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
   check_peer_init(c, link);
@@ -207,8 +208,8 @@ TEST(KermitInterop, CorruptingRelay) {
     const char* cmd = orn_sends ? "setsid -w -c kermit -Y -q -e 1024 -i -r"
                                 : "setsid -w -c kermit -Y -q -i -s data.bin";
     PeerProcess peer(link.a, cmd, link.peer_dir.path);
-    int ok = orn_sends ? kermit_transfer(link.rig.ctx(), 3, from.c_str())
-                       : kermit_transfer(link.rig.ctx(), 4, nullptr);
+    int ok = orn_sends ? run_transfer(link.rig.ctx(), kProtoKermit, true, {.name = from}).result
+                       : run_transfer(link.rig.ctx(), kProtoKermit, false, {}).result;
     int peer_status = peer.wait(120);
     EXPECT_GT(link.relay->faults(), 5);
     std::string got =

@@ -18,6 +18,7 @@
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_packet.h"
+#include "transfer/run_transfer.h"
 
 namespace orn::test {
 
@@ -121,7 +122,9 @@ struct KermitPeerSession {
 
   // Runs the engine, then reads what it sent last.
   int transfer(int mode, const char* pattern = nullptr) {
-    int r = kermit_transfer(s.ctx, mode, pattern);
+    int r = run_transfer(s.ctx, kProtoKermit, mode == 1 || mode == 3,
+                         {.name = pattern ? pattern : "", .text = mode == 1 || mode == 2})
+                .result;
     pump();
     return r;
   }

@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "tests/transfer/protocol_peers.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
 namespace orn {
@@ -25,14 +26,14 @@ constexpr char kCanCan[] = "\x18\x18";
 int send_file(TransferSession& s, const std::string& data, int block_size) {
   test::write_file("out.bin", data);
   std::FILE* f = std::fopen("out.bin", "rb");
-  int r = xmodem_send(s.ctx, f, block_size);
+  int r = run_transfer(s.ctx, kProtoXmodem, true, {.block_size = block_size, .file = f}).result;
   std::fclose(f);
   return r;
 }
 
 int receive_file(TransferSession& s, bool crc, const char* mode = "wb") {
   std::FILE* f = std::fopen("in.bin", mode);
-  int r = xmodem_receive(s.ctx, f, crc ? 1 : 0);
+  int r = run_transfer(s.ctx, kProtoXmodem, false, {.use_crc = crc, .file = f}).result;
   std::fclose(f);
   return r;
 }

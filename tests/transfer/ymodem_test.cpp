@@ -11,6 +11,7 @@
 #include "core/context.h"
 #include "tests/transfer/protocol_peers.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
 namespace orn {
@@ -74,7 +75,7 @@ TEST(YmodemReceive, BlockZeroNamesLengthsAndTimes) {
     SendingPeer peer(s, {header(c.sent, c.info), frame(1, data.substr(0, 1024)),
                          frame(2, data.substr(1024)), eot(), end_of_batch()});
     long before = static_cast<long>(std::time(nullptr));
-    EXPECT_EQ(ymodem_receive(s.ctx), 1) << s.ctx.transfer.ymodem.text;
+    EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 1) << s.ctx.transfer.ymodem.text;
     EXPECT_EQ(listing(s.dir.path), std::vector<std::string>{c.local});
     EXPECT_TRUE(test::read_file(s.dir.file(c.local)) == data.substr(0, c.length));
     if (c.mtime >= 0)
@@ -90,7 +91,7 @@ TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
     SCOPED_TRACE(name);
     TransferSession s;
     SendingPeer peer(s, {header(name, "3 0"), frame(1, std::string(128, 'x')), eot()});
-    EXPECT_EQ(ymodem_receive(s.ctx), 0);
+    EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
     EXPECT_TRUE(listing(s.dir.path).empty());
     EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
     EXPECT_EQ(std::string(s.ctx.transfer.ymodem.text).substr(0, 15), "Unable to Open ");
@@ -106,7 +107,7 @@ TEST(YmodemReceive, ALinkUnderTheNameIsRefused) {
     if (target) test::write_file(s.dir.file("target"), "old");
     std::filesystem::create_symlink(s.dir.file("target"), s.dir.file("README.DOC"));
     SendingPeer peer(s, {header("readme.doc", "3 0"), frame(1, std::string(128, 'x')), eot()});
-    EXPECT_EQ(ymodem_receive(s.ctx), 0);
+    EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
     EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
     EXPECT_EQ(std::string(s.ctx.transfer.ymodem.text).substr(0, 15), "Unable to Open ");
     if (target)
@@ -124,7 +125,7 @@ TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
                        frame(2, padded(b.substr(1024), 1024)), eot(), end_of_batch()});
   peer.lose_ack_once[0] = true;  // block 0 comes twice
   peer.damage_once[4] = true;
-  EXPECT_EQ(ymodem_receive(s.ctx), 1);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 1);
   EXPECT_TRUE(test::read_file(s.dir.file("A.BIN")) == a);
   EXPECT_TRUE(test::read_file(s.dir.file("B.BIN")) == b);
 }
@@ -132,7 +133,7 @@ TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
 TEST(YmodemReceive, ElevenTimeoutsEndTheTransfer) {
   TransferSession s;
   SendingPeer peer(s, {});
-  EXPECT_EQ(ymodem_receive(s.ctx), 0);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Maximum number or errors exceeded!");
   EXPECT_EQ(s.sent(), std::string(12, 'C') + kCanCan);
 }
@@ -142,7 +143,7 @@ TEST(YmodemReceive, CanPartWayKeepsThePartReceived) {
   const std::string data = test::pattern_bytes(3000);
   SendingPeer peer(s, {header("part.bin", "3000 0"), frame(1, data.substr(0, 1024)),
                        frame(2, data.substr(1024, 1024)), kCanCan});
-  EXPECT_EQ(ymodem_receive(s.ctx), 0);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
   EXPECT_TRUE(test::read_file(s.dir.file("PART.BIN")) == data.substr(0, 2048));
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "CAN block 3");
 }
@@ -152,7 +153,7 @@ TEST(YmodemReceive, CtrlXCancelsAndKeepsThePart) {
   SendingPeer peer(s, {header("k.bin", "3000 0"), frame(1, std::string(1024, 'k'))});
   s.later(3 * 18);
   s.press({keys::kCtrlX});
-  EXPECT_EQ(ymodem_receive(s.ctx), 0);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
   std::string sent = s.sent();
   EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
   EXPECT_EQ(test::read_file(s.dir.file("K.BIN")), std::string(1024, 'k'));
@@ -179,7 +180,10 @@ TEST(YmodemSend, BlockZeroSizesAndPadding) {
     ::utimensat(AT_FDCWD, s.dir.file("DIR/FILE.TXT").c_str(), times, 0);
     ReceivingPeer peer(s, 'C', true);
     peer.batch = true;
-    EXPECT_EQ(ymodem_send(s.ctx, "DIR\\*.TXT", c.block_size), 1);
+    EXPECT_EQ(
+        run_transfer(s.ctx, kProtoYmodem, true, {.name = "DIR\\*.TXT", .block_size = c.block_size})
+            .result,
+        1);
     ASSERT_EQ(peer.blocks.size(), c.sizes.size() + 2);
     std::string h = peer.blocks[0].data;
     EXPECT_EQ(peer.blocks[0].number, 0);
@@ -205,7 +209,7 @@ TEST(YmodemSend, ALongNameGoesInALargeBlockZero) {
   test::write_file(s.dir.file(name), "x");
   ReceivingPeer peer(s, 'C', true);
   peer.batch = true;
-  EXPECT_EQ(ymodem_send(s.ctx, "n*", 128), 1);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, true, {.name = "n*", .block_size = 128}).result, 1);
   ASSERT_GE(peer.blocks.size(), 1u);
   EXPECT_EQ(peer.blocks[0].data.size(), 1024u);
   EXPECT_EQ(peer.blocks[0].data.substr(0, 151), name + '\0');
@@ -217,7 +221,8 @@ TEST(YmodemSend, EveryMatchGoesAndTheBatchEnds) {
     test::write_file(s.dir.file(f), std::string(f));
   ReceivingPeer peer(s, 'C', true);
   peer.batch = true;
-  EXPECT_EQ(ymodem_send(s.ctx, "*.dat", 1024), 1);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, true, {.name = "*.dat", .block_size = 1024}).result,
+            1);
   std::vector<std::string> names;
   for (const auto& b : peer.blocks)
     if (b.number == 0) names.push_back(b.data.substr(0, b.data.find('\0')));
@@ -253,7 +258,8 @@ TEST(YmodemSend, Failures) {
     ReceivingPeer peer(s, c.start, true);
     peer.batch = true;
     c.setup(peer);
-    EXPECT_EQ(ymodem_send(s.ctx, c.pattern, 1024), 0);
+    EXPECT_EQ(
+        run_transfer(s.ctx, kProtoYmodem, true, {.name = c.pattern, .block_size = 1024}).result, 0);
     EXPECT_STREQ(s.ctx.transfer.ymodem.text, c.message);
   }
 }

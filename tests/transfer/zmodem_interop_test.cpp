@@ -13,6 +13,7 @@
 
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
 namespace orn {
@@ -67,10 +68,13 @@ class ZmodemInterop : public ::testing::Test {
     return r;
   }
   int receive(bool text = false) {
-    return in_orn_dir([&] { return zmodem_receive(rig.ctx(), text ? 1 : 0); });
+    return in_orn_dir(
+        [&] { return run_transfer(rig.ctx(), kProtoZmodem, false, {.text = text}).result; });
   }
   int send(const std::string& pattern) {
-    return in_orn_dir([&] { return zmodem_send(rig.ctx(), pattern.c_str()); });
+    return in_orn_dir([&] {
+      return run_transfer(rig.ctx(), kProtoZmodem, true, {.name = pattern.c_str()}).result;
+    });
   }
   void expect_same(const TempDir& to, const std::vector<File>& fs) {
     for (const File& f : fs) {
@@ -100,7 +104,7 @@ TEST_F(ZmodemInterop, SzToOrnCrc32AndCrc16) {
     char old[4096];
     ASSERT_TRUE(::getcwd(old, sizeof old));
     ASSERT_EQ(::chdir(to.path.c_str()), 0);
-    int result = zmodem_receive(host.ctx(), 0);
+    int result = run_transfer(host.ctx(), kProtoZmodem, false, {}).result;
     ASSERT_EQ(::chdir(old), 0);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(sz.wait(60), 0) << sz.log();

@@ -7,6 +7,7 @@
 #include "serial/comm.h"
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 #include "ui/screen.h"
 
@@ -36,7 +37,9 @@ struct Receive : ZmodemTest {
     w.bin(ZEOF, static_cast<uint32_t>(body.size()));
     return w;
   }
-  int run(bool text = false) { return zmodem_receive(s.ctx, text ? 1 : 0); }
+  int run(bool text = false) {
+    return run_transfer(s.ctx, kProtoZmodem, false, {.text = text}).result;
+  }
 };
 
 TEST_F(Receive, BinaryFileArrivesWithItsTime) {

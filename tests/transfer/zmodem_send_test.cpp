@@ -5,6 +5,7 @@
 
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
+#include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
 namespace orn::test::zmodem {
@@ -22,7 +23,9 @@ struct Send : ZmodemTest {
     receiver_init();
   }
   void end() { answer_hex(ZFIN); }
-  int run(const char* pattern) { return zmodem_send(s.ctx, pattern); }
+  int run(const char* pattern) {
+    return run_transfer(s.ctx, kProtoZmodem, true, {.name = pattern}).result;
+  }
   std::vector<Frame> subpackets() {
     std::vector<Frame> out;
     bool in_data = false;

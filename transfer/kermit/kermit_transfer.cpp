@@ -5,6 +5,7 @@
 #include "platform/key_codes.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_engine.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "ui/screen.h"
 
@@ -30,7 +31,8 @@ char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
 
 }  // namespace kermit
 
-int kermit_transfer(Context& ctx, int mode, const char* pattern) {
+int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
+  Context& ctx = session.ctx;
   auto e = std::make_unique<kermit::Engine>(ctx);
   e->text = mode == 1 || mode == 2;
   e->parity = ctx.settings.parity_code != 0;

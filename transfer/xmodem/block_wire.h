@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "transfer/crc.h"
+#include "transfer/transfer_session.h"
 
 namespace orn {
 
@@ -17,8 +18,6 @@ namespace xfer {
 // The control bytes are ASCII's (platform/ascii.h); a receiver asks for
 // the CRC with this letter where it would NAK for the checksum.
 constexpr uint8_t kCrcRequest = 'C';
-// What wait_byte returns besides a byte and a time-out (kNoByte).
-constexpr int kCancelled = 0x200;
 constexpr size_t kMaxFrame = 3 + 1024 + 2;
 
 uint8_t checksum8(const uint8_t* data, size_t n);

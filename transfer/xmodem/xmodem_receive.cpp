@@ -11,6 +11,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
 
@@ -94,7 +95,8 @@ bool confirmed_cancel(Context& ctx) {
 
 }  // namespace
 
-int xmodem_receive(Context& ctx, std::FILE* file, int use_crc) {
+int xmodem_receive(TransferSession& session, std::FILE* file, int use_crc) {
+  Context& ctx = session.ctx;
   ctx.transfer.xmodem_use_crc = use_crc != 0;
   Receiver r{ctx, file, use_crc != 0, ctx.transfer.xmodem};
   r.m.shown = false;

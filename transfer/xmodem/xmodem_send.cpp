@@ -10,6 +10,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
 
@@ -83,7 +84,8 @@ int await_start(Context& ctx, TransferMessage& m) {
 
 }  // namespace
 
-int xmodem_send(Context& ctx, std::FILE* file, int block_size) {
+int xmodem_send(TransferSession& session, std::FILE* file, int block_size) {
+  Context& ctx = session.ctx;
   TransferMessage& m = ctx.transfer.xmodem;
   if (!await_start(ctx, m)) return 0;
   const size_t size = block_size == 1024 ? 1024 : 128;

@@ -14,6 +14,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
 #include "transfer/ymodem/ymodem_header.h"
@@ -221,7 +222,8 @@ int run(Batch& r) {
 
 }  // namespace
 
-int ymodem_receive(Context& ctx) {
+int ymodem_receive(TransferSession& session) {
+  Context& ctx = session.ctx;
   Batch r(ctx, ctx.transfer.ymodem);
   int result = run(r);
   // A failed file is kept as far as it came.

@@ -16,6 +16,7 @@
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
 #include "transfer/ymodem/ymodem_header.h"
@@ -141,7 +142,8 @@ int send_data(Sender& s, std::FILE* f) {
 
 }  // namespace
 
-int ymodem_send(Context& ctx, const char* pattern, int block_size) {
+int ymodem_send(TransferSession& session, const char* pattern, int block_size) {
+  Context& ctx = session.ctx;
   Sender s{ctx, ctx.transfer.ymodem, block_size == 128 ? 128u : 1024u};
   FileList list;
   bool first = true;

@@ -14,6 +14,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/zmodem/transfer_line.h"
 #include "ui/prompts.h"
@@ -259,7 +260,8 @@ int rzfile(Receiver& r) {
 
 }  // namespace
 
-int zmodem_receive(Context& ctx, int text) {
+int zmodem_receive(TransferSession& session, int text) {
+  Context& ctx = session.ctx;
   Receiver r(ctx, text != 0);
   int c;
   {

@@ -19,6 +19,7 @@
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/zmodem/transfer_line.h"
 #include "transfer/zmodem/zm_layer.h"
@@ -443,7 +444,8 @@ bool count_files(Sender& s, const char* pattern) {
 
 }  // namespace
 
-int zmodem_send(Context& ctx, const char* pattern) {
+int zmodem_send(TransferSession& session, const char* pattern) {
+  Context& ctx = session.ctx;
   Sender s(ctx);
   TransferLine line(ctx);
   s.z.rx_timeout = 600;

@@ -1,0 +1,41 @@
+// The one policy for a file a sender names: where it is stored, under what
+// name, and what happens when that name is taken.  Every receiver opens its
+// files here, so a received name never leaves the download folder and an
+// existing file is never replaced or appended to unless the user allowed it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace orn {
+
+class TransferSession;
+
+// The name a sent name is stored under: its last component (after any
+// '/', '\\' or ':'), without control bytes, leading dots or characters a
+// shell would act on, in the 8.3 form, upper case.  Empty when nothing
+// usable is left.
+std::string received_name(std::string_view sent);
+
+// What a sender asked for when the name is taken (ZMODEM's ZMCLOB and
+// ZMAPND); honoured only when the settings allow it.
+enum class WhenTaken { kNewName, kReplace, kAppend };
+
+struct ReceivedFile {
+  std::FILE* file = nullptr;  // open for writing; the receiver closes it
+  std::string path;           // the host path it was opened at
+  std::string name;           // the name stored under, as the panel shows it
+  bool renamed = false;       // the sent name was taken
+  bool appended = false;      // written after what was there
+  std::string error;          // why nothing was opened (file is null)
+};
+
+// Opens the file for `sent` in `dir` (the download folder; empty: the
+// current one).  Tells the session about a rename; on failure the
+// session is told nothing: the receiver decides whether the file is
+// skipped or failed.
+ReceivedFile open_received(TransferSession& s, const std::string& dir, std::string_view sent,
+                           WhenTaken asked = WhenTaken::kNewName);
+
+}  // namespace orn

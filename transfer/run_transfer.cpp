@@ -1,0 +1,21 @@
+#include "transfer/run_transfer.h"
+
+#include "transfer/transfer_session.h"
+
+namespace orn {
+
+TransferOutcome run_transfer(Context& ctx, int protocol, bool sending, const TransferJob& job) {
+  TransferOutcome out;
+  const TransferProtocol* p = transfer_protocol(protocol);
+  if (!p) return out;
+  TransferSession s(ctx, *p, sending);
+  out.result = (sending ? p->send : p->receive)(s, job);
+  out.ended = s.ended();
+  out.stored = s.files_stored();
+  out.lost = s.files_lost();
+  out.note = s.note();
+  out.done = s.done(out.result);
+  return out;
+}
+
+}  // namespace orn

@@ -1,0 +1,24 @@
+// One transfer as the dialogs and the login script start it: a session for
+// the protocol (the line set up and given back), its engine, and what the
+// user is told.
+#pragma once
+
+#include <string>
+
+#include "transfer/transfer_protocols.h"
+
+namespace orn {
+
+struct Context;
+
+struct TransferOutcome {
+  int result = 0;     // the engine's 1 (completed) or 0
+  bool done = false;  // completed and every file stored whole: "Done."
+  int ended = 0;      // xfer::kCancelled, kLineClosed or kQuit, or 0
+  int stored = 0, lost = 0;
+  std::string note;  // a rename, a skip, a failure's reason
+};
+
+TransferOutcome run_transfer(Context& ctx, int protocol, bool sending, const TransferJob& job);
+
+}  // namespace orn

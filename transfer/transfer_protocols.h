@@ -1,0 +1,54 @@
+// The four protocols as one table.  The File menu, the dialogs and the
+// login script walk it instead of asking which protocol they have: its
+// titles, the questions the dialogs ask, what the line needs and the
+// engine's two entry points.  A fifth protocol is one row and its engine.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "core/commands.h"
+
+namespace orn {
+
+class TransferSession;
+
+// What the user asked for.  A sender sends `name` (a pattern where the
+// protocol is a batch one); an XMODEM receiver stores into `name`.
+struct TransferJob {
+  std::string name;
+  bool text = false;          // text conversion (Kermit, ZMODEM receive)
+  int block_size = 1024;      // XMODEM and YMODEM sends: 1024 or 128
+  bool use_crc = true;        // an XMODEM receive asks for the CRC
+  std::FILE* file = nullptr;  // XMODEM's one file, opened by the caller
+};
+
+// Which questions a dialog asks, by direction.
+struct TransferQuestions {
+  bool name = false;        // a file name or pattern
+  bool text = false;        // T)ext or B)inary
+  bool block_size = false;  // L)arge or S)mall blocks
+  bool crc = false;         // CRC error checking
+};
+
+struct TransferProtocol {
+  int id;                  // kProtoKermit .. kProtoZmodem
+  const char* name;        // "Kermit", "Xmodem", ...
+  const char* send_title;  // the window's title
+  const char* receive_title;
+  bool batch;  // files named by the sender (the Batch items)
+  TransferQuestions send_asks, receive_asks;
+  bool raw_send, raw_receive;  // bytes stored unfiltered meanwhile
+  bool eight_n_one;            // the line goes to 8N1 meanwhile
+  // 1 when the engine's part completed, 0 otherwise; what was stored is
+  // told by the session.
+  int (*send)(TransferSession&, const TransferJob&);
+  int (*receive)(TransferSession&, const TransferJob&);
+};
+
+std::span<const TransferProtocol> transfer_protocols();
+// The row of `id`, or null.
+const TransferProtocol* transfer_protocol(int id);
+
+}  // namespace orn

@@ -1,0 +1,101 @@
+#include "transfer/transfer_session.h"
+
+#include "core/context.h"
+#include "platform/ascii.h"
+#include "platform/key_codes.h"
+#include "platform/ticks.h"
+#include "serial/comm.h"
+#include "serial/comm_wait.h"
+#include "serial/line_state.h"
+#include "serial/serial_state.h"
+#include "transfer/transfer_protocols.h"
+
+namespace orn {
+
+namespace {
+
+// A closed line is looked for at least this often while a read waits.
+constexpr uint32_t kLineCheckTicks = 9;
+
+}  // namespace
+
+TransferSession::TransferSession(Context& c, const TransferProtocol& p, bool send)
+    : ctx(c), protocol(p), sending(send) {
+  if (send ? p.raw_send : p.raw_receive) raw_.emplace(ctx);
+  if (p.eight_n_one) format_.emplace(ctx);
+  had_carrier_ = comm_carrier(ctx);
+}
+
+TransferSession::~TransferSession() = default;
+
+bool TransferSession::silent() const { return ctx.script_active != 0; }
+
+int TransferSession::end_with(int why) {
+  if (!ended_) ended_ = why;
+  return ended_;
+}
+
+int TransferSession::check() {
+  if (ended_) return ended_;
+  ctx.plat.poll();
+  KeyCode k;
+  while (ctx.plat.key_ready(k)) {
+    uint8_t c = key_char(ctx.plat.take_key());
+    if (c == ascii::kEsc || c == ascii::kCan) return end_with(xfer::kCancelled);
+  }
+  // What arrived before the close is read first.
+  if (comm_line_closed(ctx)) return end_with(xfer::kLineClosed);
+  if (had_carrier_ && !comm_carrier(ctx)) return end_with(xfer::kLineClosed);
+  return 0;
+}
+
+int TransferSession::read(uint32_t ticks) {
+  uint32_t deadline = comm_deadline(ctx, ticks);
+  for (;;) {
+    if (ended_) return ended_;
+    if (!ctx.serial.ring.empty()) return comm_read_byte(ctx);
+    if (int e = check()) return e;
+    if (comm_deadline_passed(ctx, deadline)) return xfer::kTimeout;
+    uint32_t slice = comm_deadline(ctx, kLineCheckTicks);
+    uint32_t until = deadline_passed(slice, deadline) ? deadline : slice;
+    if (comm_wait_event(ctx, until, true) == WaitResult::kQuit) return end_with(xfer::kQuit);
+  }
+}
+
+size_t TransferSession::take_waiting(uint8_t* out, size_t n) {
+  size_t got = 0;
+  const uint8_t* run = nullptr;
+  while (got < n) {
+    size_t k = comm_peek_run(ctx, &run, n - got);
+    if (k == 0) break;
+    for (size_t i = 0; i < k; ++i) out[got + i] = run[i];
+    comm_take_run(ctx, k);
+    got += k;
+  }
+  return got;
+}
+
+void TransferSession::drain(uint32_t quiet, uint32_t limit) {
+  uint32_t end = comm_deadline(ctx, limit);
+  for (;;) {
+    const uint8_t* run = nullptr;
+    while (size_t n = comm_peek_run(ctx, &run, kRingSize)) comm_take_run(ctx, n);
+    uint32_t until = comm_deadline(ctx, quiet);
+    if (deadline_passed(until, end)) until = end;
+    if (comm_wait_event(ctx, until, false) != WaitResult::kByte) return;
+  }
+}
+
+void TransferSession::renamed(const std::string& name) { note_ = "Saved as " + name; }
+
+void TransferSession::skipped(const std::string& reason) {
+  ++lost_;
+  note_ = reason;
+}
+
+void TransferSession::failed(const std::string& reason) {
+  ++lost_;
+  note_ = reason;
+}
+
+}  // namespace orn

@@ -1,0 +1,84 @@
+// What every engine is handed for one transfer: the line as its protocol
+// needs it (set once, given back on every way out), the one timed read
+// that Esc, Ctrl-X, a closed line and the program's end all interrupt, the
+// drain after a cancel, and what became of each file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "serial/line_scope.h"
+#include "serial/rx_ring.h"
+
+namespace orn {
+
+struct Context;
+struct TransferProtocol;
+
+namespace xfer {
+// What a read gives besides a byte; all lie above 0xFF, as kNoByte does.
+constexpr int kTimeout = kNoByte;
+constexpr int kCancelled = 0x200;   // the user pressed Esc or Ctrl-X
+constexpr int kLineClosed = 0x201;  // the line closed or lost its carrier
+constexpr int kQuit = 0x202;        // the program must end
+// True for every result that ends the transfer (not a byte, not a time-out).
+constexpr bool ends_transfer(int r) { return r >= kCancelled; }
+}  // namespace xfer
+
+class TransferSession {
+ public:
+  TransferSession(Context& ctx, const TransferProtocol& protocol, bool sending);
+  ~TransferSession();
+  TransferSession(const TransferSession&) = delete;
+  TransferSession& operator=(const TransferSession&) = delete;
+
+  Context& ctx;
+  const TransferProtocol& protocol;
+  const bool sending;
+
+  // The next byte within `ticks`, or xfer::kTimeout, kCancelled,
+  // kLineClosed or kQuit.  Keys other than Esc and Ctrl-X are dropped.
+  int read(uint32_t ticks);
+  // Bytes already waiting in the ring, at most `n`, without a wait.
+  size_t take_waiting(uint8_t* out, size_t n);
+  // Looks at the keys and the line without waiting: 0 to go on, or
+  // kCancelled, kLineClosed or kQuit.  What it finds stays found.
+  int check();
+  // The first of kCancelled, kLineClosed, kQuit seen, or 0.
+  int ended() const { return ended_; }
+  // After a cancel or a failure: drops what the peer still sends until
+  // the line has been quiet for `quiet` ticks (at most `limit` ticks), so
+  // none of it reaches the terminal.
+  void drain(uint32_t quiet = 18, uint32_t limit = 18 * 10);
+
+  // A login script runs it: the panel stays silent.
+  bool silent() const;
+
+  // What became of the files.  A receiver calls stored() for each file
+  // kept whole, renamed() when it had to take another name, skipped()
+  // and failed() with the reason; a sender calls stored() for each file
+  // the peer acknowledged whole.
+  void stored() { ++stored_; }
+  void renamed(const std::string& name);
+  void skipped(const std::string& reason);
+  void failed(const std::string& reason);
+  int files_stored() const { return stored_; }
+  int files_lost() const { return lost_; }
+  // The last note a user must read (a rename, a skip, a failure's reason).
+  const std::string& note() const { return note_; }
+  // "Done." is true only when the engine completed and nothing was lost.
+  bool done(int engine_result) const { return engine_result == 1 && lost_ == 0 && !ended_; }
+
+ private:
+  int end_with(int why);
+  std::optional<ScopedRawReceive> raw_;
+  std::optional<ScopedLineFormat8N1> format_;
+  bool had_carrier_ = false;
+  int ended_ = 0;
+  int stored_ = 0, lost_ = 0;
+  std::string note_;
+};
+
+}  // namespace orn
