@@ -46,6 +46,12 @@ void panel_bytes(Context& ctx, long bytes) {
   write_text_at(ctx, kCountRow, kBytesCol, text);
 }
 
+void panel_progress(Context& ctx, long done, long total) {
+  if (ctx.script_active) return;
+  (void)total;
+  panel_bytes(ctx, done);
+}
+
 void panel_clear_message(Context& ctx) {
   if (ctx.script_active) return;
   field(ctx, kMessageRow, kMessageCol, "");

@@ -14,6 +14,10 @@ void panel_counts(Context& ctx, long blocks, long bytes);
 // The Bytes field alone (a sender that counts no blocks).
 void panel_bytes(Context& ctx, long bytes);
 void panel_clear_message(Context& ctx);
+// Where a file stands: `done` bytes of `total` (-1: the protocol gave no
+// total).  Engines call it as bytes move; the panel itself keeps the
+// updates to a few a second.
+void panel_progress(Context& ctx, long done, long total);
 // Formats the message (printf style, at most two int arguments) into the
 // engine's marker, shows it and marks it with `block`.
 void panel_message(Context& ctx, TransferMessage& m, long block, const char* format, int a = 0,
