@@ -29,6 +29,10 @@ struct Phase {
   std::vector<Key> keys;
 };
 
+void PrintTo(const Phase& p, std::ostream* os) {
+  *os << p.name << ", " << p.keys.size() << " keys";
+}
+
 std::string read_file(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream ss;

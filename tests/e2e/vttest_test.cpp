@@ -36,6 +36,12 @@ struct Menu {
   bool prompt_only = false;
 };
 
+void PrintTo(const Menu& m, std::ostream* os) {
+  *os << m.name << ", choices";
+  for (const char* c : m.path) *os << ' ' << c;
+  *os << ", " << m.screens << (m.screens == 1 ? " screen" : " screens");
+}
+
 fs::path fixture(const std::string& name) {
   return fs::path(ORN_SOURCE_DIR) / "tests/e2e/fixtures" / (name + ".txt");
 }

@@ -247,6 +247,8 @@ struct Socat {
 
 enum class Kind { kExec, kDevice };
 
+void PrintTo(Kind k, std::ostream* os) { *os << (k == Kind::kExec ? "exec pty" : "socat device"); }
+
 struct Line {
   Socat socat;
   pid_t peer = -1;

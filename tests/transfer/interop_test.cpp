@@ -199,6 +199,10 @@ struct FaultyCase {
   unsigned seed;
 };
 
+void PrintTo(const FaultyCase& c, std::ostream* os) {
+  *os << c.name << ", peer " << c.peer << ", seed " << c.seed;
+}
+
 int send_xmodem_1k(Context& ctx) {
   std::FILE* f = std::fopen("data.bin", "rb");
   int r = run_transfer(ctx, kProtoXmodem, true, {.block_size = 1024, .file = f}).result;

@@ -23,6 +23,8 @@ struct MenuCase {
   const char* shown;  // the name in the panel
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name << ", peer " << c.peer; }
+
 const MenuCase kMenuCases[] = {
     {"XmodemSend", "x", "XMODEM File Transfer: PC to Host", "menu.bin", "l", "rx -c menu.bin", true,
      "MENU.BIN"},

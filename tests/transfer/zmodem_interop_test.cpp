@@ -199,6 +199,10 @@ struct FaultCase {
   size_t size;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << "one byte in " << c.one_in << ", " << c.size << " bytes";
+}
+
 class ZmodemFaults : public ZmodemInterop, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ZmodemFaults, EveryFileArrivesWholeBothWays) {
