@@ -15,27 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/transfer/reference_crc.h"
 #include "tests/transfer/transfer_fixture.h"
 
 namespace orn::test {
 
 constexpr char kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18;
-
-// CRC-16/XMODEM bit by bit, data bits in at bit 0 and two zero bytes fed
-// after the data: computed apart from the engines' table.
-inline uint16_t slow_crc(const std::string& data) {
-  uint32_t reg = 0;
-  auto feed = [&](uint8_t byte) {
-    for (int i = 7; i >= 0; --i) {
-      reg = (reg << 1) | ((byte >> i) & 1);
-      if (reg & 0x10000) reg ^= 0x11021;
-    }
-  };
-  for (char c : data) feed(static_cast<uint8_t>(c));
-  feed(0);
-  feed(0);
-  return static_cast<uint16_t>(reg);
-}
 
 inline std::string frame(int number, const std::string& data, bool crc = true) {
   std::string f(1, data.size() == 1024 ? kStx : kSoh);
@@ -43,7 +28,7 @@ inline std::string frame(int number, const std::string& data, bool crc = true) {
   f += static_cast<char>(255 - (number & 0xFF));
   f += data;
   if (crc) {
-    uint16_t c = slow_crc(data);
+    uint16_t c = reference_crc16(data);
     f += static_cast<char>(c >> 8);
     f += static_cast<char>(c & 0xFF);
   } else {

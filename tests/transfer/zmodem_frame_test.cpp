@@ -92,7 +92,7 @@ TEST(ZmodemCodec, HeadersAndSubpacketsAsOnTheWire) {
   std::string sub(
       reinterpret_cast<char*>(out),
       encode_subpacket(e, reinterpret_cast<const uint8_t*>("ab"), 2, ZCRCW, false, out));
-  uint16_t crc = crc16_update(crc16(reinterpret_cast<const uint8_t*>("ab"), 2), ZCRCW);
+  uint16_t crc = reference_crc16(std::string("ab") + static_cast<char>(ZCRCW));
   std::string want =
       std::string("ab\x18k") + static_cast<char>(crc >> 8) + static_cast<char>(crc & 0xFF) + "\x11";
   EXPECT_EQ(sub, want);

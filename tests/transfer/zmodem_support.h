@@ -1,7 +1,8 @@
 // ZMODEM tests on the test machine: a scratch directory as the current
 // directory, a session whose line is ready for a transfer, frames built
 // for scripted input, and a reader that splits what the program sent into
-// headers and subpackets.
+// headers and subpackets, checking each against a CRC of its own: a frame
+// whose check bytes are wrong fails the test that read it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/fixture.h"
-#include "transfer/crc.h"
+#include "tests/transfer/reference_crc.h"
 #include "transfer/zmodem/zm_codec.h"
 #include "transfer/zmodem/zm_proto.h"
 
@@ -108,6 +109,21 @@ struct Frame {
   uint32_t pos() const { return read_position(h); }
 };
 
+// Whether `check` (the bytes after `covered` on the wire) is the frame's
+// CRC: CRC-16 most significant byte first, CRC-32 least significant first.
+inline bool check_matches(const std::string& covered, const std::string& check, bool c32) {
+  uint32_t want = c32 ? reference_crc32(covered) : reference_crc16(covered);
+  uint32_t got = 0;
+  for (size_t k = 0; k < check.size(); ++k) {
+    uint8_t b = static_cast<uint8_t>(check[k]);
+    got |= c32 ? uint32_t{b} << (8 * k) : uint32_t{b} << (8 * (check.size() - 1 - k));
+  }
+  bool ok = check.size() == (c32 ? 4u : 2u) && got == want;
+  EXPECT_TRUE(ok) << "a " << (c32 ? "CRC-32" : "CRC-16") << " frame was sent with check "
+                  << std::hex << got << ", its bytes give " << want;
+  return ok;
+}
+
 // Splits the program's output into frames.  A binary ZFILE, ZDATA,
 // ZSINIT or ZCOMMAND header is followed by subpackets up to a ZCRCE or
 // ZCRCW end.
@@ -147,7 +163,8 @@ inline std::vector<Frame> frames_of(const std::string& out) {
         b = static_cast<uint8_t>(std::stoi(out.substr(i, 2), nullptr, 16));
         i += 2;
       }
-      f.good = crc16(raw, 7) == 0;
+      std::string r(reinterpret_cast<char*>(raw), 7);
+      f.good = check_matches(r.substr(0, 5), r.substr(5), false);
       f.type = raw[0];
       for (int k = 0; k < 4; ++k) f.h.b[k] = raw[k + 1];
       fs.push_back(f);
@@ -171,7 +188,8 @@ inline std::vector<Frame> frames_of(const std::string& out) {
         if (!unescape(v)) return fs;
         raw[k] = static_cast<uint8_t>(v);
       }
-      f.good = c32 ? crc32(raw, 9) == kCrc32Residue : crc16(raw, 7) == 0;
+      std::string r(reinterpret_cast<char*>(raw), n);
+      f.good = check_matches(r.substr(0, 5), r.substr(5), c32);
       f.type = raw[0];
       for (int k = 0; k < 4; ++k) f.h.b[k] = raw[k + 1];
       fs.push_back(f);
@@ -182,13 +200,12 @@ inline std::vector<Frame> frames_of(const std::string& out) {
           while (unescape(v) && v < 0x100) d.data += static_cast<char>(v);
           if (v < 0x100) return fs;
           d.end = static_cast<uint8_t>(v & 0xFF);
-          std::string all = d.data + static_cast<char>(d.end);
+          std::string check;
           for (int k = 0; k < (c32 ? 4 : 2); ++k) {
             if (!unescape(v)) return fs;
-            all += static_cast<char>(v);
+            check += static_cast<char>(v);
           }
-          auto* p = reinterpret_cast<const uint8_t*>(all.data());
-          d.good = c32 ? crc32(p, all.size()) == kCrc32Residue : crc16(p, all.size()) == 0;
+          d.good = check_matches(d.data + static_cast<char>(d.end), check, c32);
           fs.push_back(d);
           if (d.end == ZCRCE || d.end == ZCRCW) break;
         }
