@@ -44,8 +44,9 @@ struct E2eConfig : ::testing::Test {
     for (int i = 1; i < r && pos != std::string::npos; ++i) pos = screen.find('\n', pos) + 1;
     return screen.substr(pos, screen.find('\n', pos) - pos);
   }
-  // A pty pair: ORN opens one end, the test writes to the other.
-  void start_socat() {
+  // A pty pair: ORN opens one end, the test writes to the other.  False
+  // when its two links never appeared.
+  bool start_socat() {
     socat = ::fork();
     if (socat == 0) {
       std::string a = "pty,raw,echo=0,link=" + (dir / "a").string();
@@ -54,9 +55,11 @@ struct E2eConfig : ::testing::Test {
       ::_exit(127);
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(fs::exists(dir / "a") && fs::exists(dir / "b")) &&
-           std::chrono::steady_clock::now() < end)
+    while (std::chrono::steady_clock::now() < end) {
+      if (fs::exists(dir / "a") && fs::exists(dir / "b")) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
   void stop_socat() {
     if (socat <= 0) return;
@@ -133,7 +136,7 @@ TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
 
 TEST_F(E2eConfig, SuspendKeepsTheScreenForTheNextStartAndExitRemovesIt) {
   std::ofstream(dir / "HOST.VT") << "name=Host\nstatus=on\n";
-  start_socat();
+  ASSERT_TRUE(start_socat()) << "socat made no pty pair";
   std::string screen_before;
   std::string cursor_before;
   {
@@ -150,7 +153,7 @@ TEST_F(E2eConfig, SuspendKeepsTheScreenForTheNextStartAndExitRemovesIt) {
   ASSERT_TRUE(fs::exists(dir / "HOST.SCR"));
   EXPECT_EQ(fs::file_size(dir / "HOST.SCR"), 3846u);
   stop_socat();
-  start_socat();
+  ASSERT_TRUE(start_socat()) << "socat made no pty pair";
   {
     test::Tmux t(orn("--com1 " + (dir / "a").string() + " host"));
     ASSERT_TRUE(t.wait_for("cursor after it")) << t.capture();

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -26,7 +25,8 @@ TEST(StalledPeers, AHostThatPrintsAnXoffAndFloodsRunsToItsEnd) {
 }
 
 // A TCP peer that asks for status reports without end and never reads the
-// answers: the answers back up, and the local keys still work at once.
+// answers: the answers back up until row 1 says the line is stalled, and
+// the local keys still work at once.
 TEST(StalledPeers, AltXOpensItsMenuWhileATcpPeerNeverReads) {
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
@@ -50,7 +50,7 @@ TEST(StalledPeers, AltXOpensItsMenuWhileATcpPeerNeverReads) {
   test::Tmux t("exec " + std::string(ORN_BINARY) +
                " --com1 tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
   ASSERT_TRUE(t.wait_for("Settings   Modem"));
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the answers back up
+  ASSERT_TRUE(t.wait_for("Line Stalled", 30)) << t.capture();
   t.keys("M-x");
   EXPECT_TRUE(t.wait_for("Exit    ", 30)) << t.capture();
   done = true;

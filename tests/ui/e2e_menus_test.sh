@@ -45,7 +45,8 @@ $T new-session -d -s main -x 80 -y 25 \
   "$ORN --com1 'exec:/bin/cat'; echo \"orn ended \$?\"; exec sleep 120" || exit 1
 
 # The splash screen ends with a key; then a line of text to keep on screen.
-sleep 1; $T send-keys -t main Space
+check "splash screen shown" wait_for has_at 23 1 "ORN version"
+$T send-keys -t main Space
 $T send-keys -t main -l "terminal text"
 check "typed text echoed" wait_for has_at 2 1 "terminal text"
 BEFORE=$(pane)
