@@ -24,7 +24,13 @@
 // end.  On a pty that throws away bytes the other side has not read yet,
 // bytes a real UART would already have sent, so the other side waits for
 // an answer that never comes.  The shim keeps the output of such a flush on
-// a pty (input is still flushed).  ORN itself never discards its output.
+// a pty.  ORN itself never discards its output.
+// The receivers also flush their input right after each answer (ACK, NAK,
+// 'C').  On a pty ORN's next block is often there before that flush, where
+// a line would still be carrying it; the peer then waits out its own
+// time-out (5 to 14 s) for a block it threw away.  So a flush that follows
+// the peer's own write with no read between drops only what had arrived
+// before that write; any other input flush drops everything.
 //
 // Example:
 //   PtyPair a, b;  Relay relay(a, b);  TempDir dir;

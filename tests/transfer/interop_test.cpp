@@ -1,11 +1,12 @@
 // ORN's XMODEM and YMODEM engines against the lrzsz programs, both ways,
 // over two pseudo-terminals joined by the relay (tests/support/pty_link.h;
-// the peers run with the flush shim, since their closing tcflush on a pty
-// would throw away bytes a real UART would already have sent).  Every
-// file is compared byte for byte; batch names, lengths and times are
-// checked on arrival.  The faulty-link runs drop, double or corrupt one
-// byte in 20,000: a file either arrives whole or the transfer fails with
-// the part received kept, never a wrong file reported as done.
+// the peers run with the flush shim, since their tcflush on a pty would
+// throw away bytes a real line would not have delivered yet or would
+// already have sent).  Every file is compared byte for byte; batch names,
+// lengths and times are checked on arrival.  The faulty-link runs drop,
+// double or corrupt one byte in 20,000: a file either arrives whole or the
+// transfer fails with the part received kept, never a wrong file reported
+// as done.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
