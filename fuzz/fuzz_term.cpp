@@ -11,6 +11,7 @@
 #include "platform/test_machine.h"
 #include "terminal/replay.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_state.h"
 #include "ui/screen.h"
 
 namespace {
