@@ -13,6 +13,8 @@
 #include "platform/test_machine.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "transfer/transfer_protocols.h"
+#include "transfer/transfer_session.h"
 #include "transfer/zmodem/zm_layer.h"
 
 namespace {
@@ -36,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->settings.port_base = orn::kCom1Base;
   orn::comm_switch_port(*ctx, orn::kCom1Base);
   ctx->serial.rx_raw = 1;
-  Layer z(*ctx, (setup & 1) ? Role::kSender : Role::kReceiver);
+  const bool sender = (setup & 1) != 0;
+  orn::TransferSession session(*ctx, *orn::transfer_protocol(orn::kProtoZmodem), sender);
+  Layer z(session, sender ? Role::kSender : Role::kReceiver);
   z.tx.escape_controls = (setup & 2) != 0;
   z.rx_timeout = (setup & 4) ? 600 : 100;
   z.line_speed = (setup & 8) ? 300 : 115200;

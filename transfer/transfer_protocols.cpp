@@ -78,7 +78,7 @@ constexpr TransferProtocol kProtocols[] = {
      {.text = true},
      true,
      true,
-     false,
+     true,
      &zmodem_send_job,
      &zmodem_receive_job},
 };

@@ -68,6 +68,10 @@ class TransferSession {
   int files_lost() const { return lost_; }
   // The last note a user must read (a rename, a skip, a failure's reason).
   const std::string& note() const { return note_; }
+  // A host command the peer asked for and the user allowed, to run once
+  // the line is given back (run_transfer runs it).
+  std::string later_command;
+
   // "Done." is true only when the engine completed and nothing was lost.
   bool done(int engine_result) const { return engine_result == 1 && lost_ == 0 && !ended_; }
 

@@ -5,6 +5,8 @@
 
 #include "serial/serial_state.h"
 #include "tests/transfer/zmodem_support.h"
+#include "transfer/transfer_protocols.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/zmodem/zm_layer.h"
 #include "transfer/zmodem/zm_proto.h"
@@ -17,7 +19,8 @@ struct FrameLayer : ZmodemTest {
     ZmodemTest::SetUp();
     s.ctx.serial.rx_raw = 1;
   }
-  Layer z{s.ctx, Role::kReceiver};
+  TransferSession session{s.ctx, *transfer_protocol(kProtoZmodem), false};
+  Layer z{session, Role::kReceiver};
 };
 
 std::string escaped(uint8_t b, uint8_t last, bool controls) {
@@ -252,12 +255,12 @@ TEST_F(FrameLayer, BrokenSubpackets) {
       {"bad escape", std::string("ab\x18\x05"), ERROR},
   };
   for (const Case& c : cases) {
-    comm_flush_input(s.ctx);
+    zm_flush_input(z);
     z.rx_kind = ZBIN;
     s.receive(c.in);
     EXPECT_EQ(zrdata(z, buf, sizeof buf), c.want) << c.what;
   }
-  comm_flush_input(s.ctx);
+  zm_flush_input(z);
   uint32_t t0 = now();
   s.receive("ab");
   EXPECT_EQ(zrdata(z, buf, sizeof buf), TIMEOUT);
@@ -265,7 +268,7 @@ TEST_F(FrameLayer, BrokenSubpackets) {
 }
 
 TEST_F(FrameLayer, SendersEmitThroughTheLine) {
-  Layer out(s.ctx, Role::kSender);
+  Layer out(session, Role::kSender);
   out.znulls = 3;
   out.send_crc32 = true;
   zsbhdr(out, ZDATA, store_position(5));

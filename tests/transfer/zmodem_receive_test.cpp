@@ -48,9 +48,9 @@ TEST_F(Receive, BinaryFileArrivesWithItsTime) {
   Wire w = one_file("dir/sub/data.bin", body);
   finish(w, now() + 2);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("data.bin"), body);
+  EXPECT_EQ(read("DATA.BIN"), body);
   struct stat st {};
-  ASSERT_EQ(stat("data.bin", &st), 0);
+  ASSERT_EQ(stat("DATA.BIN", &st), 0);
   EXPECT_EQ(st.st_mtime, 014220000000);
   auto hs = headers_of(s.sent());
   ASSERT_GE(hs.size(), 4u);
@@ -62,52 +62,68 @@ TEST_F(Receive, BinaryFileArrivesWithItsTime) {
   EXPECT_EQ(hs.back().type, ZFIN);
 }
 
-TEST_F(Receive, ExistingFileSkippedUnlessClobberAsked) {
+// A taken name gets the renaming digits; the sender's replace or append
+// is honoured only when the settings allow it.
+TEST_F(Receive, TakenNameGetsANewNameUnlessOverwriteIsAllowed) {
   struct Case {
+    int allow;
     uint8_t zf1;
-    std::string want;
-    bool skipped;
-  } cases[] = {{0, "old", true}, {ZMCLOB, "new data", false}};
+    std::string kept, renamed;  // KEEP.TXT and KEE0.TXT (the new name) after ("": none)
+  } cases[] = {
+      {0, 0, "old", "new data"}, {0, ZMCLOB, "old", "new data"}, {0, ZMAPND, "old", "new data"},
+      {1, 0, "old", "new data"}, {1, ZMCLOB, "new data", ""},    {1, ZMAPND, "oldnew data", ""},
+  };
   for (const Case& c : cases) {
-    write("keep.txt", "old");
+    SCOPED_TRACE(std::to_string(c.allow) + " " + std::to_string(c.zf1));
+    std::filesystem::remove("KEE0.TXT");
+    write("KEEP.TXT", "old");
+    s.ctx.settings.allow_overwrite = static_cast<uint8_t>(c.allow);
     s.machine.clear_out();
-    Wire w;
-    w.file("keep.txt", "8 0 100644", 0, c.zf1);
-    // A skipped file's data never comes: the sender goes on with ZFIN.
-    Wire rest;
-    if (!c.skipped) rest.bin(ZDATA, 0).data("new data", ZCRCE).bin(ZEOF, 8);
-    s.machine.line_in(w.bytes + rest.bytes, now() + 1);
-    Wire end;
-    finish(end, now() + 3);
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(read("keep.txt"), c.want);
-    bool saw_skip = false;
-    for (const Frame& f : headers_of(s.sent())) saw_skip |= f.type == ZSKIP;
-    EXPECT_EQ(saw_skip, c.skipped);
+    Wire w = one_file("keep.txt", "new data", c.zf1);
+    finish(w, now() + 1);
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+    EXPECT_TRUE(out.done);
+    EXPECT_EQ(read("KEEP.TXT"), c.kept);
+    EXPECT_EQ(std::filesystem::exists("KEE0.TXT"), !c.renamed.empty());
+    if (!c.renamed.empty()) {
+      EXPECT_EQ(read("KEE0.TXT"), c.renamed);
+      EXPECT_EQ(out.note, "Saved as KEE0.TXT");
+      EXPECT_STREQ(s.ctx.transfer.zmodem.text, "Saved as KEE0.TXT");
+    }
   }
 }
 
-// A link planted under the name is skipped, clobbering or not: what it
-// points at keeps its bytes, or is never made.
-TEST_F(Receive, ALinkUnderTheNameIsSkipped) {
-  for (uint8_t zf1 : {uint8_t{0}, uint8_t{ZMCLOB}}) {
+// A link planted under the name is never written through: without leave
+// to overwrite the file takes another name; with it the file cannot be
+// created, is skipped and the verdict says why.  What the link points at
+// keeps its bytes, or is never made.
+TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
+  for (int allow : {0, 1}) {
     for (bool target : {true, false}) {
       SCOPED_TRACE(std::string(target ? "a link to a file" : "a link to nothing") +
-                   (zf1 ? ", clobber" : ""));
+                   (allow ? ", overwrite allowed" : ""));
       std::filesystem::remove("target");
-      std::filesystem::remove("keep.txt");
+      std::filesystem::remove("KEEP.TXT");
+      std::filesystem::remove("KEE0.TXT");
       if (target) write("target", "old");
-      std::filesystem::create_symlink("target", "keep.txt");
+      std::filesystem::create_symlink("target", "KEEP.TXT");
+      s.ctx.settings.allow_overwrite = static_cast<uint8_t>(allow);
       s.machine.clear_out();
-      Wire w;
-      w.file("keep.txt", "8 0 100644", 0, zf1);
-      s.machine.line_in(w.bytes, now() + 1);
-      Wire end;
-      finish(end, now() + 3);
-      EXPECT_EQ(run(), 1);
+      // A skipped file's data never comes: the sender goes on with ZFIN.
+      Wire w = allow ? Wire{}.file("keep.txt", "8 0 100644", 0, ZMCLOB)
+                     : one_file("keep.txt", "new data", ZMCLOB);
+      finish(w, now() + 1);
+      TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+      EXPECT_EQ(out.result, 1);
       bool saw_skip = false;
       for (const Frame& f : headers_of(s.sent())) saw_skip |= f.type == ZSKIP;
-      EXPECT_TRUE(saw_skip);
+      EXPECT_EQ(saw_skip, allow == 1);
+      EXPECT_EQ(out.done, allow == 0);
+      if (allow) {
+        EXPECT_EQ(out.note, "Unable to create KEEP.TXT");
+      } else {
+        EXPECT_EQ(read("KEE0.TXT"), "new data");
+      }
       EXPECT_EQ(std::filesystem::exists("target"), target);
       if (target) {
         EXPECT_EQ(read("target"), "old");
@@ -122,7 +138,7 @@ TEST_F(Receive, TextConversionEndsAtCtrlZ) {
   w.bin(ZDATA, 0).data("A\nB\x1A", ZCRCG).data("C", ZCRCE).bin(ZEOF, 5);
   finish(w, now() + 1);
   EXPECT_EQ(run(true), 1);
-  EXPECT_EQ(read("notes.txt"), "A\r\nB");
+  EXPECT_EQ(read("NOTES.TXT"), "A\r\nB");
 }
 
 TEST_F(Receive, TextRequestAndSenderOptions) {
@@ -137,7 +153,7 @@ TEST_F(Receive, TextRequestAndSenderOptions) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    std::string name = "t" + std::to_string(n++);
+    std::string name = "T" + std::to_string(n++);
     Wire w;
     w.file(name, std::string("5 0 ") + c.mode, c.zf0);
     w.bin(ZDATA, 0).data("a\r\nb\n", ZCRCE).bin(ZEOF, 5);
@@ -152,11 +168,11 @@ TEST_F(Receive, NamesStayInTheCurrentDirectory) {
     const char* sent;
     const char* stored;  // "" when refused
   } cases[] = {
-      {"src/lib/longname.text", "longname.tex"},
-      {"../../evil.sh", "evil.sh"},
-      {"/etc/passwd", "passwd"},
+      {"src/lib/longname.text", "LONGNAME.TEX"},
+      {"../../evil.sh", "EVIL.SH"},
+      {"/etc/passwd", "PASSWD"},
       {"C:\\DOS\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
-      {"verylongname", "verylong"},
+      {"verylongname", "VERYLONG"},
       {"..", ""},
       {"dir/", ""},
   };
@@ -196,7 +212,7 @@ TEST_F(Receive, WrongPositionGetsAttentionAndOwnPosition) {
   good.bin(ZDATA, 0).data("abcd", ZCRCE).bin(ZEOF, 4);
   finish(good, now() + 6);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("f.bin"), "abcd");
+  EXPECT_EQ(read("F.BIN"), "abcd");
   std::string out = s.sent();
   auto hs = headers_of(out);
   int rpos = 0;
@@ -212,16 +228,49 @@ TEST_F(Receive, WrongPositionGetsAttentionAndOwnPosition) {
   EXPECT_TRUE(acked_zsinit);
 }
 
-TEST_F(Receive, EndWithoutOverAndOutStillSucceeds) {
-  Wire w;
-  w.hex(ZFIN);
-  s.machine.line_in(w.bytes, now() + 1);
-  uint32_t t0 = now();
-  EXPECT_EQ(run(), 1);
-  int zfins = 0;
-  for (const Frame& f : headers_of(s.sent())) zfins += f.type == ZFIN;
-  EXPECT_EQ(zfins, 3);
-  EXPECT_GE(now() - t0, 3u * 10 * 18);
+// The receiver answers each ZFIN the sender sends, and nothing else: a
+// sender that has gone leaves a shell, which would take a ZFIN for a
+// command.  It waits for "OO" no longer than the sender's own time-out,
+// and not at all once the line has closed.
+TEST_F(Receive, ZfinAnsweredOnlyWhileTheSenderAsks) {
+  struct Case {
+    const char* what;
+    std::string after;  // what the sender sends a second after its ZFIN
+    bool closes;        // then the line closes
+    int result, answers;
+    uint32_t within;  // ticks the end takes at most
+  } cases[] = {
+      {"over and out", "OO", false, 1, 1, 2 * 18},
+      {"over and out after noise", "\r\n\x11OO", false, 1, 1, 2 * 18},
+      {"asked again", Wire{}.hex(ZFIN).bytes + "OO", false, 1, 2, 3 * 18},
+      {"sender silent", "", false, 1, 1, 12 * 18},
+      {"line closes", "", true, 0, 1, 3 * 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.open_line();
+    s.machine.clear_out();
+    uint32_t t0 = now();
+    s.machine.line_in(Wire{}.hex(ZFIN).bytes, t0 + 1);
+    if (!c.after.empty()) s.machine.line_in(c.after, t0 + 18);
+    if (c.closes) s.machine.line_close(t0 + 18);
+    EXPECT_EQ(run(), c.result);
+    EXPECT_LE(now() - t0, c.within);
+    std::string out = s.sent();
+    auto hs = headers_of(out);
+    int zfins = 0;
+    for (const Frame& f : hs) zfins += f.type == ZFIN;
+    EXPECT_EQ(zfins, c.answers);
+    // The last answer is the last thing sent.
+    EXPECT_EQ(out.rfind("**\x18"
+                        "B08"),
+              out.rfind("**\x18"
+                        "B"));
+    EXPECT_EQ(out.find('*', out.rfind("**\x18"
+                                      "B08") +
+                                4),
+              std::string::npos);
+  }
 }
 
 TEST_F(Receive, CtrlXInDataCancelsAndKeepsThePart) {
@@ -231,7 +280,7 @@ TEST_F(Receive, CtrlXInDataCancelsAndKeepsThePart) {
   s.machine.line_in(w.bytes, now() + 1);
   s.machine.key(keys::kCtrlX, now() + 5 * 18);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(read("part.bin"), std::string(1024, 'p'));
+  EXPECT_EQ(read("PART.BIN"), std::string(1024, 'p'));
   std::string out = s.sent();
   EXPECT_NE(out.find(std::string(10, '\x18') + std::string(10, '\x7F')), std::string::npos);
 }
@@ -287,7 +336,7 @@ TEST_F(Receive, ErrorsRepairedByZrposUntilTheBudgetIsSpent) {
   resend.bin(ZDATA, 4).data("efgh", ZCRCE).bin(ZEOF, 8);
   finish(resend, now() + 4);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("e.bin"), "abcdefgh");
+  EXPECT_EQ(read("E.BIN"), "abcdefgh");
   std::vector<uint32_t> rpos;
   for (const Frame& f : headers_of(s.sent()))
     if (f.type == ZRPOS) rpos.push_back(f.pos());
@@ -304,7 +353,7 @@ TEST_F(Receive, StreamStartingBehindGivesOnlyTheMissingBytes) {
   w.bin(ZDATA, 6).data("gh", ZCRCE).bin(ZEOF, 8);
   finish(w, now() + 1);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("twice.bin"), "abcdefgh");
+  EXPECT_EQ(read("TWICE.BIN"), "abcdefgh");
   std::vector<uint32_t> acks, rpos;
   for (const Frame& f : headers_of(s.sent())) {
     if (f.type == ZACK) acks.push_back(f.pos());

@@ -3,6 +3,8 @@
 // is split into frames.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
@@ -88,9 +90,13 @@ TEST_F(Send, FileOfWholeSubpacketsEndsWithAnEmptyOne) {
   EXPECT_TRUE(crc32_data);
 }
 
-TEST_F(Send, BatchAnnouncesWhatIsLeft) {
+// Each ZFILE gives the file's length, its own mode (as a regular file's,
+// which receivers give the file) and what is left of the batch.
+TEST_F(Send, BatchAnnouncesEachFilesModeAndWhatIsLeft) {
   write("a.dat", std::string(1000, 'a'));
   write("b.dat", std::string(3000, 'b'));
+  std::filesystem::permissions("a.dat", std::filesystem::perms(0640));
+  std::filesystem::permissions("b.dat", std::filesystem::perms(0755));
   receiver_init();
   take_file();
   take_file();
@@ -105,14 +111,16 @@ TEST_F(Send, BatchAnnouncesWhatIsLeft) {
     }
     if (!next_is_info) continue;
     std::string name = f.data.substr(0, f.data.find('\0'));
-    std::string info = f.data.substr(name.size() + 1);
-    info = info.substr(0, info.find('\0'));
-    // length, time (octal), mode, 0, files left, bytes left
-    infos.push_back(name + " " + info.substr(0, info.find(' ')) + " ..." +
-                    info.substr(info.find(" 777 0 ") + 6));
+    std::string fields = f.data.substr(name.size() + 1);
+    std::istringstream info(fields.substr(0, fields.find('\0')));
+    // length, time (octal), mode (octal), serial, files left, bytes left
+    std::string length, time, mode, serial, files, bytes;
+    info >> length >> time >> mode >> serial >> files >> bytes;
+    infos.push_back(name + " " + length + " " + mode + " " + files + " " + bytes);
     next_is_info = false;
   }
-  EXPECT_EQ(infos, (std::vector<std::string>{"a.dat 1000 ... 2 4000", "b.dat 3000 ... 1 3000"}));
+  EXPECT_EQ(infos,
+            (std::vector<std::string>{"a.dat 1000 100640 2 4000", "b.dat 3000 100755 1 3000"}));
 }
 
 TEST_F(Send, SkippedFileGoesOnWithTheNext) {

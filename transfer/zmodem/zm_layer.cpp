@@ -1,20 +1,19 @@
-// Reading follows the byte stream as it arrives: every wait is one timed
-// wait on the ring that also watches the keyboard, and a reader says why
-// it stopped with a code no byte can take.  Plain data bytes, the bulk of
-// a subpacket, are taken from the ring in runs.
+// Reading follows the byte stream as it arrives: every wait is the
+// session's timed read, which also watches the keys and the line, and a
+// reader says why it stopped with a code no byte can take.  What is
+// already waiting is taken in runs, so the plain data bytes that are the
+// bulk of a subpacket are copied without a read each.
 #include "transfer/zmodem/zm_layer.h"
 
 #include <cstdio>
 
 #include "core/context.h"
 #include "platform/ascii.h"
-#include "platform/key_codes.h"
 #include "serial/comm.h"
-#include "serial/comm_wait.h"
 #include "transfer/crc.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
-#include "ui/screen.h"
 
 namespace orn::zm {
 
@@ -166,20 +165,35 @@ int subpacket_event(Layer& z, int c) {
 
 bool is_end(int c) { return c >= GOTCRCE && c <= GOTCRCW; }
 
-// Takes the plain data bytes waiting in the ring (those zdlread would give
+bool fill(Layer& z) {
+  if (z.in_at < z.in_len) return true;
+  z.in_at = 0;
+  z.in_len = z.session.take_waiting(z.in, sizeof z.in);
+  return z.in_len > 0;
+}
+
+// Takes the plain data bytes already received (those zdlread would give
 // back unchanged) in one run.
 size_t take_plain_run(Layer& z, uint8_t* buf, size_t room) {
-  const uint8_t* run = nullptr;
-  size_t n = comm_peek_run(z.ctx, &run, room);
+  if (!fill(z)) return 0;
   size_t k = 0;
-  while (k < n && (run[k] & 0x60)) ++k;
-  if (k == 0) return 0;
-  for (size_t i = 0; i < k; ++i) buf[i] = run[i];
-  comm_take_run(z.ctx, k);
+  while (k < room && z.in_at + k < z.in_len && (z.in[z.in_at + k] & 0x60)) {
+    buf[k] = z.in[z.in_at + k];
+    ++k;
+  }
+  z.in_at += k;
   return k;
 }
 
+int reader_code(int r) {
+  if (r == xfer::kTimeout) return TIMEOUT;
+  if (r == xfer::kCancelled) return USER_CANCEL;
+  return CARRIER_LOST;
+}
+
 }  // namespace
+
+Layer::Layer(TransferSession& s, Role r) : session(s), ctx(s.ctx), role(r) {}
 
 void zm_message(Layer& z, const char* format, int a) {
   char text[81];
@@ -195,22 +209,35 @@ void zm_message(Layer& z, const char* format, int a) {
   panel_message(z.ctx, z.ctx.transfer.zmodem, z.block, escaped);
 }
 
-bool zm_cancel_typed(Layer& z) {
-  bool cancel = false;
-  while (kbd_key_ready(z.ctx))
-    if (key_char(kbd_get_key(z.ctx)) == key_char(keys::kCtrlX)) cancel = true;
-  return cancel;
+void zm_clear_message(Layer& z) {
+  panel_clear_message(z.ctx);
+  z.ctx.transfer.zmodem.text[0] = 0;
+  z.ctx.transfer.zmodem.shown = false;
+}
+
+bool zm_interrupted(Layer& z) { return z.session.check() != 0; }
+
+int zm_waiting_byte(Layer& z) { return fill(z) ? z.in[z.in_at] : -1; }
+
+int zm_peek_byte(Layer& z, int tenths) {
+  if (fill(z)) return z.in[z.in_at];
+  int c = z.session.read(ticks_for(z, tenths));
+  if (c > 0xFF) return reader_code(c);
+  z.in[0] = static_cast<uint8_t>(c);
+  z.in_at = 0;
+  z.in_len = 1;
+  return c;
 }
 
 int zm_read_byte(Layer& z, int tenths) {
-  uint32_t deadline = comm_deadline(z.ctx, ticks_for(z, tenths));
-  for (;;) {
-    int c = comm_get_byte_until(z.ctx, deadline);
-    if (c <= 0xFF) return c;
-    if (c == kNoByte) return TIMEOUT;
-    if (c == kQuitting) return CARRIER_LOST;
-    if (zm_cancel_typed(z)) return USER_CANCEL;
-  }
+  if (fill(z)) return z.in[z.in_at++];
+  int c = z.session.read(ticks_for(z, tenths));
+  return c > 0xFF ? reader_code(c) : c;
+}
+
+void zm_flush_input(Layer& z) {
+  z.in_at = z.in_len = 0;
+  comm_flush_input(z.ctx);
 }
 
 int zdlread(Layer& z) {
@@ -250,7 +277,7 @@ int zdlread(Layer& z) {
 }
 
 int zgethdr(Layer& z, Header& h) {
-  int c = zm_cancel_typed(z) ? USER_CANCEL : get_header(z, h);
+  int c = zm_interrupted(z) ? reader_code(z.session.ended()) : get_header(z, h);
   if (c == GOTCAN) c = ZCAN;
   if (c == ZNAK || c == ZCAN || c == ERROR || c == TIMEOUT) {
     char text[40];
@@ -261,7 +288,7 @@ int zgethdr(Layer& z, Header& h) {
 }
 
 int zrdata(Layer& z, uint8_t* buf, size_t max) {
-  if (zm_cancel_typed(z)) return USER_CANCEL;
+  if (zm_interrupted(z)) return reader_code(z.session.ended());
   const bool c32 = z.rx_kind == ZBIN32;
   uint16_t crc = 0;
   uint32_t crc4 = 0xFFFFFFFFu;
@@ -333,6 +360,32 @@ void zsdata(Layer& z, const uint8_t* data, size_t n, uint8_t end) {
 void send_cancel(Layer& z) {
   for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, ascii::kCan);
   for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, z.ctx.settings.backspace_code);
+}
+
+void zm_finish(Layer& z, bool failed) {
+  TransferSession& s = z.session;
+  switch (s.ended()) {
+    case xfer::kCancelled:
+      send_cancel(z);
+      s.drain();
+      zm_message(z, "Cancelled");
+      break;
+    case xfer::kLineClosed:
+      zm_message(z, "Line Closed");
+      break;
+    case xfer::kQuit:
+      break;
+    default:
+      if (failed) {
+        send_cancel(z);
+      } else if (!s.note().empty()) {
+        panel_message_text(z.ctx, z.ctx.transfer.zmodem, z.block, s.note().c_str());
+      } else if (s.files_stored() > 0) {
+        zm_clear_message(z);
+      }
+  }
+  // What was written goes on the line now, not at the next wait.
+  z.ctx.plat.poll();
 }
 
 }  // namespace orn::zm

@@ -1,8 +1,8 @@
 // One end's instance of the frame layer: the readers (zm_read_byte,
-// zdlread, zgethdr, zrdata) over the receive ring, and the senders
-// (zsbhdr, zshhdr, zsdata) through the one exit `zm_send`.  The sender and
-// the receiver each own one; they differ only in how tenths of a second
-// become a wait.
+// zdlread, zgethdr, zrdata) over the transfer session's reads, and the
+// senders (zsbhdr, zshhdr, zsdata) through the one exit `zm_send`.  The
+// sender and the receiver each own one; they differ only in how tenths of
+// a second become a wait.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +13,16 @@
 
 namespace orn {
 struct Context;
-}
+class TransferSession;
+}  // namespace orn
 
 namespace orn::zm {
 
 enum class Role { kSender, kReceiver };
 
 struct Layer {
-  Layer(Context& c, Role r) : ctx(c), role(r) {}
+  Layer(TransferSession& s, Role r);
+  TransferSession& session;
   Context& ctx;
   Role role;
 
@@ -40,16 +42,28 @@ struct Layer {
 
   long block = 0;  // the engine's block count, the mark of its messages
   uint8_t out[subpacket_room(1024) + kHeaderRoom];
+  // Bytes taken from the session and not read yet.
+  uint8_t in[1024];
+  size_t in_at = 0, in_len = 0;
 };
 
 // The layer's message in the panel's message field.
 void zm_message(Layer& z, const char* format, int a = 0);
+// Clears the field and the message it held.
+void zm_clear_message(Layer& z);
 
-// One received byte within `tenths`, or TIMEOUT, USER_CANCEL (Ctrl-X
-// typed) or CARRIER_LOST (the program must end).  Other keys are dropped.
+// One received byte within `tenths`, or TIMEOUT, USER_CANCEL (Esc or
+// Ctrl-X typed) or CARRIER_LOST (the line closed or the program must end).
 int zm_read_byte(Layer& z, int tenths);
-// True when Ctrl-X waits among the typed keys (all taken).
-bool zm_cancel_typed(Layer& z);
+// The same, but the byte stays to be read.
+int zm_peek_byte(Layer& z, int tenths);
+// The next byte if one is already there (it stays), or -1.
+int zm_waiting_byte(Layer& z);
+// Drops what has been received and not read.
+void zm_flush_input(Layer& z);
+// True when the session has ended the run (a cancel key, a closed line,
+// the program's end); looks without waiting.
+bool zm_interrupted(Layer& z);
 
 int zdlread(Layer& z);
 int zgethdr(Layer& z, Header& h);
@@ -62,5 +76,10 @@ void zsdata(Layer& z, const uint8_t* data, size_t n, uint8_t end);
 void zshhdr_pos(Layer& z, int type, uint32_t pos);
 // Ten CANs, then ten of the session's backspace code.
 void send_cancel(Layer& z);
+// The end of an engine's run: a cancel typed sends the cancel and drops
+// what the peer still sends; a failure of its own (`failed`) sends the
+// cancel; the message field says why the run ended, or after a good run
+// shows the session's note or nothing.
+void zm_finish(Layer& z, bool failed);
 
 }  // namespace orn::zm

@@ -16,7 +16,7 @@
 #include "transfer/panel.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
-#include "transfer/zmodem/transfer_line.h"
+#include "transfer/zmodem/line_speed.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 
@@ -43,18 +43,37 @@ void send_attention(Receiver& r) {
   }
 }
 
-// ZFIN answered with ZFIN; the sender's "OO" ends it.
+// The most ZFINs answered: a sender that does not take our answer asks
+// again a few times, then gives up.
+constexpr int kFinAnswers = 3;
+// Bytes other than 'O' let pass while the "OO" is awaited.
+constexpr int kFinNoise = 64;
+
+// ZFIN answered with ZFIN, once for each the sender sends; its "OO" ends
+// the exchange.  Nothing goes out unasked: a sender that has gone leaves
+// a shell at the other end, which would take a ZFIN for a command.
 void ackbibi(Receiver& r) {
-  Context& ctx = r.z.ctx;
-  for (int i = 0; i < 3; ++i) {
-    comm_flush_input(ctx);
-    zshhdr_pos(r.z, ZFIN, 0);
-    int c = zm_read_byte(r.z, 100);
-    if (c == 'O') {
-      zm_read_byte(r.z, 1);
-      return;
+  Layer& z = r.z;
+  for (int answers = 0; answers < kFinAnswers; ++answers) {
+    zshhdr_pos(z, ZFIN, 0);
+    bool asked_again = false;
+    for (int noise = 0; noise < kFinNoise && !asked_again; ++noise) {
+      int c = zm_peek_byte(z, z.rx_timeout);
+      if (c < 0) return;
+      if (c == ZPAD) {
+        Header h;
+        int type = zgethdr(z, h);
+        if (type != ZFIN && type != ERROR) return;
+        asked_again = type == ZFIN;
+        continue;
+      }
+      zm_read_byte(z, 1);
+      if (c == 'O') {
+        if (zm_waiting_byte(z) == 'O') zm_read_byte(z, 1);
+        return;
+      }
     }
-    if (is_abort(c)) return;
+    if (!asked_again) return;
   }
 }
 
@@ -98,7 +117,7 @@ int receive_command(Receiver& r, uint8_t zf0) {
   } else if (allowed) {
     status = static_cast<uint32_t>(ctx.plat.run_command(cmd));
   }
-  comm_flush_input(ctx);
+  zm_flush_input(r.z);
   while (r.command_errors < kErrorBudget) {
     zshhdr_pos(r.z, ZCOMPL, status);
     ++r.command_errors;
@@ -107,7 +126,7 @@ int receive_command(Receiver& r, uint8_t zf0) {
     if (h_type == ZFIN || is_abort(h_type)) break;
   }
   ackbibi(r);
-  // Run once the line is the user's again (zmodem_receive).
+  // Run once the line is the user's again (run_transfer).
   if (later) r.later_command = cmd;
   return ZCOMPL;
 }
@@ -191,7 +210,7 @@ int rzfile(Receiver& r) {
         zrdata(z, r.buf, 1024);
         continue;
       case ZSKIP:
-        closeit(r);
+        closeit(r, false);
         return ZSKIP;
       case ZNAK:
       case TIMEOUT:
@@ -214,7 +233,7 @@ int rzfile(Receiver& r) {
           r.command_errors = 0;
           goto next_header;
         }
-        if (!closeit(r)) {
+        if (!closeit(r, true)) {
           r.offer = ZFERR;
           return ERROR;
         }
@@ -236,6 +255,7 @@ int rzfile(Receiver& r) {
           budget = kErrorBudget;
           if (!write_subpacket(r, at < r.pos ? r.pos - at : 0)) {
             zm_message(z, "file write ERROR");
+            z.session.failed("Unable to write " + r.name);
             return ERROR;
           }
           at += static_cast<uint32_t>(z.rx_count);
@@ -262,28 +282,20 @@ int rzfile(Receiver& r) {
 
 int zmodem_receive(TransferSession& session, int text) {
   Context& ctx = session.ctx;
-  Receiver r(ctx, text != 0);
-  int c;
-  {
-    TransferLine line(ctx);
-    r.z.rx_timeout = 100;
-    r.z.garbage_window = 1400;
-    r.z.line_speed = line_speed(ctx);
-    ctx.transfer.zmodem.shown = false;
-    c = tryz(r);
-    while (c == ZFILE) {
-      c = rzfile(r);
-      if (c == ZEOF || c == ZSKIP) c = tryz(r);
-    }
-    if (c != ZCOMPL) {
-      r.close_quietly();
-      send_cancel(r.z);
-    }
-    // What was written goes on the line now, not at the next wait.
-    ctx.plat.poll();
+  Receiver r(session, text != 0);
+  r.z.rx_timeout = 100;
+  r.z.garbage_window = 1400;
+  r.z.line_speed = line_speed(ctx);
+  ctx.transfer.zmodem.shown = false;
+  int c = tryz(r);
+  while (c == ZFILE) {
+    c = rzfile(r);
+    if (c == ZEOF || c == ZSKIP) c = tryz(r);
   }
-  if (!r.later_command.empty()) ctx.plat.run_command(r.later_command);
-  return c == ZCOMPL ? 1 : 0;
+  if (c != ZCOMPL) r.close_quietly();
+  zm_finish(r.z, c != ZCOMPL);
+  if (!session.ended()) session.later_command = r.later_command;
+  return c == ZCOMPL && !session.ended() ? 1 : 0;
 }
 
 }  // namespace orn

@@ -11,7 +11,7 @@
 namespace orn::zm {
 
 struct Receiver {
-  Receiver(Context& ctx, bool text_request) : z(ctx, Role::kReceiver), text(text_request) {}
+  Receiver(TransferSession& s, bool text_request) : z(s, Role::kReceiver), text(text_request) {}
   ~Receiver() { close_quietly(); }
   void close_quietly() {
     if (file) std::fclose(file);
@@ -27,7 +27,10 @@ struct Receiver {
 
   // The file being received.
   uint8_t zconv = 0, zmanag = 0, ztrans = 0;
-  std::string name;
+  std::string name;  // as stored
+  std::string path;  // where it was opened
+  bool renamed = false;
+  long length = -1;  // as the sender announced it, -1 when it did not
   long mtime = 0;
   long mode = 0;
   std::FILE* file = nullptr;
@@ -39,11 +42,14 @@ struct Receiver {
   uint8_t buf[1025];
 };
 
-// The ZFILE subpacket in `r.buf`: true when the file is open to receive.
+// The ZFILE subpacket in `r.buf`: true when the file is open to receive;
+// otherwise the session has been told why not.
 bool open_received_file(Receiver& r);
 // Writes the last subpacket but its first `behind` bytes (which the file
 // already has), converting text, and shows the counts.
 bool write_subpacket(Receiver& r, size_t behind);
-bool closeit(Receiver& r);
+// Closes the file; `whole`: it ended at the sender's ZEOF, and the
+// session is told it was stored.
+bool closeit(Receiver& r, bool whole);
 
 }  // namespace orn::zm

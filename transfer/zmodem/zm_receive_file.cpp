@@ -7,62 +7,93 @@
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "platform/file_status.h"
-#include "platform/host_files.h"
 #include "transfer/panel.h"
+#include "transfer/received_file.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
-#include "transfer/zmodem/zm_names.h"
 #include "transfer/zmodem/zm_receive.h"
 
 namespace orn::zm {
+
+namespace {
+
+// What the sender's management option asks when the name is taken.
+WhenTaken when_taken(uint8_t zmanag) {
+  switch (zmanag & ZMMASK) {
+    case ZMCLOB:
+      return WhenTaken::kReplace;
+    case ZMAPND:
+      return WhenTaken::kAppend;
+    default:
+      return WhenTaken::kNewName;
+  }
+}
+
+// Length, modification time and mode after the name, each optional.
+void read_file_info(Receiver& r, const char* info, size_t room) {
+  long length = -1;
+  unsigned long mtime = 0;
+  unsigned mode = 0;
+  char text[256];
+  size_t n = strnlen(info, room);
+  if (n >= sizeof text) n = sizeof text - 1;
+  std::memcpy(text, info, n);
+  text[n] = 0;
+  std::sscanf(text, "%ld%lo%o", &length, &mtime, &mode);
+  r.length = length;
+  r.mtime = static_cast<long>(mtime);
+  r.mode = mode;
+  // A mode from a Unix-like sender means a file to take as it is,
+  // unless the sender asked for text itself.
+  if (r.mode > 0x0FFF && r.zconv != ZCNL) r.binary = true;
+}
+
+}  // namespace
 
 bool open_received_file(Receiver& r) {
   Context& ctx = r.z.ctx;
   r.close_quietly();
   r.binary = !r.text;
-  bool append = false;
   if (r.zconv == ZCNL)
     r.binary = false;
   else if (r.zconv == ZCBIN)
     r.binary = true;
-  else if ((r.zmanag & ZMMASK) == ZMAPND)
-    append = true;
 
   const char* sent = reinterpret_cast<const char*>(r.buf);
   size_t name_len = strnlen(sent, sizeof r.buf - 1);
   const char* info = sent + name_len + 1;
-  bool has_info = name_len + 1 < r.z.rx_count && *info;
-  r.name = receive_name(sent, has_info);
-  if (r.name.empty()) return false;
-  std::string path = ctx.plat.dos_path(r.name);
-  if ((r.zmanag & ZMMASK) != ZMCLOB && !append && file_exists(path)) return false;
-
+  r.length = -1;
   r.mtime = 0;
   r.mode = 0;
-  if (has_info) {
-    long length = 0;
-    unsigned long mtime = 0;
-    unsigned mode = 0;
-    char text[256];
-    size_t n = strnlen(info, sizeof r.buf - name_len - 2);
-    if (n >= sizeof text) n = sizeof text - 1;
-    std::memcpy(text, info, n);
-    text[n] = 0;
-    std::sscanf(text, "%ld%lo%o", &length, &mtime, &mode);
-    r.mtime = static_cast<long>(mtime);
-    r.mode = mode;
-    // A mode from a Unix-like sender means a file to take as it is,
-    // unless the sender asked for text itself.
-    if (r.mode > 0x0FFF && r.zconv != ZCNL) r.binary = true;
+  if (name_len + 1 < r.z.rx_count && *info) read_file_info(r, info, sizeof r.buf - name_len - 2);
+
+  ReceivedFile f =
+      open_received(r.z.session, "", std::string_view(sent, name_len), when_taken(r.zmanag));
+  if (!f.file) {
+    // A name that gives nothing to store is the sender's loss; a file
+    // that cannot be made is ours.
+    if (f.name.empty())
+      r.z.session.skipped(f.error);
+    else
+      r.z.session.failed(f.error);
+    panel_message_text(ctx, ctx.transfer.zmodem, r.z.block, f.error.c_str());
+    return false;
   }
-  r.file = open_for_writing(path, append ? WriteMode::kAppend : WriteMode::kReplace);
-  if (!r.file) return false;
+  r.file = f.file;
+  r.name = f.name;
+  r.path = f.path;
+  r.renamed = f.renamed;
   r.pos = 0;
   r.bytes = 0;
   r.z.block = 0;
   r.eof_seen = false;
   panel_file_name(ctx, r.name.c_str());
   panel_counts(ctx, 0, 0);
-  panel_clear_message(ctx);
+  panel_progress(ctx, 0, r.length);
+  if (f.renamed)
+    panel_message_text(ctx, ctx.transfer.zmodem, 0, r.z.session.note().c_str());
+  else
+    zm_clear_message(r.z);
   return true;
 }
 
@@ -95,19 +126,31 @@ bool write_subpacket(Receiver& r, size_t behind) {
   }
   ++r.z.block;
   panel_counts(r.z.ctx, r.z.block, r.bytes);
+  panel_progress(r.z.ctx, static_cast<long>(r.pos), r.length);
   panel_message_age(r.z.ctx, r.z.ctx.transfer.zmodem, r.z.block);
   return true;
 }
 
-bool closeit(Receiver& r) {
+bool closeit(Receiver& r, bool whole) {
   if (!r.file) return true;
   int rc = std::fclose(r.file);
   r.file = nullptr;
   if (rc != 0) {
     zm_message(r.z, "file close ERROR");
+    r.z.session.failed("Unable to write " + r.name);
     return false;
   }
-  if (r.mtime) set_file_times(r.z.ctx.plat.dos_path(r.name), r.mtime);
+  if (r.mtime) set_file_times(r.path, r.mtime);
+  if (!whole) {
+    r.z.session.skipped(r.name + " skipped by the sender");
+    return true;
+  }
+  r.z.session.stored();
+  // Errors the file recovered from are over; a rename stays to be read.
+  if (r.renamed)
+    panel_message_text(r.z.ctx, r.z.ctx.transfer.zmodem, r.z.block, ("Saved as " + r.name).c_str());
+  else
+    zm_clear_message(r.z);
   return true;
 }
 

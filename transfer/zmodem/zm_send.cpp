@@ -14,14 +14,12 @@
 #include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
-#include "serial/comm_wait.h"
-#include "serial/serial_state.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
-#include "transfer/zmodem/transfer_line.h"
+#include "transfer/zmodem/line_speed.h"
 #include "transfer/zmodem/zm_layer.h"
 #include "transfer/zmodem/znulls.h"
 
@@ -33,8 +31,14 @@ using namespace zm;
 
 constexpr int kFileDone = 100;  // a file ended well (not a frame type)
 
+// A path without drive and directories.
+std::string base_name(const std::string& path) {
+  size_t cut = path.find_last_of(":\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 struct Sender {
-  explicit Sender(Context& ctx) : z(ctx, Role::kSender) {}
+  explicit Sender(TransferSession& session) : z(session, Role::kSender) {}
   Layer z;
   int subpacket_len = 128;
   long rx_buflen = 16384;
@@ -42,6 +46,7 @@ struct Sender {
   long files_left = 0, bytes_left = 0;
 
   std::FILE* file = nullptr;
+  long length = -1;
   uint32_t pos = 0;
   uint32_t last_rpos = 0;
   int rpos_count = 0;
@@ -204,20 +209,17 @@ bool is_header_tail(uint8_t b) {
 
 // Looks at what the receiver sent meanwhile; 1 means go on streaming.
 int check_reverse_channel(Sender& s) {
-  Context& ctx = s.z.ctx;
-  while (!ctx.serial.ring.empty()) {
-    const uint8_t* p = nullptr;
-    comm_peek_run(ctx, &p, 1);
-    uint8_t b = p[0];
+  for (int b; (b = zm_waiting_byte(s.z)) >= 0;) {
     if (b == ascii::kCan || b == ZPAD) {
       int c = get_in_sync(s, true);
       if (c == ZACK) continue;
       zsdata(s.z, s.buf, 0, ZCRCE);
       return after_sync(c);
     }
-    comm_read_byte(ctx);
+    zm_read_byte(s.z, 1);
     if ((b & 0x7F) == ascii::kXoff) {
-      comm_wait_event(ctx, comm_deadline(ctx, ticks_from_seconds(10)), false);
+      // Held until the receiver sends again (its XON), ten seconds at most.
+      if (zm_peek_byte(s.z, 100) == USER_CANCEL || s.z.session.ended()) return ERROR;
       continue;
     }
     // The CR, LF and XON that end a hex header are not noise.
@@ -259,8 +261,9 @@ int send_data(Sender& s) {
       zsdata(z, s.buf, n, end);
       s.pos += static_cast<uint32_t>(n);
       panel_bytes(z.ctx, static_cast<long>(s.pos));
+      panel_progress(z.ctx, static_cast<long>(s.pos), s.length);
       panel_message_age(z.ctx, z.ctx.transfer.zmodem, z.block);
-      if (zm_cancel_typed(z)) return ERROR;
+      if (zm_interrupted(z)) return ERROR;
       if (end == ZCRCW) {
         next = after_sync(get_in_sync(s, false));
         if (next != 0) return next;
@@ -282,20 +285,23 @@ int send_data(Sender& s) {
   }
 }
 
+// A regular file's mode as Unix-like receivers read it: the type bit, then
+// the permissions, which they give the file.
+constexpr unsigned kRegularFile = 0100000;
+
 // Name without drive and directories, lower case; then the length, the
 // time, the mode and what is left of the batch.
-size_t build_file_info(Sender& s, const std::string& path, long length, long mtime) {
-  size_t cut = path.find_last_of(":\\/");
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+size_t build_file_info(Sender& s, const std::string& name, const FileStatus& st) {
   size_t n = 0;
   for (char c : name) {
     if (n >= 900) break;
     s.buf[n++] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   }
   s.buf[n++] = 0;
-  int w = std::snprintf(reinterpret_cast<char*>(s.buf + n), sizeof s.buf - n,
-                        "%lu %lo %o 0 %ld %ld", static_cast<unsigned long>(length),
-                        static_cast<unsigned long>(mtime), 0777, s.files_left, s.bytes_left);
+  int w =
+      std::snprintf(reinterpret_cast<char*>(s.buf + n), sizeof s.buf - n, "%lu %lo %o 0 %ld %ld",
+                    static_cast<unsigned long>(st.size), static_cast<unsigned long>(st.mtime),
+                    kRegularFile | (st.mode & 07777), s.files_left, s.bytes_left);
   n += static_cast<size_t>(w > 0 ? w : 0);
   s.buf[n++] = 0;
   if (n >= 126) s.subpacket_len = 1024;
@@ -305,10 +311,10 @@ size_t build_file_info(Sender& s, const std::string& path, long length, long mti
 int send_file_header(Sender& s, const std::string& path) {
   Layer& z = s.z;
   if (await_receiver(s) == ERROR) return ERROR;
-  std::optional<FileStatus> st = file_status(s.file);
-  long length = st ? st->size : 0, mtime = st ? st->mtime : 0;
-  size_t info = build_file_info(s, path, length, mtime);
-  s.bytes_left -= length;
+  FileStatus st = file_status(s.file).value_or(FileStatus{.mode = 0644});
+  s.length = st.size;
+  size_t info = build_file_info(s, base_name(path), st);
+  s.bytes_left -= st.size;
   if (--s.files_left <= 0 || s.bytes_left < 0) s.bytes_left = 0;
   uint8_t info_copy[1024];
   std::memcpy(info_copy, s.buf, info);
@@ -398,7 +404,10 @@ int send_files(Sender& s, const char* pattern) {
   for (bool more = file_list_first(ctx, list, pattern); more; more = file_list_next(ctx, list)) {
     s.close_file();
     s.file = open_regular_file(ctx.plat.dos_path(list.path));
-    if (!s.file) continue;
+    if (!s.file) {
+      s.z.session.failed("Unable to open " + base_name(list.path));
+      continue;
+    }
     ++opened;
     s.pos = s.last_rpos = 0;
     s.rpos_count = 0;
@@ -410,7 +419,13 @@ int send_files(Sender& s, const char* pattern) {
     int c = send_file_header(s, list.path);
     s.close_file();
     if (c == ERROR) return ERROR;
-    if (c == ZSKIP) zm_message(s.z, "File skipped!");
+    if (c == ZSKIP) {
+      zm_message(s.z, "File skipped!");
+      s.z.session.skipped(base_name(list.path) + " skipped");
+    } else {
+      s.z.session.stored();
+      zm_clear_message(s.z);
+    }
   }
   if (opened) {
     if (s.z.header_seen) end_exchange(s);
@@ -442,26 +457,32 @@ bool count_files(Sender& s, const char* pattern) {
   return any;
 }
 
+// Why a send has nothing to send: a name that is not there, or a pattern
+// that matches nothing.
+const char* nothing_to_send(const char* pattern) {
+  return std::strpbrk(pattern, "*?") ? "No files match" : "File Not Found!";
+}
+
 }  // namespace
 
 int zmodem_send(TransferSession& session, const char* pattern) {
   Context& ctx = session.ctx;
-  Sender s(ctx);
-  TransferLine line(ctx);
+  Sender s(session);
   s.z.rx_timeout = 600;
   s.z.line_speed = line_speed(ctx);
   s.z.znulls = read_znulls(ctx);
   ctx.transfer.zmodem.shown = false;
   if (!count_files(s, pattern)) {
+    const char* why = nothing_to_send(pattern);
+    session.failed(why);
     send_cancel(s.z);
+    zm_message(s.z, why);
     ctx.plat.poll();
     return 0;
   }
   zshhdr_pos(s.z, ZRQINIT, 0);
   int result = send_files(s, pattern) == ERROR ? 0 : 1;
-  if (!result) send_cancel(s.z);
-  // What was written goes on the line now, not at the next wait.
-  ctx.plat.poll();
+  zm_finish(s.z, result == 0);
   return result;
 }
 

@@ -1,4 +1,4 @@
-#include "transfer/zmodem/transfer_line.h"
+#include "transfer/zmodem/line_speed.h"
 
 #include "core/context.h"
 #include "serial/comm.h"
