@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
@@ -273,16 +274,44 @@ TEST_F(Receive, ZfinAnsweredOnlyWhileTheSenderAsks) {
   }
 }
 
-TEST_F(Receive, CtrlXInDataCancelsAndKeepsThePart) {
-  Wire w;
-  w.file("part.bin", "4000 0 644");
-  w.bin(ZDATA, 0).data(std::string(1024, 'p'), ZCRCG);
-  s.machine.line_in(w.bytes, now() + 1);
-  s.machine.key(keys::kCtrlX, now() + 5 * 18);
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(read("PART.BIN"), std::string(1024, 'p'));
-  std::string out = s.sent();
-  EXPECT_NE(out.find(std::string(10, '\x18') + std::string(10, '\x7F')), std::string::npos);
+// Esc or Ctrl-X in the middle of a file sends the cancel, keeps the part
+// received and drops what the sender still streams; a closed line ends
+// the receive at once, with nothing sent.
+TEST_F(Receive, KeysCancelAndAClosedLineEndsTheReceive) {
+  struct Case {
+    const char* what;
+    KeyCode key;  // 0: the line closes instead
+    const char* message;
+  } cases[] = {{"Esc", keys::kEsc, "Cancelled"},
+               {"Ctrl-X", keys::kCtrlX, "Cancelled"},
+               {"line closes", 0, "Line Closed"}};
+  const std::string cancel = std::string(10, '\x18') + std::string(10, '\x7F');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("PART.BIN");
+    s.machine.clear_out();
+    Wire w;
+    w.file("part.bin", "4000 0 644");
+    w.bin(ZDATA, 0).data(std::string(1024, 'p'), ZCRCG);
+    uint32_t at = now() + 5 * 18;
+    s.machine.line_in(w.bytes, now() + 1);
+    if (c.key) {
+      s.machine.key(c.key, at);
+      for (uint32_t i = 1; i <= 4; ++i) s.machine.line_in(std::string(300, 'q'), at + 3 * i);
+    } else {
+      s.machine.line_close(at);
+    }
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+    EXPECT_EQ(out.result, 0);
+    EXPECT_FALSE(out.done);
+    // A cancel drains until the sender is quiet; a close ends it at once.
+    EXPECT_LE(now() - at, c.key ? 3u * 18 : 18u);
+    EXPECT_STREQ(s.ctx.transfer.zmodem.text, c.message);
+    EXPECT_EQ(read("PART.BIN"), std::string(1024, 'p'));
+    std::string sent = s.sent();
+    EXPECT_EQ(sent.find(cancel) != std::string::npos, c.key != 0);
+    EXPECT_EQ(s.ctx.serial.ring.count(), 0);
+  }
 }
 
 TEST_F(Receive, NoSenderGivesUpAfterFiveOffers) {

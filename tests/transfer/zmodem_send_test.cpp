@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "serial/serial_state.h"
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
@@ -164,9 +165,63 @@ TEST_F(Send, RepeatedRequestsForOnePlaceHalveTheSubpackets) {
   EXPECT_EQ(after, (std::vector<size_t>{512, 512, 512, 512, 512, 512, 512, 392}));
 }
 
-TEST_F(Send, NothingMatchedSendsOnlyTheCancel) {
-  EXPECT_EQ(run("nothing*.xyz"), 0);
-  EXPECT_EQ(s.sent(), std::string(10, '\x18') + std::string(10, '\x7F'));
+// Nothing to send: only the cancel goes out, and the user is told why.
+TEST_F(Send, NothingToSendSaysWhy) {
+  struct Case {
+    const char* pattern;
+    const char* why;
+  } cases[] = {{"nothing*.xyz", "No files match"}, {"missing.bin", "File Not Found!"}};
+  for (const Case& c : cases) {
+    s.machine.clear_out();
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, true, {.name = c.pattern});
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.note, c.why);
+    EXPECT_STREQ(s.ctx.transfer.zmodem.text, c.why);
+    EXPECT_EQ(s.sent(), std::string(10, '\x18') + std::string(10, '\x7F'));
+  }
+}
+
+// While the stream runs, Esc or Ctrl-X sends the cancel and drops what the
+// receiver still sends; a closed line ends the send at once, with nothing
+// more sent.
+TEST_F(Send, KeysCancelAndAClosedLineEndsTheStream) {
+  struct Case {
+    const char* what;
+    KeyCode key;  // 0: the line closes instead
+    const char* message;
+  } cases[] = {{"Esc", keys::kEsc, "Cancelled"},
+               {"Ctrl-X", keys::kCtrlX, "Cancelled"},
+               {"line closes", 0, "Line Closed"}};
+  write("big.bin", std::string(400000, 'b'));
+  s.ctx.settings.baud_index = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.machine.clear_out();
+    // A 4096-byte buffer: the sender waits for its ZACK, which never comes.
+    Header init;
+    init.b[ZP1] = 0x10;
+    answer(Wire{}.hex_header(ZRINIT, init));
+    answer_hex(ZRPOS, 0);
+    uint32_t at = t + 2;
+    if (c.key) {
+      s.machine.key(c.key, at);
+      // The receiver's chatter goes on after the cancel; none of it may stay.
+      for (uint32_t i = 1; i <= 4; ++i) s.machine.line_in("noise", at + 4 * i);
+    } else {
+      s.machine.line_close(at);
+    }
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, true, {.name = "big.bin"});
+    EXPECT_EQ(out.result, 0);
+    EXPECT_FALSE(out.done);
+    EXPECT_STREQ(s.ctx.transfer.zmodem.text, c.message);
+    std::string sent = s.sent();
+    EXPECT_LT(sent.size(), 400000u);
+    std::string cancel = std::string(10, '\x18') + std::string(10, '\x7F');
+    bool cancelled = sent.size() >= 20 && sent.substr(sent.size() - 20) == cancel;
+    EXPECT_EQ(cancelled, c.key != 0);
+    EXPECT_EQ(s.ctx.serial.ring.count(), 0);
+    if (!c.key) break;  // the line stays closed
+  }
 }
 
 TEST_F(Send, CancelFromTheReceiverEndsTheSend) {
