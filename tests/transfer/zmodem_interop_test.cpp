@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -59,12 +61,12 @@ class ZmodemInterop : public ::testing::Test {
   }
   // Runs an engine with ORN's directory as the current one.
   template <typename F>
-  int in_orn_dir(F f) {
+  auto in_orn_dir(F f) {
     char old[4096];
     if (!::getcwd(old, sizeof old)) old[0] = 0;
-    if (::chdir(orn.path.c_str()) != 0) return -1;
-    int r = f();
-    if (old[0] && ::chdir(old) != 0) return -1;
+    EXPECT_EQ(::chdir(orn.path.c_str()), 0);
+    auto r = f();
+    if (old[0]) EXPECT_EQ(::chdir(old), 0);
     return r;
   }
   int receive(bool text = false) {
@@ -81,6 +83,12 @@ class ZmodemInterop : public ::testing::Test {
       EXPECT_EQ(test::read_file(to.file(f.name)) == f.data, true) << f.name;
       EXPECT_EQ(mtime_of(to.file(f.name)), kTime) << f.name;
     }
+  }
+  // ORN stores a received file under its name in capitals.
+  static std::vector<File> as_stored(std::vector<File> fs) {
+    for (File& f : fs)
+      for (char& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return fs;
   }
 
   PtyPair a, b;  // a: the peer's, b: ORN's
@@ -108,7 +116,7 @@ TEST_F(ZmodemInterop, SzToOrnCrc32AndCrc16) {
     ASSERT_EQ(::chdir(old), 0);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(sz.wait(60), 0) << sz.log();
-    expect_same(to, {f});
+    expect_same(to, as_stored({f}));
   }
 }
 
@@ -123,7 +131,7 @@ TEST_F(ZmodemInterop, SzBatchToOrn) {
   PeerProcess sz(a, "sz -q" + names, peer.path);
   EXPECT_EQ(receive(), 1);
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
-  expect_same(orn, fs);
+  expect_same(orn, as_stored(fs));
 }
 
 TEST_F(ZmodemInterop, SzTextToOrnGetsDosLineEnds) {
@@ -132,39 +140,75 @@ TEST_F(ZmodemInterop, SzTextToOrnGetsDosLineEnds) {
   PeerProcess sz(a, "sz -q -a notes.txt", peer.path);
   EXPECT_EQ(receive(true), 1);
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
-  EXPECT_EQ(test::read_file(orn.file("notes.txt")), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(test::read_file(orn.file("NOTES.TXT")), "one\r\ntwo\r\nthree\r\n");
 }
 
-TEST_F(ZmodemInterop, SzExistingFileSkippedThenOverwrittenWithY) {
+// A name that is taken gets the renaming digits; sz -y replaces the file
+// only when the settings allow it.
+TEST_F(ZmodemInterop, SzExistingFileRenamedThenReplacedWhenAllowed) {
   link();
   put(orn, {"same.bin", "old contents"}, 1000);
   File fresh{"same.bin", test::pattern_bytes(5000, 9)};
   File other{"next.bin", test::pattern_bytes(7000, 10)};
   put(peer, fresh);
   put(peer, other);
-  {
-    PeerProcess sz(a, "sz -q same.bin next.bin", peer.path);
-    EXPECT_EQ(receive(), 1);
-    sz.wait(60);
+  for (int allow : {0, 1}) {
+    SCOPED_TRACE(allow ? "overwrite allowed" : "overwrite not allowed");
+    rig.ctx().settings.allow_overwrite = static_cast<uint8_t>(allow);
+    PeerProcess sz(a, allow ? "sz -q -y same.bin" : "sz -q -y same.bin next.bin", peer.path);
+    TransferOutcome out =
+        in_orn_dir([&] { return run_transfer(rig.ctx(), kProtoZmodem, false, {}); });
+    EXPECT_TRUE(out.done);
+    EXPECT_EQ(sz.wait(60), 0) << sz.log();
+    if (allow) {
+      expect_same(orn, {fresh});
+      continue;
+    }
     EXPECT_EQ(test::read_file(orn.file("same.bin")), "old contents");
     EXPECT_EQ(mtime_of(orn.file("same.bin")), 1000);
-    expect_same(orn, {other});
+    EXPECT_EQ(out.note, "Saved as SAM0.BIN");
+    expect_same(orn, as_stored({{"sam0.bin", fresh.data}, other}));
   }
-  PeerProcess sz(a, "sz -q -y same.bin", peer.path);
-  EXPECT_EQ(receive(), 1);
-  EXPECT_EQ(sz.wait(60), 0) << sz.log();
-  expect_same(orn, {fresh});
+}
+
+// sz run from a shell: once the transfer is over the shell reads the rest
+// of the line, and gets nothing from ORN but what the test sends after it.
+// sz runs without the flush shim, as at a real shell: its closing flush
+// may throw its "OO" away, and the receiver must not take that for a lost
+// ZFIN.
+TEST_F(ZmodemInterop, SzAtAShellPromptLeavesTheShellNothing) {
+  link();
+  File f{"shell.bin", test::pattern_bytes(20000, 12)};
+  put(peer, f);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    std::filesystem::remove(orn.file("SHELL.BIN"));
+    PeerProcess sh(
+        a, "env -u LD_PRELOAD sz -q shell.bin; echo SZ-ENDED; sed -n '/^END$/q;p' > rest.txt",
+        peer.path);
+    EXPECT_EQ(receive(), 1);
+    comm_send_string(rig.ctx(), "\nEND\n");
+    rig.ctx().plat.poll();
+    EXPECT_EQ(sh.wait(60), 0) << sh.log();
+    expect_same(orn, as_stored({f}));
+    EXPECT_EQ(test::read_file(peer.file("rest.txt")), "\n");
+  }
 }
 
 TEST_F(ZmodemInterop, OrnToRzSingleAndBatch) {
   link();
   File big{"big.bin", test::pattern_bytes(300000, 4)};
   put(orn, big);
+  ::chmod(orn.file("big.bin").c_str(), 0640);
   {
     PeerProcess rz(a, "rz -q", peer.path);
     EXPECT_EQ(send(orn.file("big.bin")), 1);
     EXPECT_EQ(rz.wait(60), 0) << rz.log();
     expect_same(peer, {big});
+    // The file's own mode goes with it.
+    struct stat st {};
+    ASSERT_EQ(::stat(peer.file("big.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
   }
   TempDir many;
   auto fs = batch(12, 2500);
@@ -185,7 +229,7 @@ TEST_F(ZmodemInterop, OrnToRzExistingFileSkippedOrOverwritten) {
     EXPECT_EQ(send(orn.file("keep.bin")), 1);
     rz.wait(60);
     EXPECT_EQ(test::read_file(peer.file("keep.bin")), "theirs");
-    EXPECT_EQ(rig.ctx().transfer.zmodem.text, std::string("File skipped!"));
+    EXPECT_EQ(rig.ctx().transfer.zmodem.text, std::string("keep.bin skipped"));
   }
   PeerProcess rz(a, "rz -q -y", peer.path);
   EXPECT_EQ(send(orn.file("keep.bin")), 1);
@@ -216,7 +260,7 @@ TEST_P(ZmodemFaults, EveryFileArrivesWholeBothWays) {
     PeerProcess sz(a, "sz -q in.bin", peer.path);
     EXPECT_EQ(receive(), 1);
     sz.wait(120);
-    expect_same(orn, {in});
+    expect_same(orn, as_stored({in}));
   }
   TempDir to;
   PeerProcess rz(a, "rz -q", to.path);

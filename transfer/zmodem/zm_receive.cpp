@@ -48,6 +48,9 @@ void send_attention(Receiver& r) {
 constexpr int kFinAnswers = 3;
 // Bytes other than 'O' let pass while the "OO" is awaited.
 constexpr int kFinNoise = 64;
+// The "OO" follows our ZFIN at once, and the sender leaves; a sender that
+// closes its line with a flush may lose it on the way.
+constexpr int kOverAndOutTenths = 30;
 
 // ZFIN answered with ZFIN, once for each the sender sends; its "OO" ends
 // the exchange.  Nothing goes out unasked: a sender that has gone leaves
@@ -58,7 +61,7 @@ void ackbibi(Receiver& r) {
     zshhdr_pos(z, ZFIN, 0);
     bool asked_again = false;
     for (int noise = 0; noise < kFinNoise && !asked_again; ++noise) {
-      int c = zm_peek_byte(z, z.rx_timeout);
+      int c = zm_peek_byte(z, kOverAndOutTenths);
       if (c < 0) return;
       if (c == ZPAD) {
         Header h;
