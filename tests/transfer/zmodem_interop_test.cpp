@@ -66,7 +66,9 @@ class ZmodemInterop : public ::testing::Test {
     if (!::getcwd(old, sizeof old)) old[0] = 0;
     EXPECT_EQ(::chdir(orn.path.c_str()), 0);
     auto r = f();
-    if (old[0]) EXPECT_EQ(::chdir(old), 0);
+    if (old[0]) {
+      EXPECT_EQ(::chdir(old), 0);
+    }
     return r;
   }
   int receive(bool text = false) {
