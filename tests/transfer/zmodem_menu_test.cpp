@@ -85,11 +85,11 @@ TEST_F(Menu, ReceiveFromSz) {
   ASSERT_TRUE(orn->wait_for("Press <Ctrl-X> to Cancel")) << orn->capture();
   PeerProcess sz(a, "sz -q menu.bin", peer_dir.path);
   ASSERT_TRUE(orn->wait_for("Done. Press Any Key to Continue", 120)) << orn->capture();
-  EXPECT_NE(orn->capture().find("menu.bin"), std::string::npos) << orn->capture();
+  EXPECT_NE(orn->capture().find("MENU.BIN"), std::string::npos) << orn->capture();
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
   finish();
-  EXPECT_TRUE(read_file(orn_dir.file("menu.bin")) == data);
-  EXPECT_EQ(mtime_of(orn_dir.file("menu.bin")), kTime);
+  EXPECT_TRUE(read_file(orn_dir.file("MENU.BIN")) == data);
+  EXPECT_EQ(mtime_of(orn_dir.file("MENU.BIN")), kTime);
 }
 
 TEST_F(Menu, SendersCommandRefused) {
@@ -125,8 +125,8 @@ TEST(ZmodemAutostartE2e, TypingSzAtAShellStartsTheReceive) {
   EXPECT_TRUE(orn.wait_until([](const std::string& s) {
     return s.find("File Transfer:") == std::string::npos;
   })) << orn.capture();
-  EXPECT_TRUE(read_file(orn_dir.file("auto.bin")) == data);
-  EXPECT_EQ(mtime_of(orn_dir.file("auto.bin")), kTime);
+  EXPECT_TRUE(read_file(orn_dir.file("AUTO.BIN")) == data);
+  EXPECT_EQ(mtime_of(orn_dir.file("AUTO.BIN")), kTime);
 }
 
 }  // namespace
