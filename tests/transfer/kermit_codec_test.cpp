@@ -95,7 +95,7 @@ TEST(KermitPacket, PaddingAndEolAsThePeerAsked) {
 TEST(KermitInit, ThisEngineAnnounces) {
   uint8_t init[kInitLength];
   build_send_init('&', 3, init);
-  EXPECT_EQ(std::string(init, init + kInitLength), "~* @-#&3 \" *j");
+  EXPECT_EQ(std::string(init, init + kInitLength), "~* @-#&3 * *j");
 }
 
 TEST(KermitInit, ReadsThePeersFields) {
