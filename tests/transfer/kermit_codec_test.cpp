@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_coding.h"
 #include "transfer/kermit/kermit_init.h"
-#include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_names.h"
 #include "transfer/kermit/kermit_packet.h"
 
@@ -249,12 +249,12 @@ TEST(KermitAttributes, LengthFromTheAttributeField) {
     long length;
   };
   const Case cases[] = {
-      {"1%12345", 12345},                         // bytes
-      {"!!3", 3 * 1024},                          // kilobytes only
-      {"!!9#!0", 9 * 1024},                       // another tag after it
-      {"!!91%12345", 12345},                      // bytes win over kilobytes
-      {".\"U81!0", 0},                            // an empty file
-      {"#120240101 12:00:001\"42", 42},           // a date first
+      {"1%12345", 12345},                // bytes
+      {"!!3", 3 * 1024},                 // kilobytes only
+      {"!!9#!0", 9 * 1024},              // another tag after it
+      {"!!91%12345", 12345},             // bytes win over kilobytes
+      {".\"U81!0", 0},                   // an empty file
+      {"#120240101 12:00:001\"42", 42},  // a date first
       {"", -1},
       {"1%12x45", -1},  // not a number
       {"1(123", -1},    // runs past the field

@@ -122,8 +122,9 @@ struct KermitPeerSession {
 
   // Runs the engine, then reads what it sent last.
   TransferOutcome outcome(int mode = 4, const char* pattern = nullptr) {
-    TransferOutcome r = run_transfer(s.ctx, kProtoKermit, mode == 1 || mode == 3,
-                                     {.name = pattern ? pattern : "", .text = mode == 1 || mode == 2});
+    TransferOutcome r =
+        run_transfer(s.ctx, kProtoKermit, mode == 1 || mode == 3,
+                     {.name = pattern ? pattern : "", .text = mode == 1 || mode == 2});
     pump();
     return r;
   }

@@ -3,8 +3,8 @@
 
 #include "platform/key_codes.h"
 #include "serial/serial_state.h"
-#include "transfer/transfer_session.h"
 #include "tests/transfer/kermit_peer.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 
 namespace orn::test {
@@ -213,7 +213,11 @@ TEST(KermitReceive, EmptyFilesAndAttributePacketsArriveAsSent) {
        {{'S', peer_init()}, {'F', "e.dat"}, {'A', "1!0"}, {'Z', ""}, {'B', ""}},
        ""},
       {"attributes then data",
-       {{'S', peer_init()}, {'F', "e.dat"}, {'A', ".\"U81\"10"}, {'D', "0123456789"}, {'Z', ""},
+       {{'S', peer_init()},
+        {'F', "e.dat"},
+        {'A', ".\"U81\"10"},
+        {'D', "0123456789"},
+        {'Z', ""},
         {'B', ""}},
        "0123456789"},
   };
@@ -268,11 +272,8 @@ TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
     const char* stored;
   };
   const Case cases[] = {
-      {"../../escape.txt", "ESCAPE.TXT"},
-      {"/etc/passwd", "PASSWD"},
-      {"C:\\DOS\\x.y", "X.Y"},
-      {"longfilename.text", "LONGFILE.TEX"},
-      {"a.bcde", "A.BCD"},
+      {"../../escape.txt", "ESCAPE.TXT"},    {"/etc/passwd", "PASSWD"}, {"C:\\DOS\\x.y", "X.Y"},
+      {"longfilename.text", "LONGFILE.TEX"}, {"a.bcde", "A.BCD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent);
@@ -297,7 +298,8 @@ TEST(KermitReceive, EscAndCtrlXCancelWithAnErrorPacketAndADrain) {
     uint32_t start = k.s.machine.tick_count();
     k.s.machine.key(key, start + 40);
     // The sender's packets still on their way when it hears of the cancel.
-    for (uint32_t t = 50; t < 60; ++t) k.s.machine.line_in(kermit_packet('F', 1, "late"), start + t);
+    for (uint32_t t = 50; t < 60; ++t)
+      k.s.machine.line_in(kermit_packet('F', 1, "late"), start + t);
     TransferOutcome out = k.outcome();
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(out.ended, xfer::kCancelled);

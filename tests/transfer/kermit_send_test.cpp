@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/key_codes.h"
-#include "transfer/transfer_session.h"
 #include "tests/transfer/kermit_peer.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 
 namespace orn::test {

@@ -34,7 +34,9 @@ TEST(ReceivedFile, SentNamesAndTheNamesStored) {
       {"C:\\DOS\\X.TXT", "X.TXT"},
       {"c:autoexec.bat", "AUTOEXEC.BAT"},
       {".profile", "PROFILE"},
-      {"a\x01" "b", "AB"},
+      {"a\x01"
+       "b",
+       "AB"},
       {"a\x1b/b c", "BC"},
       {"$(rm -rf x)", "RM-RFX"},
       {"`reboot`;x", "REBOOTX"},
@@ -81,7 +83,7 @@ TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow
     const char* name;
     bool allowed;
     WhenTaken asked;
-    const char* stored;  // the name written
+    const char* stored;    // the name written
     const char* old_file;  // FOO.TXT afterwards
     bool renamed;
   };

@@ -47,9 +47,9 @@ struct Engine {
   FileList list;
   long packets = 0;
   uint32_t bytes = 0;
-  long total = -1;         // the file's length when known, for the panel
-  bool renamed = false;    // the file being received took another name
-  bool quitting = false;   // a send could not go out: the program must end
+  long total = -1;        // the file's length when known, for the panel
+  bool renamed = false;   // the file being received took another name
+  bool quitting = false;  // a send could not go out: the program must end
 
   Packet got;  // the last packet received (its data in `raw`)
   uint8_t raw[kRawBuffer];

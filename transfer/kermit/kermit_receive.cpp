@@ -70,8 +70,8 @@ char open_file(Engine& e) {
   c.text = false;
   uint8_t sent[2 * kRawBuffer];
   size_t n = decode_data(c, e.got.data, e.got.len, sent);
-  ReceivedFile r = open_received(e.session, e.kermit_dir,
-                                 std::string_view(reinterpret_cast<char*>(sent), n));
+  ReceivedFile r =
+      open_received(e.session, e.kermit_dir, std::string_view(reinterpret_cast<char*>(sent), n));
   if (!r.file) {
     kermit_error(e, r.error);
     e.session.failed(r.error);
