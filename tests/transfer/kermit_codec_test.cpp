@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_coding.h"
 #include "transfer/kermit/kermit_init.h"
 #include "transfer/kermit/kermit_names.h"
@@ -94,7 +95,7 @@ TEST(KermitPacket, PaddingAndEolAsThePeerAsked) {
 TEST(KermitInit, ThisEngineAnnounces) {
   uint8_t init[kInitLength];
   build_send_init('&', 3, init);
-  EXPECT_EQ(std::string(init, init + kInitLength), "~* @-#&3 \" *j");
+  EXPECT_EQ(std::string(init, init + kInitLength), "~* @-#&3 * *j");
 }
 
 TEST(KermitInit, ReadsThePeersFields) {
@@ -236,43 +237,31 @@ TEST(KermitCoding, FieldNeverReachesTheLimit) {
   EXPECT_TRUE(r.full);
 }
 
-TEST(KermitNames, AnnouncedAndLocalNames) {
+TEST(KermitNames, AnnouncedNameIsTheLastComponentInLowerCase) {
   EXPECT_EQ(announced_name("C:\\DATA\\REPORT.TXT"), "report.txt");
   EXPECT_EQ(announced_name("/tmp/Dir/FILE.BIN"), "file.bin");
   EXPECT_EQ(announced_name("A:X"), "x");
-  struct Case {
-    std::string sent, local;
-  };
-  const Case cases[] = {
-      {"foo.txt", "FOO.TXT"},
-      {"longfilename.text", "LONGFILE.TEX"},
-      {"a.bcde", "A.BCD"},
-      {"abcdefghij", "ABCDEFGH"},
-      {"x.tar.gz", "X.TAR"},
-      {"dir/sub\\name.c", "NAME.C"},
-      {"c:autoexec.bat", "AUTOEXEC.BAT"},
-      {"../..", "NONAME"},
-      {".profile", "PROFILE"},
-      {"", "NONAME"},
-      {"a\x01\x1b/b c", "BC"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(local_name(bytes(c.sent), c.sent.size()), c.local) << c.sent;
 }
 
-TEST(KermitNames, RenamingDigits) {
-  std::set<std::string> taken;
-  auto exists = [&](const std::string& p) { return taken.count(p) > 0; };
-  EXPECT_EQ(unused_path("", "FOO.TXT", exists), "FOO.TXT");
-  taken.insert("D\\FOO.TXT");
-  EXPECT_EQ(unused_path("D", "FOO.TXT", exists), "D\\FO0.TXT");
-  taken.insert("D\\FO0.TXT");
-  EXPECT_EQ(unused_path("D", "FOO.TXT", exists), "D\\FO1.TXT");
-  // A dot in the directory leaves the directory alone.
-  taken.insert("/tmp/x.y\\NAME");
-  EXPECT_EQ(unused_path("/tmp/x.y", "NAME", exists), "/tmp/x.y\\NAM0");
-  for (char d = '1'; d <= '9'; ++d) taken.insert(std::string("D\\FO") + d + ".TXT");
-  EXPECT_EQ(unused_path("D", "FOO.TXT", exists), "");
+TEST(KermitAttributes, LengthFromTheAttributeField) {
+  struct Case {
+    std::string field;
+    long length;
+  };
+  const Case cases[] = {
+      {"1%12345", 12345},                // bytes
+      {"!!3", 3 * 1024},                 // kilobytes only
+      {"!!9#!0", 9 * 1024},              // another tag after it
+      {"!!91%12345", 12345},             // bytes win over kilobytes
+      {".\"U81!0", 0},                   // an empty file
+      {"#120240101 12:00:001\"42", 42},  // a date first
+      {"", -1},
+      {"1%12x45", -1},  // not a number
+      {"1(123", -1},    // runs past the field
+      {"A!B", -1},      // neither tag
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(attribute_length(bytes(c.field), c.field.size()), c.length) << c.field;
 }
 
 }  // namespace

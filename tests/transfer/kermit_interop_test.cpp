@@ -31,6 +31,11 @@ std::string text_lines(const char* end, int lines = 3000) {
   return s;
 }
 
+bool is_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 struct Link {
   PtyPair a, b;
   std::unique_ptr<Relay> relay;
@@ -193,6 +198,40 @@ TEST(KermitInterop, GkermitBothWays) {
       {"even parity", "gkermit -q -p e -i -r", false, 3, nullptr, 0, -1},
   };
   for (const Case& c : to_peer) orn_to_peer(c);
+}
+
+// An empty file goes and arrives as an empty file, with a true verdict,
+// both ways and with both peers.
+TEST(KermitInterop, EmptyFileBothWays) {
+  for (const char* peer : {"kermit -Y -q", "gkermit -q"}) {
+    SCOPED_TRACE(peer);
+    {
+      Link link;
+      ASSERT_TRUE(link.a.ok() && link.b.ok());
+      write_file(link.peer_dir.file("empty.dat"), "");
+      PeerProcess p(link.a, std::string("setsid -w -c ") + peer + " -i -s empty.dat",
+                    link.peer_dir.path);
+      TransferOutcome out = run_transfer(link.rig.ctx(), kProtoKermit, false, {});
+      EXPECT_EQ(p.wait(60), 0) << p.log();
+      EXPECT_TRUE(out.done) << link.rig.ctx().transfer.kermit.text;
+      EXPECT_EQ(out.stored, 1);
+      ASSERT_TRUE(is_file(link.orn_dir.file("EMPTY.DAT")));
+      EXPECT_EQ(read_file(link.orn_dir.file("EMPTY.DAT")), "");
+    }
+    {
+      Link link;
+      ASSERT_TRUE(link.a.ok() && link.b.ok());
+      std::string path = link.orn_dir.file("empty.dat");
+      write_file(path, "");
+      PeerProcess p(link.a, std::string("setsid -w -c ") + peer + " -i -r", link.peer_dir.path);
+      TransferOutcome out = run_transfer(link.rig.ctx(), kProtoKermit, true, {.name = path});
+      EXPECT_EQ(p.wait(60), 0) << p.log();
+      EXPECT_TRUE(out.done) << link.rig.ctx().transfer.kermit.text;
+      EXPECT_EQ(out.stored, 1);
+      ASSERT_TRUE(is_file(link.peer_dir.file("empty.dat"))) << p.log();
+      EXPECT_EQ(read_file(link.peer_dir.file("empty.dat")), "");
+    }
+  }
 }
 
 // One byte in 20,000 dropped, doubled or changed on its way, both ways:

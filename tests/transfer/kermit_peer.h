@@ -121,13 +121,14 @@ struct KermitPeerSession {
   }
 
   // Runs the engine, then reads what it sent last.
-  int transfer(int mode, const char* pattern = nullptr) {
-    int r = run_transfer(s.ctx, kProtoKermit, mode == 1 || mode == 3,
-                         {.name = pattern ? pattern : "", .text = mode == 1 || mode == 2})
-                .result;
+  TransferOutcome outcome(int mode = 4, const char* pattern = nullptr) {
+    TransferOutcome r =
+        run_transfer(s.ctx, kProtoKermit, mode == 1 || mode == 3,
+                     {.name = pattern ? pattern : "", .text = mode == 1 || mode == 2});
     pump();
     return r;
   }
+  int transfer(int mode, const char* pattern = nullptr) { return outcome(mode, pattern).result; }
   std::string path(const std::string& name) const { return dir + "/" + name; }
   std::vector<char> types() const {
     std::vector<char> t;

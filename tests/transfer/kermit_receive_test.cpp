@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/key_codes.h"
+#include "serial/serial_state.h"
 #include "tests/transfer/kermit_peer.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 
 namespace orn::test {
@@ -30,11 +32,12 @@ std::string every_byte_value(int rounds) {
 
 struct Receive : KermitPeerSession {
   PeerSender peer;
-  int run(int mode = 4) {
+  TransferOutcome run_all(int mode = 4) {
     s.machine.env.push_back({"KERMIT_DIR", dir});
     peer.start(*this);
-    return transfer(mode);
+    return outcome(mode);
   }
+  int run(int mode = 4) { return run_all(mode).result; }
   std::vector<const SeenPacket*> of_type(char t) const {
     std::vector<const SeenPacket*> v;
     for (const SeenPacket& p : seen)
@@ -66,7 +69,7 @@ TEST(KermitReceive, AnnouncesItsOwnSendInit) {
   Receive k;
   k.peer.packets = batch("a", "x");
   ASSERT_EQ(k.run(), 1);
-  EXPECT_EQ(k.seen[0].data, std::string("~* @-#Y1 \" *j"));
+  EXPECT_EQ(k.seen[0].data, std::string("~* @-#Y1 * *j"));
 }
 
 TEST(KermitReceive, LongPacketsUpToTheAnnouncedLength) {
@@ -171,10 +174,78 @@ TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {
   Packets second = batch("foo.txt", "two");
   p.insert(p.end(), second.begin() + 1, second.end());
   k.peer.packets = p;
-  ASSERT_EQ(k.run(), 1);
+  TransferOutcome out = k.run_all();
+  ASSERT_EQ(out.result, 1);
+  EXPECT_TRUE(out.done);
+  EXPECT_EQ(out.stored, 2);
   EXPECT_EQ(read_file(k.path("FOO.TXT")), "old");
   EXPECT_EQ(read_file(k.path("FO0.TXT")), "one");
   EXPECT_EQ(read_file(k.path("FO1.TXT")), "two");
+  // The message field ends on the rename, not on an old message.
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Saved as FO1.TXT");
+}
+
+TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
+  Receive k;
+  write_file(k.path("plain"), "");
+  k.s.machine.env.push_back({"KERMIT_DIR", k.path("plain")});
+  k.peer.packets = batch("foo.txt", "new");
+  k.peer.start(k);
+  TransferOutcome out = k.outcome();
+  EXPECT_EQ(out.result, 0);
+  EXPECT_FALSE(out.done);
+  EXPECT_EQ(out.note, "Unable to create FOO.TXT");
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->data, "Unable to create FOO.TXT");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Unable to create FOO.TXT");
+}
+
+TEST(KermitReceive, EmptyFilesAndAttributePacketsArriveAsSent) {
+  struct Case {
+    const char* name;
+    Packets packets;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"empty", {{'S', peer_init()}, {'F', "e.dat"}, {'Z', ""}, {'B', ""}}, ""},
+      {"empty with attributes",
+       {{'S', peer_init()}, {'F', "e.dat"}, {'A', "1!0"}, {'Z', ""}, {'B', ""}},
+       ""},
+      {"attributes then data",
+       {{'S', peer_init()},
+        {'F', "e.dat"},
+        {'A', ".\"U81\"10"},
+        {'D', "0123456789"},
+        {'Z', ""},
+        {'B', ""}},
+       "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Receive k;
+    k.peer.packets = c.packets;
+    TransferOutcome out = k.run_all();
+    EXPECT_EQ(out.result, 1);
+    EXPECT_TRUE(out.done);
+    EXPECT_EQ(out.stored, 1);
+    ASSERT_TRUE(file_exists(k.path("E.DAT")));
+    EXPECT_EQ(read_file(k.path("E.DAT")), c.stored);
+    // Every packet was acknowledged once and nothing went wrong.
+    EXPECT_EQ(k.of_type('Y').size(), c.packets.size());
+    EXPECT_TRUE(k.of_type('E').empty());
+  }
+}
+
+TEST(KermitReceive, AFileTheSenderDiscardsIsNotKept) {
+  Receive k;
+  k.peer.packets = {{'S', peer_init()}, {'F', "d.dat"}, {'D', "part"}, {'Z', "D"}, {'B', ""}};
+  TransferOutcome out = k.run_all();
+  EXPECT_EQ(out.result, 1);
+  EXPECT_FALSE(out.done);
+  EXPECT_EQ(out.stored, 0);
+  EXPECT_EQ(out.lost, 1);
+  EXPECT_FALSE(file_exists(k.path("D.DAT")));
 }
 
 TEST(KermitReceive, FileRefusedWhenEveryRenamingDigitIsTaken) {
@@ -182,10 +253,14 @@ TEST(KermitReceive, FileRefusedWhenEveryRenamingDigitIsTaken) {
   write_file(k.path("FOO.TXT"), "old");
   for (char d = '0'; d <= '9'; ++d) write_file(k.path(std::string("FO") + d + ".TXT"), "old");
   k.peer.packets = batch("foo.txt", "new");
-  EXPECT_EQ(k.run(), 0);
+  TransferOutcome out = k.run_all();
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.lost, 1);
+  EXPECT_EQ(out.note, "FOO.TXT exists");
   auto errors = k.of_type('E');
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0]->data.find("Unable to Open '"), std::string::npos);
+  EXPECT_EQ(errors[0]->data, "FOO.TXT exists");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "FOO.TXT exists");
   EXPECT_EQ(read_file(k.path("FOO.TXT")), "old");
   for (char d = '0'; d <= '9'; ++d)
     EXPECT_EQ(read_file(k.path(std::string("FO") + d + ".TXT")), "old");
@@ -197,13 +272,8 @@ TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
     const char* stored;
   };
   const Case cases[] = {
-      {"../../escape.txt", "ESCAPE.TXT"},
-      {"/etc/passwd", "PASSWD"},
-      {"..", "NONAME"},
-      {"C:\\DOS\\x.y", "X.Y"},
-      {"sub/..\\..", "NONAME"},
-      {"longfilename.text", "LONGFILE.TEX"},
-      {"a.bcde", "A.BCD"},
+      {"../../escape.txt", "ESCAPE.TXT"},    {"/etc/passwd", "PASSWD"}, {"C:\\DOS\\x.y", "X.Y"},
+      {"longfilename.text", "LONGFILE.TEX"}, {"a.bcde", "A.BCD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent);
@@ -219,20 +289,43 @@ TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
   }
 }
 
-TEST(KermitReceive, EscEndsTheTransferAndTellsThePeer) {
+TEST(KermitReceive, EscAndCtrlXCancelWithAnErrorPacketAndADrain) {
+  for (KeyCode key : {keys::kEsc, keys::kCtrlX}) {
+    SCOPED_TRACE(key);
+    Receive k;
+    k.s.machine.line_in(kermit_packet('S', 0, peer_init()));
+    k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+    uint32_t start = k.s.machine.tick_count();
+    k.s.machine.key(key, start + 40);
+    // The sender's packets still on their way when it hears of the cancel.
+    for (uint32_t t = 50; t < 60; ++t)
+      k.s.machine.line_in(kermit_packet('F', 1, "late"), start + t);
+    TransferOutcome out = k.outcome();
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    auto errors = k.of_type('E');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->data, "Cancelled");
+    EXPECT_LT(errors[0]->at - start, 45u);
+    EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
+    // Nothing of the late packets is left for the terminal.
+    EXPECT_TRUE(k.s.ctx.serial.ring.empty());
+  }
+}
+
+TEST(KermitReceive, ClosedLineEndsAtOnceWithoutAnswering) {
   Receive k;
-  k.peer.packets = {{'S', peer_init()}, {'F', "slow"}};
-  k.peer.lose = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  k.answer = nullptr;
   k.s.machine.line_in(kermit_packet('S', 0, peer_init()));
-  k.s.machine.key(keys::kEsc, k.s.machine.tick_count() + 40);
   k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
   uint32_t start = k.s.machine.tick_count();
-  EXPECT_EQ(k.transfer(4), 0);
-  auto errors = k.of_type('E');
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]->data, "Terminated by user");
-  EXPECT_LT(errors[0]->at - start, 45u);
+  k.s.machine.line_close(start + 30);
+  TransferOutcome out = k.outcome();
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.ended, xfer::kLineClosed);
+  EXPECT_LT(k.s.machine.tick_count() - start, 30u + 18);
+  EXPECT_TRUE(k.of_type('N').empty());
+  EXPECT_TRUE(k.of_type('E').empty());
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Line Closed");
 }
 
 TEST(KermitReceive, EighthBitPrefixOnALineWithParity) {

@@ -3,6 +3,7 @@
 
 #include "platform/key_codes.h"
 #include "tests/transfer/kermit_peer.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 
 namespace orn::test {
@@ -75,7 +76,7 @@ TEST(KermitSend, OffersItsSendInit) {
     int parity;
     const char* init;
   };
-  const Case cases[] = {{0, "~* @-#Y1 \" *j"}, {3, "~* @-#&1 \" *j"}};
+  const Case cases[] = {{0, "~* @-#Y1 * *j"}, {3, "~* @-#&1 * *j"}};
   for (const Case& c : cases) {
     Send k;
     k.s.ctx.settings.parity_code = static_cast<uint16_t>(c.parity);
@@ -166,29 +167,47 @@ TEST(KermitSend, GivesUpAfterElevenTriesWithoutAnError) {
   EXPECT_LT(k.s.machine.tick_count() - start, 11u * 182 + 20);
 }
 
-TEST(KermitSend, FailuresSendAnErrorPacket) {
+TEST(KermitSend, NothingToSendSaysWhyInAnErrorPacket) {
   struct Case {
-    const char* name;
-    std::string file, content, pattern;
+    const char* pattern;
     std::string message;
   };
   const Case cases[] = {
-      {"no match", "a.txt", "x", "nothing*.bin", "Unable to match '"},
-      {"empty file", "EMPTY", "", "empty", "File I/O Error"},
+      {"nothing*.bin", "No files match"},
+      {"sub\\none?", "No files match"},
+      {"absent.bin", "File Not Found!"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.pattern);
     Send k;
-    write_file(k.path(c.file), c.content);
-    EXPECT_EQ(k.run(3, c.pattern), 0);
+    write_file(k.path("a.txt"), "x");
+    k.peer.start(k);
+    TransferOutcome out = k.outcome(3, c.pattern);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.note, c.message);
     auto errors = k.of_type('E');
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0]->data.substr(0, c.message.size()), c.message);
-    EXPECT_EQ(std::string(k.s.ctx.transfer.kermit.text).substr(0, c.message.size()), c.message);
+    EXPECT_EQ(errors[0]->data, c.message);
+    EXPECT_EQ(k.s.ctx.transfer.kermit.text, c.message);
   }
+}
+
+TEST(KermitSend, AnEmptyFileGoesAsAHeaderAndItsEnd) {
   Send k;
-  EXPECT_EQ(k.run(3, "sub\\none*"), 0);
-  EXPECT_EQ(k.of_type('E')[0]->data, "Unable to match 'SUB\\NONE*'");
+  write_file(k.path("EMPTY"), "");
+  write_file(k.path("FULL"), "abc");
+  k.peer.start(k);
+  TransferOutcome out = k.outcome(3, "*");
+  EXPECT_EQ(out.result, 1);
+  EXPECT_TRUE(out.done);
+  EXPECT_EQ(out.stored, 2);
+  std::vector<char> order = k.types();
+  EXPECT_EQ(std::string(order.begin(), order.end()), "SFZFDZB");
+  ASSERT_EQ(k.peer.files.size(), 2u);
+  EXPECT_EQ(k.peer.names[0], "empty");
+  EXPECT_EQ(k.peer.files[0], "");
+  EXPECT_EQ(k.peer.files[1], "abc");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "");
 }
 
 TEST(KermitSend, PeersErrorIsShownAndSentBack) {
@@ -231,20 +250,41 @@ TEST(KermitSend, EscEndsTheDrainOfALineThatNeverGoesQuiet) {
   EXPECT_TRUE(k.of_type('S').empty());
   auto errors = k.of_type('E');
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]->data, "Terminated by user");
+  EXPECT_EQ(errors[0]->data, "Cancelled");
   EXPECT_LT(errors[0]->at - start, 520u);
 }
 
-TEST(KermitSend, EscEndsTheTransferAndTellsThePeer) {
+TEST(KermitSend, EscAndCtrlXCancelWithAnErrorPacket) {
+  for (KeyCode key : {keys::kEsc, keys::kCtrlX}) {
+    SCOPED_TRACE(key);
+    Send k;
+    write_file(k.path("f"), std::string(5000, 'z'));
+    k.peer.silent = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    k.s.machine.key(key, k.s.machine.tick_count() + 30);
+    k.peer.start(k);
+    TransferOutcome out = k.outcome(3, "f");
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    auto errors = k.of_type('E');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->data, "Cancelled");
+    EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
+  }
+}
+
+TEST(KermitSend, ClosedLineEndsAtOnce) {
   Send k;
   write_file(k.path("f"), std::string(5000, 'z'));
-  k.peer.silent = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-  k.s.machine.key(keys::kEsc, k.s.machine.tick_count() + 30);
-  EXPECT_EQ(k.run(3, "f"), 0);
-  auto errors = k.of_type('E');
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]->data, "Terminated by user");
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Terminated by user");
+  k.peer.silent = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  uint32_t start = k.s.machine.tick_count();
+  k.s.machine.line_close(start + 20);
+  k.peer.start(k);
+  TransferOutcome out = k.outcome(3, "f");
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.ended, xfer::kLineClosed);
+  EXPECT_LT(k.s.machine.tick_count() - start, 20u + 18);
+  EXPECT_TRUE(k.of_type('E').empty());
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Line Closed");
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 
 namespace orn {
 struct Context;
-}
+class TransferSession;
+}  // namespace orn
 
 namespace orn::kermit {
 
@@ -25,11 +26,12 @@ constexpr char kComplete = 'C', kAbort = 'A';
 constexpr int kRetryLimit = 10;  // a packet goes out at most 11 times
 
 struct Engine {
-  explicit Engine(Context& c) : ctx(c) {}
+  explicit Engine(TransferSession& s);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  TransferSession& session;  // the one way bytes come in; Esc, Ctrl-X and a close end it
   Context& ctx;
   bool text = false;
   bool parity = false;  // the line has parity: 7-bit bytes, checks on 7 bits
@@ -45,14 +47,17 @@ struct Engine {
   FileList list;
   long packets = 0;
   uint32_t bytes = 0;
-  bool cancelled = false;  // Esc pressed
-  bool quitting = false;   // the program must end
+  long total = -1;        // the file's length when known, for the panel
+  bool renamed = false;   // the file being received took another name
+  bool quitting = false;  // a send could not go out: the program must end
 
   Packet got;  // the last packet received (its data in `raw`)
   uint8_t raw[kRawBuffer];
   uint8_t out[kSendBuffer];
   uint8_t field[kMaxSend];
   size_t field_len = 0;
+  uint8_t in[1024];  // bytes taken from the line, not yet scanned
+  size_t in_pos = 0, in_len = 0;
   uint8_t file_buf[4096];
   size_t file_pos = 0, file_len = 0;
   bool file_end = false;
@@ -63,8 +68,8 @@ void send_packet(Engine& e, char type, int seq, const uint8_t* data, size_t len)
 void send_ack(Engine& e, int seq, const uint8_t* data = nullptr, size_t len = 0);
 void send_nak(Engine& e, int seq);
 // Waits up to the peer's TIME for a packet with a good check; its type
-// (`e.got` holds it), or 0 for a time-out or a bad packet.  Esc sets
-// `cancelled` and gives 0 at once.
+// (`e.got` holds it), or 0 for a time-out, a bad packet or the session's
+// end (a cancel, a closed line, the program's end: session.ended()).
 char receive_packet(Engine& e);
 // Shows `text` in the message field and sends it to the peer in an E packet.
 void kermit_error(Engine& e, const std::string& text);
@@ -74,6 +79,9 @@ void echo_error(Engine& e);
 void show_new_file(Engine& e, const std::string& name);
 // Shows the counts after a good packet, clearing an old message.
 void show_progress(Engine& e);
+// The end of a good file: the session told, the message field cleared or
+// showing the name it was stored under.
+void file_done(Engine& e);
 // False when the file's last writes failed.
 bool close_file(Engine& e);
 
@@ -81,7 +89,7 @@ bool close_file(Engine& e);
 enum class Fill { kData, kEnd, kError };
 Fill fill_field(Engine& e);
 // The state machines' loop: runs `step` until it completes or aborts,
-// checking for Esc after each state.
+// looking for a cancel or a closed line after each state.
 char run_states(Engine& e, char state, char (*step)(Engine&, char));
 
 char run_sender(Engine& e, const char* pattern);

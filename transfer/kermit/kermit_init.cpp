@@ -21,7 +21,7 @@ void build_send_init(uint8_t qbin, int chkt, uint8_t out[kInitLength]) {
       qbin,                                        // QBIN
       static_cast<uint8_t>('0' + chkt),            // CHKT
       ' ',                                         // REPT: none
-      tochar(2),                                   // CAPAS: long packets
+      tochar(2 | 8),                               // CAPAS: long packets, attributes
       tochar(0),                                   // WINDO
       tochar(static_cast<int>(kMaxReceive / 95)),  // MAXLX1
       tochar(static_cast<int>(kMaxReceive % 95)),  // MAXLX2

@@ -1,20 +1,21 @@
 // The engine's one way out for packets and its one way in.  A packet is
-// answered as soon as its EOL arrives: the wait returns with the first
-// byte in the ring and whole runs are scanned from it.
+// answered as soon as its EOL arrives: the session's read returns with the
+// first byte and the run waiting behind it is scanned at once.
 #include <cstring>
 
 #include "core/context.h"
 #include "platform/ascii.h"
-#include "platform/key_codes.h"
 #include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
-#include "ui/screen.h"
 
 namespace orn::kermit {
+
+Engine::Engine(TransferSession& s) : session(s), ctx(s.ctx) {}
 
 Engine::~Engine() { close_file(*this); }
 
@@ -43,35 +44,34 @@ char finish_packet(Engine& e, size_t len) {
 
 }  // namespace
 
+namespace {
+
+// The next run of line bytes into `e.in`: one read within the deadline,
+// then whatever already waits behind it.  False at the deadline or the
+// session's end.
+bool refill(Engine& e, uint32_t deadline) {
+  if (comm_deadline_passed(e.ctx, deadline)) return false;
+  int c = e.session.read(ticks_left(comm_deadline(e.ctx, 0), deadline));
+  if (c < 0 || c > 0xFF) return false;
+  e.in[0] = static_cast<uint8_t>(c);
+  e.in_len = 1 + e.session.take_waiting(e.in + 1, sizeof e.in - 1);
+  e.in_pos = 0;
+  return true;
+}
+
+}  // namespace
+
 char receive_packet(Engine& e) {
-  Context& ctx = e.ctx;
   uint32_t deadline =
-      comm_deadline(ctx, ticks_covering_seconds(static_cast<uint32_t>(e.peer.time)));
+      comm_deadline(e.ctx, ticks_covering_seconds(static_cast<uint32_t>(e.peer.time)));
   uint8_t mask = e.framing.mask;
   bool in_packet = false, overflow = false;
   size_t len = 0;
   for (;;) {
-    switch (comm_wait_event(ctx, deadline, true)) {
-      case WaitResult::kKey:
-        if (kbd_get_key(ctx) == keys::kEsc) {
-          e.cancelled = true;
-          return 0;
-        }
-        continue;
-      case WaitResult::kTimeout:
-        return 0;
-      case WaitResult::kQuit:
-        e.quitting = true;
-        return 0;
-      case WaitResult::kByte:
-        break;
-    }
-    const uint8_t* run;
-    size_t avail = comm_peek_run(ctx, &run, kRingSize);
-    size_t i = 0;
-    bool done = false;
-    while (i < avail && !done) {
-      uint8_t b = run[i++] & mask;
+    if (e.in_pos == e.in_len && !refill(e, deadline)) return 0;
+    // What follows the EOL stays in `e.in` for the next packet.
+    while (e.in_pos < e.in_len) {
+      uint8_t b = e.in[e.in_pos++] & mask;
       if ((b & 0x7F) == kMark) {
         in_packet = true;
         overflow = false;
@@ -79,15 +79,13 @@ char receive_packet(Engine& e) {
       } else if (!in_packet) {
         continue;
       } else if (b == ascii::kCr || b == e.peer.eol) {
-        done = true;
+        return overflow ? 0 : finish_packet(e, len);
       } else if (len < kRawBuffer) {
         e.raw[len++] = b;
       } else {
         overflow = true;
       }
     }
-    comm_take_run(ctx, i);
-    if (done) return overflow ? 0 : finish_packet(e, len);
   }
 }
 
@@ -134,7 +132,20 @@ void show_new_file(Engine& e, const std::string& name) {
 
 void show_progress(Engine& e) {
   panel_counts(e.ctx, e.packets, static_cast<long>(e.bytes));
+  panel_progress(e.ctx, static_cast<long>(e.bytes), e.total);
   panel_message_age(e.ctx, e.ctx.transfer.kermit, e.packets);
+}
+
+void file_done(Engine& e) {
+  e.session.stored();
+  TransferMessage& m = e.ctx.transfer.kermit;
+  if (e.renamed) {
+    show_text(e, e.session.note());
+  } else {
+    panel_clear_message(e.ctx);
+    m.shown = false;
+  }
+  e.renamed = false;
 }
 
 bool close_file(Engine& e) {

@@ -1,13 +1,18 @@
 // The receiver: R waits for the Send-Init, then F (a file header or the
-// end of the batch) and D (data until Z).  It sends only answers: an ACK
+// end of the batch) and D (attributes, then data until Z).  It sends only answers: an ACK
 // for the packet expected, the same ACK again for a repeat of the one
 // before (the peer lost it), a NAK with n when nothing good came.
 #include <cstdio>
+#include <string_view>
 
 #include "core/context.h"
 #include "platform/host_files.h"
+#include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_engine.h"
-#include "transfer/kermit/kermit_names.h"
+#include "transfer/panel.h"
+#include "transfer/received_file.h"
+#include "transfer/transfer_session.h"
+#include "transfer/transfer_state.h"
 
 namespace orn::kermit {
 
@@ -37,7 +42,7 @@ void ack_send_init(Engine& e, int seq) {
 char receive_init(Engine& e) {
   char t = receive_packet(e);
   if (t == 0) {
-    if (!e.cancelled) send_nak(e, e.n);
+    if (!e.session.ended()) send_nak(e, e.n);
     return 'R';
   }
   if (t == 'E') {
@@ -58,24 +63,25 @@ char receive_init(Engine& e) {
   return 'F';
 }
 
-bool path_exists(Engine& e, const std::string& path) {
-  return file_exists(e.ctx.plat.dos_path(path));
-}
-
-char open_received(Engine& e) {
-  std::string name = local_name(e.got.data, e.got.len);
-  std::string path =
-      unused_path(e.kermit_dir, name, [&](const std::string& p) { return path_exists(e, p); });
-  // A file that appeared meanwhile is not overwritten either.
-  if (!path.empty()) e.file = open_for_writing(e.ctx.plat.dos_path(path), WriteMode::kNew);
-  if (!e.file) {
-    std::string shown =
-        path.empty() ? (e.kermit_dir.empty() ? name : e.kermit_dir + "\\" + name) : path;
-    kermit_error(e, "Unable to Open '" + shown + "'");
+// A file that cannot be created is refused with an E packet: the peer
+// negotiated no attributes, so there is no refusal of one file alone.
+char open_file(Engine& e) {
+  Coding c = e.coding;
+  c.text = false;
+  uint8_t sent[2 * kRawBuffer];
+  size_t n = decode_data(c, e.got.data, e.got.len, sent);
+  ReceivedFile r =
+      open_received(e.session, e.kermit_dir, std::string_view(reinterpret_cast<char*>(sent), n));
+  if (!r.file) {
+    kermit_error(e, r.error);
+    e.session.failed(r.error);
     return kAbort;
   }
-  e.path = path;
-  show_new_file(e, path);
+  e.file = r.file;
+  e.path = r.path;
+  e.renamed = r.renamed;
+  e.total = -1;
+  show_new_file(e, r.name);
   send_ack(e, e.n);
   e.packets = 0;
   e.bytes = 0;
@@ -86,7 +92,7 @@ char open_received(Engine& e) {
 char receive_file_header(Engine& e) {
   char t = receive_packet(e);
   if (t == 0) {
-    if (!e.cancelled) send_nak(e, e.n);
+    if (!e.session.ended()) send_nak(e, e.n);
     return 'F';
   }
   if (t == 'E') {
@@ -94,7 +100,7 @@ char receive_file_header(Engine& e) {
     return kAbort;
   }
   int seq = e.got.seq;
-  if (t == 'F' && seq == e.n) return open_received(e);
+  if (t == 'F' && seq == e.n) return open_file(e);
   if (t == 'B' && seq == e.n) {
     send_ack(e, e.n);
     return kComplete;
@@ -126,10 +132,45 @@ char write_data(Engine& e) {
   return 'D';
 }
 
+// The attributes a sender announces ahead of the data: only the length
+// is used, as the panel's total.  An empty ACK accepts the file.
+char take_attributes(Engine& e) {
+  Coding c = e.coding;
+  c.text = false;
+  uint8_t a[2 * kRawBuffer];
+  size_t n = decode_data(c, e.got.data, e.got.len, a);
+  long length = attribute_length(a, n);
+  if (length >= 0) e.total = length;
+  send_ack(e, e.n);
+  advance(e);
+  return 'D';
+}
+
+// A Z with 'D' in its data: the sender discarded the file.
+char end_of_file(Engine& e) {
+  bool discarded = e.got.len > 0 && e.got.data[0] == 'D';
+  // Written data must reach the disk before the file counts as received.
+  if (!close_file(e) && !discarded) {
+    kermit_error(e, "File I/O Error");
+    e.session.failed("File I/O Error");
+    return kAbort;
+  }
+  send_ack(e, e.n);
+  advance(e);
+  if (discarded) {
+    remove_regular_file(e.path);
+    e.session.skipped("Sender discarded the file");
+    panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Sender discarded the file");
+  } else {
+    file_done(e);
+  }
+  return 'F';
+}
+
 char receive_data(Engine& e) {
   char t = receive_packet(e);
   if (t == 0) {
-    if (!e.cancelled) send_nak(e, e.n);
+    if (!e.session.ended()) send_nak(e, e.n);
     return 'D';
   }
   if (t == 'E') {
@@ -138,23 +179,15 @@ char receive_data(Engine& e) {
   }
   int seq = e.got.seq;
   if (t == 'D' && seq == e.n) return write_data(e);
-  if ((t == 'D' || t == 'F') && seq == previous(e.n)) {
+  if (t == 'A' && seq == e.n) return take_attributes(e);
+  if ((t == 'D' || t == 'F' || t == 'A') && seq == previous(e.n)) {
     if (!repeat_allowed(e)) return kAbort;
     // Empty: data in the ACK of a D packet would ask the sender to stop.
     send_ack(e, seq);
     e.retries = 0;
     return 'D';
   }
-  if (t == 'Z' && seq == e.n) {
-    // Written data must reach the disk before the file counts as received.
-    if (!close_file(e)) {
-      kermit_error(e, "File I/O Error");
-      return kAbort;
-    }
-    send_ack(e, e.n);
-    advance(e);
-    return 'F';
-  }
+  if (t == 'Z' && seq == e.n) return end_of_file(e);
   return kAbort;
 }
 

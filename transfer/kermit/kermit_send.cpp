@@ -3,23 +3,24 @@
 // packet), moves a state on; anything else sends the same packet again,
 // at most 11 times.
 #include <cstdio>
+#include <optional>
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/file_status.h"
 #include "platform/host_files.h"
-#include "platform/key_codes.h"
-#include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/kermit/kermit_names.h"
-#include "ui/screen.h"
+#include "transfer/transfer_session.h"
 
 namespace orn::kermit {
 
 namespace {
 
 constexpr uint32_t kDrainTicks = 54;  // the escape interpreter's byte limit
+constexpr uint32_t kDrainLimit = 18 * 30;
 
 bool acknowledged(const Engine& e, char type) {
   return (type == 'Y' && e.got.seq == e.n) || (type == 'N' && e.got.seq == ((e.n + 1) & 63));
@@ -31,21 +32,16 @@ void advance(Engine& e) {
 }
 
 // Bytes already waiting (the peer's NAKs, a banner) would be taken for its
-// answer: they go until the line is quiet for the escape limit.  Esc ends
-// a line that never goes quiet.
+// answer: they go until the line is quiet for the escape limit, or for at
+// most kDrainLimit of a line that never goes quiet.
 void drain_input(Engine& e) {
-  if (e.ctx.serial.ring.empty()) return;
-  for (;;) {
-    int b = comm_get_byte_or_key(e.ctx, kDrainTicks);
-    if (b == kNoByte) return;
-    if (b == kQuitting) {
-      e.quitting = true;
-      return;
-    }
-    if (b == kKeyReady && kbd_get_key(e.ctx) == keys::kEsc) {
-      e.cancelled = true;
-      return;
-    }
+  if (e.ctx.serial.ring.empty() && e.in_pos == e.in_len) return;
+  e.in_pos = e.in_len = 0;
+  uint32_t end = comm_deadline(e.ctx, kDrainLimit);
+  while (!comm_deadline_passed(e.ctx, end)) {
+    int b = e.session.read(kDrainTicks);
+    if (b < 0 || b > 0xFF) return;
+    e.session.take_waiting(e.in, sizeof e.in);
   }
 }
 
@@ -54,7 +50,7 @@ char send_init(Engine& e) {
   uint8_t offer = e.parity ? '&' : 'Y';
   build_send_init(offer, 1, init);
   drain_input(e);
-  if (e.cancelled || e.quitting) return 'S';
+  if (e.session.ended()) return 'S';
   send_packet(e, 'S', 0, init, kInitLength);
   char t = receive_packet(e);
   if (t == 0 || t == 'N' || (t == 'Y' && e.got.seq != e.n)) return 'S';
@@ -78,11 +74,15 @@ char send_file_header(Engine& e) {
   if (!e.file) {
     e.file = open_regular_file(e.ctx.plat.dos_path(e.path));
     if (!e.file) {
-      kermit_error(e, "Unable to Open '" + e.path + "'");
+      std::string why = "Unable to Open '" + e.path + "'";
+      kermit_error(e, why);
+      e.session.failed(why);
       return kAbort;
     }
     e.file_pos = e.file_len = 0;
     e.file_end = false;
+    std::optional<FileStatus> st = file_status(e.file);
+    e.total = st ? st->size : -1;
   }
   std::string name = announced_name(e.path);
   Coding c = e.coding;
@@ -101,11 +101,17 @@ char send_file_header(Engine& e) {
   }
   if (!acknowledged(e, t)) return t == 0 || t == 'N' || t == 'Y' ? 'F' : kAbort;
   advance(e);
-  if (fill_field(e) != Fill::kData) {
-    kermit_error(e, "File I/O Error");
-    return kAbort;
+  switch (fill_field(e)) {
+    case Fill::kData:
+      return 'D';
+    case Fill::kEnd:  // an empty file: its header, then its end
+      return 'Z';
+    case Fill::kError:
+      break;
   }
-  return 'D';
+  kermit_error(e, "File I/O Error");
+  e.session.failed("File I/O Error");
+  return kAbort;
 }
 
 char send_data(Engine& e) {
@@ -129,6 +135,7 @@ char send_data(Engine& e) {
   }
   // A read error mid-file must not pass for the end of the file.
   kermit_error(e, "File I/O Error");
+  e.session.failed("File I/O Error");
   return kAbort;
 }
 
@@ -142,6 +149,7 @@ char send_eof(Engine& e) {
   if (!acknowledged(e, t)) return t == 0 || t == 'N' || t == 'Y' ? 'Z' : kAbort;
   advance(e);
   close_file(e);
+  file_done(e);
   if (!file_list_next(e.ctx, e.list)) return 'B';
   e.path = e.list.path;
   return 'F';
@@ -206,7 +214,10 @@ char run_sender(Engine& e, const char* pattern) {
   std::string upper = pattern ? pattern : "";
   for (char& c : upper) c = ascii_upper(c);
   if (!file_list_first(e.ctx, e.list, upper.c_str())) {
-    kermit_error(e, "Unable to match '" + upper + "'");
+    bool pattern = upper.find_first_of("*?") != std::string::npos;
+    std::string why = pattern ? "No files match" : "File Not Found!";
+    kermit_error(e, why);
+    e.session.failed(why);
     return kAbort;
   }
   e.path = e.list.path;

@@ -2,16 +2,32 @@
 #include <memory>
 
 #include "core/context.h"
-#include "platform/key_codes.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_engine.h"
+#include "transfer/panel.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
-#include "ui/screen.h"
 
 namespace orn {
 
 namespace kermit {
+
+namespace {
+
+// A cancel tells the peer in an E packet, so it stops at once instead of
+// retrying, and drops what it still sends; a closed line or the program's
+// end stops without a word on the line.
+char session_ended(Engine& e, int why) {
+  if (why == xfer::kCancelled) {
+    kermit_error(e, "Cancelled");
+    e.session.drain();
+  } else if (why == xfer::kLineClosed) {
+    panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Line Closed");
+  }
+  return kAbort;
+}
+
+}  // namespace
 
 char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
   while (state != kComplete && state != kAbort) {
@@ -19,12 +35,9 @@ char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
     ++e.retries;
     state = step(e, state);
     if (e.quitting) return kAbort;
-    while (!e.cancelled && kbd_key_ready(e.ctx))
-      if (kbd_get_key(e.ctx) == keys::kEsc) e.cancelled = true;
-    if (e.cancelled) {
-      kermit_error(e, "Terminated by user");
-      return kAbort;
-    }
+    int why = e.session.ended();
+    if (!why && state != kComplete && state != kAbort) why = e.session.check();
+    if (why) return session_ended(e, why);
   }
   return state;
 }
@@ -33,7 +46,7 @@ char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
 
 int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
   Context& ctx = session.ctx;
-  auto e = std::make_unique<kermit::Engine>(ctx);
+  auto e = std::make_unique<kermit::Engine>(session);
   e->text = mode == 1 || mode == 2;
   e->parity = ctx.settings.parity_code != 0;
   e->framing.mask = e->parity ? 0x7F : 0xFF;
