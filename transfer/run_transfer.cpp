@@ -14,6 +14,9 @@ TransferOutcome run_transfer(Context& ctx, int protocol, bool sending, const Tra
   out.stored = s.files_stored();
   out.lost = s.files_lost();
   out.note = s.note();
+  // How the run ended outweighs what an earlier file left to read.
+  if (out.ended == xfer::kCancelled) out.note = "Cancelled";
+  if (out.ended == xfer::kLineClosed) out.note = "Line Closed";
   out.done = s.done(out.result);
   return out;
 }
