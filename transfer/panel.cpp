@@ -29,13 +29,12 @@ void field(Context& ctx, int row, int col, const char* text) {
   write_text_at(ctx, row, col, line);
 }
 
-
 // Bytes a second as the panel shows them: "950 B/s", "12.3 KB/s", "1.2 MB/s".
 std::string rate_text(long rate) {
   char t[24];
   if (rate < 10000)
     std::snprintf(t, sizeof t, "%ld B/s", rate);
-  else if (rate < 10000L * 1024)
+  else if (rate < 1024L * 1024)
     std::snprintf(t, sizeof t, "%.1f KB/s", static_cast<double>(rate) / 1024);
   else
     std::snprintf(t, sizeof t, "%.1f MB/s", static_cast<double>(rate) / (1024 * 1024));

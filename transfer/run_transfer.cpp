@@ -5,11 +5,16 @@
 namespace orn {
 
 TransferOutcome run_transfer(Context& ctx, int protocol, bool sending, const TransferJob& job) {
-  TransferOutcome out;
   const TransferProtocol* p = transfer_protocol(protocol);
-  if (!p) return out;
-  TransferSession s(ctx, *p, sending);
-  out.result = (sending ? p->send : p->receive)(s, job);
+  if (!p) return {};
+  return run_transfer(ctx, *p, sending, job);
+}
+
+TransferOutcome run_transfer(Context& ctx, const TransferProtocol& p, bool sending,
+                             const TransferJob& job) {
+  TransferOutcome out;
+  TransferSession s(ctx, p, sending);
+  out.result = (sending ? p.send : p.receive)(s, job);
   out.ended = s.ended();
   out.stored = s.files_stored();
   out.lost = s.files_lost();

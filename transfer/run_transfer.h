@@ -22,5 +22,8 @@ struct TransferOutcome {
 };
 
 TransferOutcome run_transfer(Context& ctx, int protocol, bool sending, const TransferJob& job);
+// The same for a row in hand (the dialogs have it; a test may bring its own).
+TransferOutcome run_transfer(Context& ctx, const TransferProtocol& protocol, bool sending,
+                             const TransferJob& job);
 
 }  // namespace orn

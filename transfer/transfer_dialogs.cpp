@@ -72,7 +72,7 @@ void run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sendin
     ascii_upper_in_place(shown.data());
     panel_file_name(ctx, shown.c_str());
   }
-  finish(ctx, w, run_transfer(ctx, t.id, sending, job));
+  finish(ctx, w, run_transfer(ctx, t, sending, job));
 }
 
 void send_dialog(Context& ctx, const TransferProtocol& t) {
@@ -127,6 +127,13 @@ void receive_dialog(Context& ctx, const TransferProtocol& t) {
 }
 
 }  // namespace
+
+void transfer_dialog(Context& ctx, const TransferProtocol& protocol, bool sending) {
+  if (sending)
+    send_dialog(ctx, protocol);
+  else
+    receive_dialog(ctx, protocol);
+}
 
 void send_file_dialog(Context& ctx, int protocol) {
   const TransferProtocol* t = transfer_protocol(protocol);

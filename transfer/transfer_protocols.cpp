@@ -1,7 +1,6 @@
 #include "transfer/transfer_protocols.h"
 
 #include "core/context.h"
-
 #include "platform/ascii.h"
 #include "platform/host_files.h"
 #include "transfer/engines.h"
