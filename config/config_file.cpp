@@ -157,6 +157,8 @@ const Keyword kKeywords[] = {
     {"CHARSET", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kCharset), s.dec_charset); }},
     {"LINE", [](auto& v, auto&, auto& p, auto&) { p.line_spec = v; }},
     {"ZAUTO", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_autostart); }},
+    {"OVERWRITE",
+     [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.allow_overwrite); }},
 };
 
 bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
@@ -216,6 +218,7 @@ void reset_for_load(SessionSettings& s) {
   s.flow_cts = 0;
   s.dec_charset = 1;
   s.zmodem_autostart = 1;
+  s.allow_overwrite = 0;
 }
 
 namespace {
@@ -274,6 +277,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   for (int i = 0; i < 10; ++i) line("F" + std::to_string(i + 1) + "=" + s.function_keys[i]);
   if (!line_spec.empty()) line("line=" + line_spec);
   if (!s.zmodem_autostart) line("zauto=off");
+  if (s.allow_overwrite) line("overwrite=on");
   return out;
 }
 

@@ -225,34 +225,31 @@ std::string file_argument(ScriptRun& r, int args) {
   return name;
 }
 
+// A transfer passes only when every file went whole.
+Step transfer(ScriptRun& r, int protocol, bool sending, const TransferJob& job) {
+  return pass(run_transfer(r.ctx, protocol, sending, job).done);
+}
+
 Step do_ksend(ScriptRun& r, int args) {
   std::string pattern = file_argument(r, args);
   if (pattern.empty()) return Step::kNext;
-  return pass(run_transfer(r.ctx, kProtoKermit, true, {.name = pattern}).result != 0);
+  return transfer(r, kProtoKermit, true, {.name = pattern});
 }
 
-Step do_krecv(ScriptRun& r, int) {
-  return pass(run_transfer(r.ctx, kProtoKermit, false, {}).result != 0);
-}
+Step do_krecv(ScriptRun& r, int) { return transfer(r, kProtoKermit, false, {}); }
 
 Step do_xsend(ScriptRun& r, int args) {
   std::string name = file_argument(r, args);
   if (name.empty()) return Step::kNext;
-  std::FILE* f = open_regular_file(r.ctx.plat.dos_path(name));
-  if (!f) return Step::kFail;
-  int ok = run_transfer(r.ctx, kProtoXmodem, true, {.block_size = 128, .file = f}).result;
-  std::fclose(f);
-  return pass(ok != 0);
+  return transfer(r, kProtoXmodem, true, {.name = name, .block_size = 128});
 }
 
+// No question can be asked here: a file already under the name is kept
+// and the new one takes the renaming digits.
 Step do_xrecv(ScriptRun& r, int args) {
   std::string name = file_argument(r, args);
   if (name.empty()) return Step::kNext;
-  std::FILE* f = open_for_writing(r.ctx.plat.dos_path(name));
-  if (!f) return Step::kFail;
-  int ok = run_transfer(r.ctx, kProtoXmodem, false, {.use_crc = false, .file = f}).result;
-  std::fclose(f);
-  return pass(ok != 0);
+  return transfer(r, kProtoXmodem, false, {.name = name, .use_crc = false});
 }
 
 // In the order of ScriptCommand.

@@ -6,20 +6,29 @@
 namespace orn {
 
 TransferOutcome run_transfer(Context& ctx, int protocol, bool sending, const TransferJob& job) {
-  TransferOutcome out;
   const TransferProtocol* p = transfer_protocol(protocol);
-  if (!p) return out;
+  if (!p) return {};
+  return run_transfer(ctx, *p, sending, job);
+}
+
+TransferOutcome run_transfer(Context& ctx, const TransferProtocol& p, bool sending,
+                             const TransferJob& job) {
+  TransferOutcome out;
   std::string later;
   {
-    TransferSession s(ctx, *p, sending);
-    out.result = (sending ? p->send : p->receive)(s, job);
+    TransferSession s(ctx, p, sending);
+    out.result = (sending ? p.send : p.receive)(s, job);
     out.ended = s.ended();
     out.stored = s.files_stored();
     out.lost = s.files_lost();
     out.note = s.note();
+    // How the run ended outweighs what an earlier file left to read.
+    if (out.ended == xfer::kCancelled) out.note = "Cancelled";
+    if (out.ended == xfer::kLineClosed) out.note = "Line Closed";
     out.done = s.done(out.result);
     later = s.later_command;
   }
+  // A command the sender asked for runs on the user's line again.
   if (!later.empty()) ctx.plat.run_command(later);
   return out;
 }

@@ -1,14 +1,17 @@
-// The four dialogs: their questions, then the protocol's engine in a
-// transfer session (transfer/run_transfer.h), and the verdict.
+// The four dialogs walk the protocol's row: its title, the questions it
+// asks, then its engine in a transfer session (transfer/run_transfer.h),
+// and the verdict.
 #include "transfer/transfer_dialogs.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/commands.h"
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "platform/host_files.h"
+#include "transfer/file_list.h"
 #include "transfer/panel.h"
 #include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
@@ -23,132 +26,139 @@ namespace {
 constexpr const char* kTextOrBinary = "Is This a T)ext or B)inary File Transfer? ";
 constexpr const char* kBlockSize = "Use L)arge (1024) or S)mall (128) Blocks? ";
 constexpr const char* kUseCrc = "Use CRC Error-Checking? (y/n): ";
+constexpr const char* kReplace = "File Exists! Replace It? (y/n): ";
 
-// The verdict, with what the user must read about the files.
-void finish(Context& ctx, TransferWindow& w, const TransferOutcome& out, bool kermit) {
-  if (!out.note.empty() && !ctx.script_active) {
-    TransferMessage note;
-    panel_message_text(ctx, note, 0, out.note.c_str());
+// The row's questions after the name, in one order; false on Esc.
+bool ask_rest(TransferWindow& w, const TransferQuestions& q, TransferJob& job) {
+  if (q.text) {
+    char a = w.ask(kTextOrBinary, "TB");
+    if (!a) return false;
+    job.text = a == 'T';
   }
-  w.result(out.done, kermit);
+  if (q.block_size) {
+    char a = w.ask(kBlockSize, "LS");
+    if (!a) return false;
+    job.block_size = a == 'L' ? 1024 : 128;
+  }
+  if (q.crc) {
+    char a = w.ask(kUseCrc, "YN");
+    if (!a) return false;
+    job.use_crc = a == 'Y';
+  }
+  return true;
 }
 
-std::string host_path(Context& ctx, const char* name) { return ctx.plat.dos_path(name); }
+bool any(const TransferQuestions& q) { return q.name || q.text || q.block_size || q.crc; }
+
+// The verdict.  The outcome's note (a rename, a skip, a failure, the
+// cancel or the closed line) is what the user must read; without one a
+// good run shows no error it recovered from, and a failed one keeps the
+// engine's own message.
+void finish(Context& ctx, TransferWindow& w, const TransferOutcome& out) {
+  TransferMessage shown;
+  if (!out.note.empty())
+    panel_message_text(ctx, shown, 0, out.note.c_str());
+  else if (out.done)
+    panel_clear_message(ctx);
+  w.result(out.done);
+}
+
+void run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sending,
+         const TransferJob& job) {
+  if (any(sending ? t.send_asks : t.receive_asks)) pause_quarters(ctx, 2);
+  w.show_panel(t.cancel_hint);
+  if (job.file) {
+    std::string shown = job.name;
+    ascii_upper_in_place(shown.data());
+    panel_file_name(ctx, shown.c_str());
+  }
+  finish(ctx, w, run_transfer(ctx, t, sending, job));
+}
+
+void send_dialog(Context& ctx, const TransferProtocol& t) {
+  TransferWindow w(ctx, t.send_title);
+  TransferJob job;
+  if (t.send_asks.name) {
+    char name[kNameMax + 1];
+    if (!w.edit_name(name)) return;
+    FileList list;
+    if (!file_list_first(ctx, list, name)) {
+      w.notice(std::strpbrk(name, "*?") ? "No files match" : "File Not Found!");
+      return;
+    }
+    job.name = name;
+  }
+  if (!ask_rest(w, t.send_asks, job)) return;
+  run(ctx, w, t, true, job);
+}
+
+// A receive that asks for the name stores into the file the user named:
+// one already there is replaced only when the user says so.
+void receive_dialog(Context& ctx, const TransferProtocol& t) {
+  TransferWindow w(ctx, t.receive_title);
+  TransferJob job;
+  std::string path;
+  WriteMode mode = WriteMode::kNew;
+  if (t.receive_asks.name) {
+    char name[kNameMax + 1];
+    if (!w.edit_name(name)) return;
+    path = ctx.plat.dos_path(name);
+    if (file_exists(path)) {
+      if (w.ask(kReplace, "YN") != 'Y') {
+        w.notice("File Kept, Nothing Received");
+        return;
+      }
+      mode = WriteMode::kReplace;
+    }
+    job.name = name;
+  }
+  if (!ask_rest(w, t.receive_asks, job)) return;
+  if (!path.empty()) {
+    job.file = open_for_writing(path, mode);
+    if (!job.file) {
+      console_put(ctx, ascii::kBel);
+      w.notice("Unable to Open File!");
+      return;
+    }
+  }
+  run(ctx, w, t, false, job);
+  // A failed receive keeps what came, for the user to judge.
+  if (job.file) std::fclose(job.file);
+}
 
 }  // namespace
 
+void transfer_dialog(Context& ctx, const TransferProtocol& protocol, bool sending) {
+  if (sending)
+    send_dialog(ctx, protocol);
+  else
+    receive_dialog(ctx, protocol);
+}
+
 void send_file_dialog(Context& ctx, int protocol) {
   const TransferProtocol* t = transfer_protocol(protocol);
-  if (!t || t->batch) return;
-  TransferWindow w(ctx, t->send_title);
-  char name[kNameMax + 1];
-  if (!w.edit_name(name)) return;
-  if (protocol == kProtoKermit) {
-    char kind = w.ask(kTextOrBinary, "TB");
-    if (!kind) return;
-    pause_quarters(ctx, 2);
-    w.show_panel(true, 2);
-    int mode = kind == 'B' ? 3 : 1;
-    finish(ctx, w, run_transfer(ctx, protocol, true, {.name = name, .text = mode == 1}), true);
-    return;
-  }
-  std::FILE* f = open_regular_file(host_path(ctx, name));
-  if (!f) {
-    w.not_found();
-    return;
-  }
-  ascii_upper_in_place(name);
-  char size = w.ask(kBlockSize, "LS");
-  if (!size) {
-    std::fclose(f);
-    return;
-  }
-  pause_quarters(ctx, 2);
-  w.show_panel(false, 2);
-  panel_file_name(ctx, name);
-  int block = size == 'L' ? 1024 : 128;
-  TransferOutcome out = run_transfer(ctx, protocol, true, {.block_size = block, .file = f});
-  std::fclose(f);
-  finish(ctx, w, out, false);
+  if (t && !t->batch) send_dialog(ctx, *t);
 }
 
 void receive_file_dialog(Context& ctx, int protocol) {
   const TransferProtocol* t = transfer_protocol(protocol);
-  if (!t || t->batch) return;
-  TransferWindow w(ctx, t->receive_title);
-  if (protocol == kProtoKermit) {
-    char kind = w.ask(kTextOrBinary, "TB");
-    if (!kind) return;
-    pause_quarters(ctx, 3);
-    w.show_panel(true);
-    int mode = kind == 'B' ? 4 : 2;
-    finish(ctx, w, run_transfer(ctx, protocol, false, {.text = mode == 2}), true);
-    return;
-  }
-  char name[kNameMax + 1];
-  if (!w.edit_name(name)) return;
-  std::string path = host_path(ctx, name);
-  std::FILE* f = open_for_writing(path);
-  if (!f) {
-    console_put(ctx, ascii::kBel);
-    write_text_at(ctx, 13, 10, "Unable to Open File!");
-    pause_quarters(ctx, 6);
-    return;
-  }
-  char crc = w.ask(kUseCrc, "YN");
-  if (!crc) {
-    std::fclose(f);
-    remove_regular_file(path);
-    return;
-  }
-  pause_quarters(ctx, 2);
-  ascii_upper_in_place(name);
-  w.show_panel(false);
-  panel_file_name(ctx, name);
-  int use_crc = crc == 'Y' ? 1 : 0;
-  TransferOutcome out = run_transfer(ctx, protocol, false, {.use_crc = use_crc != 0, .file = f});
-  // A failed receive keeps what came, for the user to judge.
-  std::fclose(f);
-  finish(ctx, w, out, false);
+  if (t && !t->batch) receive_dialog(ctx, *t);
 }
 
 void batch_send_dialog(Context& ctx, int protocol) {
   const TransferProtocol* t = transfer_protocol(protocol);
-  if (!t || !t->batch) return;
-  TransferWindow w(ctx, t->send_title);
-  char pattern[kNameMax + 1];
-  if (!w.edit_name(pattern)) return;
-  ascii_upper_in_place(pattern);
-  int block = 0;
-  if (protocol == kProtoYmodem) {
-    char size = w.ask(kBlockSize, "LS");
-    if (!size) return;
-    pause_quarters(ctx, 2);
-    block = size == 'L' ? 1024 : 128;
-  }
-  w.show_panel(false);
-  finish(ctx, w, run_transfer(ctx, protocol, true, {.name = pattern, .block_size = block}), false);
+  if (t && t->batch) send_dialog(ctx, *t);
 }
 
 void batch_receive_dialog(Context& ctx, int protocol) {
   const TransferProtocol* t = transfer_protocol(protocol);
-  if (!t || !t->batch) return;
-  TransferWindow w(ctx, t->receive_title);
-  int text = 0;
-  if (protocol == kProtoZmodem) {
-    char kind = w.ask(kTextOrBinary, "TB");
-    if (!kind) return;
-    pause_quarters(ctx, 2);
-    text = kind == 'T' ? 1 : 0;
-  }
-  w.show_panel(false);
-  finish(ctx, w, run_transfer(ctx, protocol, false, {.text = text != 0}), false);
+  if (t && t->batch) receive_dialog(ctx, *t);
 }
 
 void zmodem_autostart_dialog(Context& ctx) {
-  TransferWindow w(ctx, transfer_protocol(kProtoZmodem)->receive_title);
-  w.show_panel(false);
-  finish(ctx, w, run_transfer(ctx, kProtoZmodem, false, {}), false);
+  const TransferProtocol* t = transfer_protocol(kProtoZmodem);
+  TransferWindow w(ctx, t->receive_title);
+  run(ctx, w, *t, false, {});
 }
 
 }  // namespace orn

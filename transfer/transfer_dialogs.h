@@ -10,6 +10,7 @@
 namespace orn {
 
 struct Context;
+struct TransferProtocol;
 
 void send_file_dialog(Context& ctx, int protocol);
 void receive_file_dialog(Context& ctx, int protocol);
@@ -18,5 +19,8 @@ void batch_receive_dialog(Context& ctx, int protocol);
 // The ZMODEM receive in binary mode, without a question: a sender's first
 // header started it (the terminal saw it).
 void zmodem_autostart_dialog(Context& ctx);
+// The dialog of one row and direction, which the four above pick: the
+// row's title and questions, its engine, the verdict.
+void transfer_dialog(Context& ctx, const TransferProtocol& protocol, bool sending);
 
 }  // namespace orn

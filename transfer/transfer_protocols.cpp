@@ -1,6 +1,12 @@
 #include "transfer/transfer_protocols.h"
 
+#include "core/context.h"
+#include "platform/ascii.h"
+#include "platform/host_files.h"
 #include "transfer/engines.h"
+#include "transfer/file_list.h"
+#include "transfer/panel.h"
+#include "transfer/received_file.h"
 #include "transfer/transfer_session.h"
 
 namespace orn {
@@ -13,11 +19,42 @@ int kermit_send(TransferSession& s, const TransferJob& j) {
 int kermit_receive(TransferSession& s, const TransferJob& j) {
   return kermit_transfer(s, j.text ? 2 : 4, nullptr);
 }
+// XMODEM's one file: the caller's, or the first match of the name sent.
 int xmodem_send_job(TransferSession& s, const TransferJob& j) {
-  return xmodem_send(s, j.file, j.block_size);
+  if (j.file) return xmodem_send(s, j.file, j.block_size);
+  FileList list;
+  std::FILE* f = nullptr;
+  if (file_list_first(s.ctx, list, j.name.c_str()))
+    f = open_regular_file(s.ctx.plat.dos_path(list.path));
+  if (!f) {
+    s.failed("File Not Found!");
+    return 0;
+  }
+  std::string shown = j.name;
+  ascii_upper_in_place(shown.data());
+  panel_file_name(s.ctx, shown.c_str());
+  int r = xmodem_send(s, f, j.block_size);
+  std::fclose(f);
+  return r;
 }
+
+// The caller's file, or the name's directory and last part through the
+// received-file policy: a file already there keeps its contents.
 int xmodem_receive_job(TransferSession& s, const TransferJob& j) {
-  return xmodem_receive(s, j.file, j.use_crc ? 1 : 0);
+  if (j.file) return xmodem_receive(s, j.file, j.use_crc ? 1 : 0);
+  size_t cut = j.name.find_last_of("/\\");
+  std::string dir = cut == std::string::npos ? "" : j.name.substr(0, cut == 0 ? 1 : cut);
+  std::string last = cut == std::string::npos ? j.name : j.name.substr(cut + 1);
+  ReceivedFile got = open_received(s, dir, last);
+  if (!got.file) {
+    s.failed(got.error);
+    return 0;
+  }
+  panel_file_name(s.ctx, got.name.c_str());
+  int r = xmodem_receive(s, got.file, j.use_crc ? 1 : 0);
+  // A failed receive keeps what came, for the user to judge.
+  std::fclose(got.file);
+  return r;
 }
 int ymodem_send_job(TransferSession& s, const TransferJob& j) {
   return ymodem_send(s, j.name.c_str(), j.block_size);
@@ -30,57 +67,64 @@ int zmodem_receive_job(TransferSession& s, const TransferJob& j) {
   return zmodem_receive(s, j.text ? 1 : 0);
 }
 
+constexpr const char* kEscHint = "Press <Esc> to Cancel";
+constexpr const char* kCtrlXHint = "Press <Ctrl-X> to Cancel";
+
 // Kermit's packets are printable, so its send needs no raw line; the
 // block protocols need all eight bits of every byte.
 constexpr TransferProtocol kProtocols[] = {
-    {kProtoKermit,
-     "Kermit",
-     "KERMIT File Transfer: PC to Host",
-     "KERMIT File Transfer: Host to PC",
-     false,
-     {.name = true, .text = true},
-     {.text = true},
-     false,
-     true,
-     false,
-     &kermit_send,
-     &kermit_receive},
-    {kProtoXmodem,
-     "Xmodem",
-     "XMODEM File Transfer: PC to Host",
-     "XMODEM File Transfer: Host to PC",
-     false,
-     {.name = true, .block_size = true},
-     {.name = true, .crc = true},
-     true,
-     true,
-     true,
-     &xmodem_send_job,
-     &xmodem_receive_job},
-    {kProtoYmodem,
-     "Ymodem",
-     "YMODEM File Transfer: PC to Host",
-     "YMODEM File Transfer: Host to PC",
-     true,
-     {.name = true, .block_size = true},
-     {},
-     true,
-     true,
-     true,
-     &ymodem_send_job,
-     &ymodem_receive_job},
-    {kProtoZmodem,
-     "Zmodem",
-     "ZMODEM File Transfer: PC to Host",
-     "ZMODEM File Transfer: Host to PC",
-     true,
-     {.name = true},
-     {.text = true},
-     true,
-     true,
-     true,
-     &zmodem_send_job,
-     &zmodem_receive_job},
+    {.id = kProtoKermit,
+     .name = "Kermit",
+     .send_title = "KERMIT File Transfer: PC to Host",
+     .receive_title = "KERMIT File Transfer: Host to PC",
+     .batch = false,
+     .send_asks = {.name = true, .text = true},
+     .receive_asks = {.text = true},
+     .raw_send = false,
+     .raw_receive = true,
+     .eight_n_one = false,
+     .send = &kermit_send,
+     .receive = &kermit_receive,
+     .cancel_hint = kEscHint},
+    {.id = kProtoXmodem,
+     .name = "Xmodem",
+     .send_title = "XMODEM File Transfer: PC to Host",
+     .receive_title = "XMODEM File Transfer: Host to PC",
+     .batch = false,
+     .send_asks = {.name = true, .block_size = true},
+     .receive_asks = {.name = true, .crc = true},
+     .raw_send = true,
+     .raw_receive = true,
+     .eight_n_one = true,
+     .send = &xmodem_send_job,
+     .receive = &xmodem_receive_job,
+     .cancel_hint = kCtrlXHint},
+    {.id = kProtoYmodem,
+     .name = "Ymodem",
+     .send_title = "YMODEM File Transfer: PC to Host",
+     .receive_title = "YMODEM File Transfer: Host to PC",
+     .batch = true,
+     .send_asks = {.name = true, .block_size = true},
+     .receive_asks = {},
+     .raw_send = true,
+     .raw_receive = true,
+     .eight_n_one = true,
+     .send = &ymodem_send_job,
+     .receive = &ymodem_receive_job,
+     .cancel_hint = kCtrlXHint},
+    {.id = kProtoZmodem,
+     .name = "Zmodem",
+     .send_title = "ZMODEM File Transfer: PC to Host",
+     .receive_title = "ZMODEM File Transfer: Host to PC",
+     .batch = true,
+     .send_asks = {.name = true},
+     .receive_asks = {.text = true},
+     .raw_send = true,
+     .raw_receive = true,
+     .eight_n_one = true,
+     .send = &zmodem_send_job,
+     .receive = &zmodem_receive_job,
+     .cancel_hint = kCtrlXHint},
 };
 
 }  // namespace

@@ -15,13 +15,16 @@ namespace orn {
 class TransferSession;
 
 // What the user asked for.  A sender sends `name` (a pattern where the
-// protocol is a batch one); an XMODEM receiver stores into `name`.
+// protocol is a batch one); an XMODEM receiver stores into `name`.  A
+// one-file job without `file` opens `name` itself: the send the first
+// file it matches, the receive through the received-file policy in the
+// name's directory, so a file there is never replaced.
 struct TransferJob {
   std::string name;
   bool text = false;          // text conversion (Kermit, ZMODEM receive)
   int block_size = 1024;      // XMODEM and YMODEM sends: 1024 or 128
   bool use_crc = true;        // an XMODEM receive asks for the CRC
-  std::FILE* file = nullptr;  // XMODEM's one file, opened by the caller
+  std::FILE* file = nullptr;  // XMODEM's one file when the caller opened it
 };
 
 // Which questions a dialog asks, by direction.
@@ -45,6 +48,7 @@ struct TransferProtocol {
   // told by the session.
   int (*send)(TransferSession&, const TransferJob&);
   int (*receive)(TransferSession&, const TransferJob&);
+  const char* cancel_hint;  // the panel's last line
 };
 
 std::span<const TransferProtocol> transfer_protocols();

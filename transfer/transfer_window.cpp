@@ -44,6 +44,11 @@ void clear_area(Context& ctx, int top, int bottom) {
   for (int r = top; r <= bottom; ++r) write_text_at(ctx, r, kLeft + 1, blanks);
 }
 
+// Row 22's texts sit around the window's middle.
+void centred(Context& ctx, const char* text) {
+  write_text_at(ctx, 22, 31 - (static_cast<int>(std::strlen(text)) - 1) / 2, text);
+}
+
 }  // namespace
 
 TransferWindow::TransferWindow(Context& ctx, const char* title)
@@ -84,6 +89,7 @@ bool TransferWindow::edit_name(char (&name)[kNameMax + 1]) {
 }
 
 char TransferWindow::ask(const char* question, const char* letters) {
+  clear_area(ctx_, kQuestionRow, kQuestionRow);
   write_text_at(ctx_, kQuestionRow, kQuestionCol, question);
   int answer_col = kQuestionCol + static_cast<int>(std::strlen(question));
   set_screen_cursor(ctx_, kQuestionRow, answer_col);
@@ -107,8 +113,9 @@ char TransferWindow::ask(const char* question, const char* letters) {
   return answer;
 }
 
-void TransferWindow::not_found() {
-  write_text_at(ctx_, kQuestionRow, kQuestionCol, "File Not Found!");
+void TransferWindow::notice(const char* text) {
+  clear_area(ctx_, kQuestionRow, kQuestionRow);
+  write_text_at(ctx_, kQuestionRow, kQuestionCol, text);
   write_text_at(ctx_, 15, kQuestionCol, "Press Any Key to Continue:");
   set_screen_cursor(ctx_, 15, 37);
   cursor_show(ctx_);
@@ -116,9 +123,8 @@ void TransferWindow::not_found() {
   cursor_hide(ctx_);
 }
 
-void TransferWindow::show_panel(bool kermit, int pause) {
+void TransferWindow::show_panel(const char* cancel_hint) {
   cursor_hide(ctx_);
-  if (pause > 0) pause_quarters(ctx_, pause);
   clear_area(ctx_, 12, 20);
   write_text_at(ctx_, 14, 10, "Blocks:");
   draw_single_frame(ctx_, 13, 21, 15, 28);
@@ -126,19 +132,16 @@ void TransferWindow::show_panel(bool kermit, int pause) {
   draw_single_frame(ctx_, 13, 45, 15, 54);
   write_text_at(ctx_, 18, 10, "Message:");
   draw_single_frame(ctx_, 17, 21, 19, 54);
-  if (kermit)
-    write_text_at(ctx_, 22, 21, "Press <Esc> to Cancel");
-  else
-    write_text_at(ctx_, 22, 20, "Press <Ctrl-X> to Cancel");
+  centred(ctx_, cancel_hint);
   set_screen_cursor(ctx_, 9, 21);
 }
 
-void TransferWindow::result(bool ok, bool kermit) {
+void TransferWindow::result(bool ok) {
   console_put(ctx_, ascii::kBel);
   pause_quarters(ctx_, 3);
   console_put(ctx_, ascii::kBel);
-  write_text_at(ctx_, 22, kermit ? 16 : 15,
-                ok ? "Done. Press Any Key to Continue" : "Failed. Press Any Key to Continue");
+  clear_area(ctx_, 22, 22);
+  centred(ctx_, ok ? "Done. Press Any Key to Continue" : "Failed. Press Any Key to Continue");
   set_screen_cursor(ctx_, 6, 6);
   kbd_get_key(ctx_);
   pause_quarters(ctx_, 1);

@@ -24,13 +24,13 @@ class TransferWindow {
   // Asks `question` at row 13 and waits for one of `letters` (upper case,
   // either case accepted); 0 on Esc.  The answer is echoed in upper case.
   char ask(const char* question, const char* letters);
-  // "File Not Found!" and a key.
-  void not_found();
-  // The question area becomes the Blocks, Bytes and Message fields,
-  // after a pause of `pause` quarter seconds with the cursor hidden.
-  void show_panel(bool kermit, int pause = 0);
+  // Why nothing happens ("File Not Found!", ...) at row 13, and a key.
+  void notice(const char* text);
+  // The question area becomes the Blocks, Bytes, progress and Message
+  // fields, with the protocol's cancel hint below.
+  void show_panel(const char* cancel_hint);
   // The bells, "Done." or "Failed.", and a key.
-  void result(bool ok, bool kermit);
+  void result(bool ok);
 
  private:
   Context& ctx_;

@@ -1,6 +1,8 @@
 // The File pull-down: the eight transfer items, text upload, the log file
 // and the screen image.  The protocol letters K, X, Y and Z only move the
-// highlight between a protocol's Send and Receive items.
+// highlight between a protocol's Send and Receive items.  ui/ cannot reach
+// transfer/'s protocol table, so each transfer item names its dialog
+// command and protocol number (core/commands.h) here.
 #include "core/commands.h"
 #include "core/context.h"
 #include "ui/menus_pulldown.h"

@@ -61,6 +61,9 @@ TEST(ConfigReader, KeysAndValues) {
       {"bell=off\nwrap=off\n", [](S s, P) { return !s.bell_on && !s.autowrap; }},
       {"cursor=line\n", [](S s, P) { return s.cursor_start_line == 6; }},
       {"charset=ibm\n", [](S s, P) { return s.dec_charset == 0; }},
+      {"overwrite=ON\n", [](S s, P) { return s.allow_overwrite == 1; }},
+      {"overwrite=on\noverwrite=yes\n", [](S s, P) { return s.allow_overwrite == 1; }},
+      {"overwrite=off\n", [](S s, P) { return s.allow_overwrite == 0; }},
       {"F10=^[OP\n", [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
       {"F11=x\nF0=y\nF01=z\n",
        [](S s, P) {
@@ -137,6 +140,7 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   s.status_line_on = 1;
   s.bold_colour = 7;
   s.dec_charset = 0;
+  s.allow_overwrite = 1;
   set_text(s.function_keys[4], "ls -l^M");
   std::string text = format_configuration(s, 0x2F8, 3, "/dev/ttyUSB0");
   SessionSettings r;
@@ -162,6 +166,17 @@ TEST(ConfigWriter, OddValues) {
   EXPECT_NE(text.find("color=white\n"), std::string::npos);
   EXPECT_EQ(text.find("line="), std::string::npos) << "only written when set";
   EXPECT_EQ(text.find("phone="), std::string::npos);
+  EXPECT_EQ(text.find("overwrite"), std::string::npos) << "only written when on";
+}
+
+// A file without the line leaves no file to be replaced, whatever the
+// configuration before it allowed.
+TEST(ConfigReader, OverwriteIsOffForAFileWithoutTheLine) {
+  SessionSettings s;
+  reset_settings(s);
+  s.allow_overwrite = 1;
+  reset_for_load(s);
+  EXPECT_EQ(s.allow_overwrite, 0);
 }
 
 TEST(SessionLabel, NameOrFileBase) {

@@ -11,6 +11,7 @@
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
 #include "tests/dialer/modem_fixture.h"
+#include "tests/support/pty_link.h"
 #include "ui/window_state.h"
 
 namespace orn {
@@ -278,45 +279,58 @@ namespace orn {
 namespace {
 
 // xrecv takes the file as sent: NULs and bytes with bit 7 arrive, so the
-// line is raw while it runs.
-TEST(ScriptRunner, XrecvTakesEveryByte) {
-  char dir[] = "/tmp/orn-xrecv-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/got.bin";
+// line is raw while it runs.  It stores through the received-file policy
+// in the named directory: a file already there is kept, and the new one
+// takes the renaming digits.
+TEST(ScriptRunner, XrecvTakesEveryByteAndKeepsAFileThere) {
+  struct Case {
+    const char* name;
+    const char* existing;  // a file made first, or nullptr
+    const char* stored;    // where the received bytes end up
+  };
+  const Case cases[] = {
+      {"a new name", nullptr, "GOT.BIN"},
+      {"a name taken", "GOT.BIN", "GO0.BIN"},
+  };
   std::string data;
   for (int i = 0; i < 128; ++i) data += static_cast<char>(i % 3 == 0 ? 0 : 0x80 + i);
   uint8_t sum = 0;
   for (char c : data) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
   std::string block = std::string("\x01\x01\xFE", 3) + data + static_cast<char>(sum);
-  test::Session s;
-  s.open_line();
-  int stage = 0;
-  uint32_t give_up = s.machine.tick_count() + 18 * 600;
-  s.machine.on_wait = [&] {
-    if (s.machine.tick_count() > give_up && stage < 9) {
-      s.machine.key(0x2D18);  // Ctrl-X ends a transfer that goes wrong
-      stage = 9;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    if (c.existing) test::write_file(dir.file(c.existing), "old");
+    test::Session s;
+    s.open_line();
+    int stage = 0;
+    uint32_t give_up = s.machine.tick_count() + 18 * 600;
+    s.machine.on_wait = [&] {
+      if (s.machine.tick_count() > give_up && stage < 9) {
+        s.machine.key(0x2D18);  // Ctrl-X ends a transfer that goes wrong
+        stage = 9;
+      }
+      std::string out = s.machine.line_out();
+      long naks = std::count(out.begin(), out.end(), '\x15');
+      if (stage == 0 && naks >= 1) {
+        s.machine.line_in(block, s.machine.tick_count() + 2);
+        stage = 1;
+      } else if (stage == 1 && out.find('\x06') != std::string::npos) {
+        s.machine.line_in("\x04", s.machine.tick_count() + 2);
+        stage = 2;
+      } else if (stage == 2 && naks >= 2) {
+        s.machine.line_in("\x04", s.machine.tick_count() + 2);
+        stage = 3;
+      }
+    };
+    run_script_text(s.ctx, "severity continue\nxrecv " + dir.file("got.bin") +
+                               "\nif_err_goto e\ntype \"ok\"\n:e\n");
+    EXPECT_NE(s.machine.line_out().find("ok"), std::string::npos);
+    EXPECT_EQ(test::read_file(dir.file(c.stored)), data);
+    if (c.existing) {
+      EXPECT_EQ(test::read_file(dir.file(c.existing)), "old");
     }
-    std::string out = s.machine.line_out();
-    long naks = std::count(out.begin(), out.end(), '\x15');
-    if (stage == 0 && naks >= 1) {
-      s.machine.line_in(block, s.machine.tick_count() + 2);
-      stage = 1;
-    } else if (stage == 1 && out.find('\x06') != std::string::npos) {
-      s.machine.line_in("\x04", s.machine.tick_count() + 2);
-      stage = 2;
-    } else if (stage == 2 && naks >= 2) {
-      s.machine.line_in("\x04", s.machine.tick_count() + 2);
-      stage = 3;
-    }
-  };
-  run_script_text(s.ctx, "severity continue\nxrecv " + path + "\nif_err_goto e\ntype \"ok\"\n:e\n");
-  EXPECT_NE(s.machine.line_out().find("ok"), std::string::npos);
-  std::ifstream in(path, std::ios::binary);
-  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(got, data);
-  std::remove(path.c_str());
-  rmdir(dir);
+  }
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_dialogs.h"
+#include "transfer/transfer_protocols.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 
 namespace orn {
 namespace {
 
-using test::TransferSession;
+using Session = test::TransferSession;
 using Keys = std::vector<KeyCode>;
 
 bool exists(const std::string& path) {
@@ -61,6 +63,34 @@ TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
        {kEnter, kEsc},
        "new.bin"},
       {"empty receive name", &receive_file_dialog, kProtoXmodem, nullptr, "", {kEnter}, nullptr},
+      {"no at the replace question",
+       &receive_file_dialog,
+       kProtoXmodem,
+       "old.bin",
+       "old.bin",
+       {kEnter, 'n', 'x'},
+       nullptr},
+      {"esc at the replace question",
+       &receive_file_dialog,
+       kProtoXmodem,
+       "old.bin",
+       "old.bin",
+       {kEnter, kEsc, 'x'},
+       nullptr},
+      {"no match for a batch pattern",
+       &batch_send_dialog,
+       kProtoZmodem,
+       nullptr,
+       "*.zip",
+       {kEnter, 'x'},
+       nullptr},
+      {"kermit send of nothing",
+       &send_file_dialog,
+       kProtoKermit,
+       nullptr,
+       "none.txt",
+       {kEnter, 'x'},
+       nullptr},
       {"esc at the ymodem block size",
        &batch_send_dialog,
        kProtoYmodem,
@@ -85,7 +115,7 @@ TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TransferSession s;
+    Session s;
     if (c.existing) test::write_file(s.dir.file(c.existing), "abc");
     std::string before = s.screen();
     s.machine.bios_set_cursor(3, 7);
@@ -106,7 +136,7 @@ TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
 }
 
 TEST(TransferDialog, NotFoundIsShownUntilAKey) {
-  TransferSession s;
+  Session s;
   std::string seen;
   s.machine.on_wait = [&] {
     if (s.row(13).find("File Not Found!") != std::string::npos) seen = s.screen();
@@ -123,7 +153,7 @@ TEST(TransferDialog, NotFoundIsShownUntilAKey) {
 }
 
 TEST(TransferDialog, PanelAndResultLine) {
-  TransferSession s;
+  Session s;
   test::write_file(s.dir.file("data.bin"), std::string(300, 'x'));
   std::string result;
   s.machine.on_wait = [&] {
@@ -150,9 +180,186 @@ TEST(TransferDialog, PanelAndResultLine) {
   EXPECT_GE(s.machine.beeps, 2);
 }
 
+// What the window says when nothing is sent or stored: seen at row 13
+// before the key that closes it.
+TEST(TransferDialog, SaysWhyNothingHappens) {
+  struct Case {
+    const char* name;
+    void (*dialog)(Context&, int);
+    int protocol;
+    const char* existing;
+    const char* typed;
+    Keys keys;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a send of a missing file",
+       &send_file_dialog,
+       kProtoXmodem,
+       nullptr,
+       "none.bin",
+       {keys::kEnter},
+       "File Not Found!"},
+      {"a pattern without a match",
+       &batch_send_dialog,
+       kProtoYmodem,
+       "a.txt",
+       "*.bin",
+       {keys::kEnter},
+       "No files match"},
+      {"a receive told not to replace",
+       &receive_file_dialog,
+       kProtoXmodem,
+       "old.bin",
+       "old.bin",
+       {keys::kEnter, 'n'},
+       "File Kept, Nothing Received"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    if (c.existing) test::write_file(s.dir.file(c.existing), "abc");
+    std::string seen;
+    s.machine.on_wait = [&] {
+      if (s.row(15).find("Press Any Key") != std::string::npos) seen = s.row(13);
+    };
+    s.type_text(c.typed);
+    s.press(c.keys);
+    s.later(50);
+    s.press({'x'});
+    c.dialog(s.ctx, c.protocol);
+    EXPECT_EQ(seen.substr(9, std::strlen(c.said)), c.said);
+    EXPECT_EQ(s.sent(), "");
+  }
+}
+
+// Told to, the receive replaces the file: it asks the host to start and
+// what was there is gone.
+TEST(TransferDialog, XmodemReceiveReplacesAFileOnlyWhenToldTo) {
+  Session s;
+  test::write_file(s.dir.file("old.bin"), "abc");
+  s.type_text("old.bin");
+  s.press({keys::kEnter, 'y', 'y'});
+  s.later(30 * 18);
+  s.press({keys::kCtrlX});
+  s.later(50);
+  s.press({'x'});
+  receive_file_dialog(s.ctx, kProtoXmodem);
+  EXPECT_NE(s.sent().find('C'), std::string::npos);
+  EXPECT_EQ(test::read_file(s.dir.file("old.bin")), "");
+}
+
+// A row of the test's own: the dialog asks what the row asks, and the
+// verdict and message field tell how its engine ended.
+TransferJob g_job;
+
+int engine_says_retry_then_completes(TransferSession& s, const TransferJob& j) {
+  g_job = j;
+  panel_message_text(s.ctx, s.ctx.transfer.xmodem, 0, "Retry 3");
+  s.stored();
+  return 1;
+}
+int engine_gives_up(TransferSession& s, const TransferJob&) {
+  panel_message_text(s.ctx, s.ctx.transfer.xmodem, 0, "No startup NAK");
+  return 0;
+}
+int engine_renames(TransferSession& s, const TransferJob&) {
+  s.renamed("DATA0.BIN");
+  s.stored();
+  return 1;
+}
+int engine_fails_a_file(TransferSession& s, const TransferJob&) {
+  s.stored();
+  s.failed("Unable to create B.BIN");
+  return 1;
+}
+// Reads until the session ends it (the test's key or closed line).
+int engine_reads_until_ended(TransferSession& s, const TransferJob&) {
+  panel_message_text(s.ctx, s.ctx.transfer.xmodem, 0, "Retry 1");
+  for (int i = 0; i < 100; ++i)
+    if (xfer::ends_transfer(s.read(18))) return 0;
+  return 0;
+}
+
+TransferProtocol stub_row(int (*engine)(TransferSession&, const TransferJob&)) {
+  return {.id = 99,
+          .name = "Stub",
+          .send_title = "STUB Send",
+          .receive_title = "STUB Receive",
+          .batch = true,
+          .send_asks = {.text = true, .block_size = true, .crc = true},
+          .receive_asks = {},
+          .raw_send = false,
+          .raw_receive = false,
+          .eight_n_one = false,
+          .send = engine,
+          .receive = engine,
+          .cancel_hint = "Press <Stub> to Cancel"};
+}
+
+TEST(TransferDialog, AsksTheRowsQuestionsInTheWindow) {
+  Session s;
+  TransferProtocol row = stub_row(&engine_says_retry_then_completes);
+  std::string hint;
+  s.machine.on_wait = [&] {
+    if (s.row(22).find("Stub") != std::string::npos) hint = s.row(22);
+  };
+  g_job = {};
+  s.press({'t', 's', 'n'});
+  s.later(50);
+  s.press({'x'});
+  transfer_dialog(s.ctx, row, true);
+  EXPECT_TRUE(g_job.text);
+  EXPECT_EQ(g_job.block_size, 128);
+  EXPECT_FALSE(g_job.use_crc);
+  EXPECT_NE(hint.find("Press <Stub> to Cancel"), std::string::npos);
+}
+
+TEST(TransferDialog, VerdictAndMessageTellHowTheRunEnded) {
+  struct Case {
+    const char* name;
+    int (*engine)(TransferSession&, const TransferJob&);
+    bool cancel, close;  // Ctrl-X pressed, the line closed, while it reads
+    const char* result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a good run clears what it recovered from", &engine_says_retry_then_completes, false, false,
+       "Done.", ""},
+      {"a failed run keeps the engine's reason", &engine_gives_up, false, false, "Failed.",
+       "No startup NAK"},
+      {"a rename is told", &engine_renames, false, false, "Done.", "Saved as DATA0.BIN"},
+      {"a file that failed fails the run", &engine_fails_a_file, false, false, "Failed.",
+       "Unable to create B.BIN"},
+      {"a cancel", &engine_reads_until_ended, true, false, "Failed.", "Cancelled"},
+      {"a closed line", &engine_reads_until_ended, false, true, "Failed.", "Line Closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    TransferProtocol row = stub_row(c.engine);
+    row.send_asks = {};
+    std::string result, message;
+    s.machine.on_wait = [&] {
+      if (s.row(22).find("Press Any Key") != std::string::npos) {
+        result = s.row(22);
+        message = s.row(18).substr(21, 32);
+      }
+    };
+    if (c.cancel) s.machine.key(keys::kCtrlX, s.machine.tick_count() + 40);
+    if (c.close) s.machine.line_close(s.machine.tick_count() + 40);
+    s.later(60 * 18);
+    s.press({'x'});
+    transfer_dialog(s.ctx, row, true);
+    EXPECT_NE(result.find(c.result), std::string::npos) << result;
+    std::string want = c.message;
+    EXPECT_EQ(message, want + std::string(32 - want.size(), ' '));
+  }
+}
+
 struct FormatCase {
   const char* name;
-  std::function<void(TransferSession&)> run;
+  std::function<void(Session&)> run;
   bool switched;  // the engine ran at 8N1
 };
 
@@ -162,7 +369,7 @@ struct FormatCase {
 TEST(TransferDialog, LineFormatAndRawReceiveAroundTheEngine) {
   const FormatCase cases[] = {
       {"xmodem receive",
-       [](TransferSession& s) {
+       [](Session& s) {
          s.type_text("in.bin");
          s.press({keys::kEnter, 'y'});
          s.later(30 * 18);
@@ -173,7 +380,7 @@ TEST(TransferDialog, LineFormatAndRawReceiveAroundTheEngine) {
        },
        true},
       {"ymodem receive",
-       [](TransferSession& s) {
+       [](Session& s) {
          s.later(30 * 18);
          s.press({keys::kCtrlX});
          s.later(50);
@@ -182,7 +389,7 @@ TEST(TransferDialog, LineFormatAndRawReceiveAroundTheEngine) {
        },
        true},
       {"kermit receive",
-       [](TransferSession& s) {
+       [](Session& s) {
          s.press({'b'});
          s.later(50);
          s.press({'x'});
@@ -192,7 +399,7 @@ TEST(TransferDialog, LineFormatAndRawReceiveAroundTheEngine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TransferSession s;
+    Session s;
     s.ctx.settings.word_length_code = 2;  // 7 bits
     s.ctx.settings.parity_code = 3;       // even
     comm_setup_line(s.ctx);
@@ -225,7 +432,7 @@ TEST(TransferDialog, LineFormatAndRawReceiveAroundTheEngine) {
 }
 
 TEST(Panel, FieldsMessagesAndTheClearingRule) {
-  TransferSession s;
+  Session s;
   TransferMessage& m = s.ctx.transfer.xmodem;
   panel_file_name(s.ctx, "A-NAME-LONGER-THAN-THIRTY-TWO-CHARACTERS");
   EXPECT_EQ(s.row(10).substr(21, 33), "A-NAME-LONGER-THAN-THIRTY-TWO-CH ");
@@ -241,8 +448,64 @@ TEST(Panel, FieldsMessagesAndTheClearingRule) {
   EXPECT_FALSE(m.shown);
 }
 
+// The progress line, row 16: each case counts `from` bytes, lets `ticks`
+// pass and counts `done` of `total`.
+TEST(Panel, ProgressShowsPercentageRateAndTimeLeft) {
+  struct Case {
+    long from, done, total;
+    uint32_t ticks;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 500, 1000, 18, "Progress:  50%   505 B/s   0:01 left"},
+      {0, 1820000, 18200000, 10, "Progress:  10%   3.2 MB/s   0:05 left"},
+      {0, 18200, 1000000, 182, "Progress:   1%   1820 B/s   9:00 left"},
+      {0, 1000, 100000000, 182, "Progress:   0%   100 B/s   277:46:30 left"},
+      {0, 364000, -1, 182, "Progress:   35.5 KB/s"},
+      // Resumed at 4000: the rate counts only what moved since.
+      {4000, 5000, 10000, 18, "Progress:  50%   1011 B/s   0:05 left"},
+      {0, 1000, 1000, 1, "Progress: 100%   17.8 KB/s   0:00 left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Session s;
+    panel_file_name(s.ctx, "F.BIN");
+    panel_progress(s.ctx, c.from, c.total);
+    s.machine.advance(c.ticks);
+    panel_progress(s.ctx, c.done, c.total);
+    std::string want = c.line;
+    EXPECT_EQ(s.row(16).substr(9, 49), want + std::string(49 - want.size(), ' '));
+    EXPECT_EQ(s.row(14).substr(45, 8),
+              std::string(8 - std::to_string(c.done).size(), ' ') + std::to_string(c.done));
+  }
+}
+
+// At most one drawing in five ticks, but the end of a file is always shown;
+// a new file counts its rate afresh.
+TEST(Panel, ProgressDrawnAFewTimesASecond) {
+  Session s;
+  auto line = [&] { return s.row(16).substr(9, 24); };
+  panel_file_name(s.ctx, "F.BIN");
+  panel_progress(s.ctx, 0, 1000);
+  EXPECT_EQ(line(), "Progress:   0%          ");
+  s.machine.advance(4);
+  panel_progress(s.ctx, 100, 1000);
+  EXPECT_EQ(line(), "Progress:   0%          ");
+  EXPECT_EQ(s.row(14).substr(45, 8), "     100");
+  s.machine.advance(1);
+  panel_progress(s.ctx, 200, 1000);
+  EXPECT_EQ(line().substr(0, 14), "Progress:  20%");
+  s.machine.advance(1);
+  panel_progress(s.ctx, 1000, 1000);
+  EXPECT_EQ(line().substr(0, 14), "Progress: 100%");
+  panel_file_name(s.ctx, "G.BIN");
+  s.machine.advance(100);
+  panel_progress(s.ctx, 0, 50);
+  EXPECT_EQ(line(), "Progress:   0%          ");
+}
+
 TEST(Panel, UntouchedWhileAScriptRuns) {
-  TransferSession s;
+  Session s;
   s.ctx.script_active = 1;
   std::string before = s.screen();
   panel_file_name(s.ctx, "X");
@@ -250,6 +513,7 @@ TEST(Panel, UntouchedWhileAScriptRuns) {
   panel_message(s.ctx, s.ctx.transfer.xmodem, 0, "CAN block %d", 1);
   panel_clear_message(s.ctx);
   panel_message_age(s.ctx, s.ctx.transfer.xmodem, 100);
+  panel_progress(s.ctx, 10, 100);
   EXPECT_EQ(s.screen(), before);
 }
 
@@ -262,7 +526,7 @@ std::vector<std::string> walk(Context& ctx, const std::string& pattern) {
 }
 
 TEST(FileList, PatternsMatchWithoutRegardToCaseAndKeepTheDirectory) {
-  TransferSession s;
+  Session s;
   for (const char* f : {"alpha.bin", "Beta.BIN", "gamma.txt", "noext", "a.b.c"})
     test::write_file(s.dir.file(f), "x");
   ::mkdir(s.dir.file("dir.bin").c_str(), 0755);
@@ -288,7 +552,7 @@ TEST(FileList, PatternsMatchWithoutRegardToCaseAndKeepTheDirectory) {
 }
 
 TEST(FileList, DosDirectoryPartIsKeptAsTyped) {
-  TransferSession s;
+  Session s;
   ::mkdir(s.dir.file("DATA").c_str(), 0755);
   test::write_file(s.dir.file("DATA/one.txt"), "1");
   EXPECT_EQ(walk(s.ctx, "DATA\\*.txt"), std::vector<std::string>{"DATA\\one.txt"});
