@@ -15,7 +15,7 @@ namespace orn {
 namespace {
 
 // A closed line is looked for at least this often while a read waits.
-constexpr uint32_t kLineCheckTicks = 9;
+constexpr uint32_t kLineCheckTicks = 4;
 
 }  // namespace
 
