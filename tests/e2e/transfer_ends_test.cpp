@@ -1,0 +1,59 @@
+// How a transfer ends in the running program when its sender goes away:
+// sz is the line's program and is killed in the middle of a file.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/tmux.h"
+
+namespace orn {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
+  char tmpl[] = "/tmp/orn_e2e_xfer_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  fs::create_directory(dir / "in");
+  // Sparse: big enough to be mid-file for a while, costless to make.
+  std::ofstream(dir / "big.bin").close();
+  fs::resize_file(dir / "big.bin", 300L << 20);
+  std::ofstream(dir / "host.sh") << "echo $$ > " << (dir / "pid").string() << "\nexec sz "
+                                 << (dir / "big.bin").string() << "\n";
+  {
+    test::Tmux t("cd " + (dir / "in").string() + " && exec " + ORN_BINARY + " --com1 'exec:sh " +
+                 (dir / "host.sh").string() + "'");
+    ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
+    t.keys("Enter");
+    // Not wait_for: the panel never stands still while the file flows.
+    bool flowing = false;
+    for (int i = 0; i < 300 && !flowing; ++i) {
+      std::string s = t.capture();
+      flowing =
+          s.find("Host to PC") != std::string::npos && s.find("Progress:") != std::string::npos;
+      if (!flowing) ::usleep(100 * 1000);
+    }
+    ASSERT_TRUE(flowing) << t.capture();
+    long pid = 0;
+    std::ifstream(dir / "pid") >> pid;
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(t.wait_for("Failed. Press Any Key")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find("Line Closed"), std::string::npos) << screen;
+    t.keys("Enter");
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
+    t.keys("e");
+  }
+  EXPECT_LT(fs::file_size(dir / "in" / "BIG.BIN"), 300UL << 20) << "stopped mid-file";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orn
