@@ -17,6 +17,7 @@
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 namespace {
@@ -106,11 +107,38 @@ TEST(XmodemInterop, WithLrzszBothWays) {
       std::fclose(f);
     }
     EXPECT_EQ(ok, 1);
+    // The sender's banner cost a retry; a good file leaves no error shown.
+    EXPECT_STREQ(link.ctx().transfer.xmodem.text, "");
     EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
     if (orn_sends)
       expect_padded(test::read_file(link.peer_dir.file("data.bin")), data, '\0');
     else
       expect_padded(test::read_file("data.bin"), data, '\x1a');
+  }
+}
+
+// rx prints "rx: ready to receive NAME" on its terminal before its first
+// 'C'; here that terminal is the line, as on a host's shell.
+TEST(XmodemInterop, ToRxThatPrintsItsBannerOnTheLine) {
+  for (const char* name : {"data.bin", "PROG.C"}) {
+    SCOPED_TRACE(name);
+    Link link;
+    const std::string data = test::pattern_bytes(20000);
+    test::write_file("out.bin", data);
+    std::FILE* f = std::fopen("out.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    TransferOutcome out;
+    {
+      test::Watchdog dog(kLimit);
+      // The receiver starts once ORN waits, as when the dialog is open.
+      PeerProcess peer(link.a, std::string("sleep 0.2; exec rx -c ") + name + " 2>&1",
+                       link.peer_dir.path);
+      out = run_transfer(link.ctx(), kProtoXmodem, true, {.block_size = 1024, .file = f});
+      EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
+    }
+    std::fclose(f);
+    EXPECT_TRUE(out.done) << link.ctx().transfer.xmodem.text;
+    expect_padded(test::read_file(link.peer_dir.file(name)), data, '\0');
   }
 }
 
@@ -163,6 +191,7 @@ TEST(YmodemInterop, OrnReceivesABatchFromSb) {
       ok = run_transfer(link.ctx(), kProtoYmodem, false, {}).result;
     }
     EXPECT_EQ(ok, 1);
+    EXPECT_STREQ(link.ctx().transfer.ymodem.text, "");
     EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
     expect_batch(link.orn_dir, true);
   }
@@ -184,6 +213,30 @@ TEST(YmodemInterop, OrnSendsABatchToRb) {
     expect_batch(link.peer_dir, false);
   }
 }
+
+// rb leaves once it has acknowledged the empty block 0, and its last ACK
+// may never reach us: every run still ends "Done." with every file whole.
+// Ten runs, as ten tests that ctest runs side by side.
+class YmodemToRb : public testing::TestWithParam<int> {};
+
+TEST_P(YmodemToRb, EveryRunIsDoneAndWhole) {
+  Link link;
+  test::write_file("a.bin", test::pattern_bytes(3000, 1));
+  test::write_file("b.bin", test::pattern_bytes(1, 2));
+  PeerProcess peer(link.a, "rb", link.peer_dir.path);
+  TransferOutcome out;
+  {
+    test::Watchdog dog(kLimit);
+    out = run_transfer(link.ctx(), kProtoYmodem, true, {.name = "*.bin", .block_size = 1024});
+  }
+  EXPECT_TRUE(out.done) << link.ctx().transfer.ymodem.text;
+  EXPECT_EQ(out.stored, 2);
+  EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
+  EXPECT_TRUE(test::read_file(link.peer_dir.file("a.bin")) == test::pattern_bytes(3000, 1));
+  EXPECT_TRUE(test::read_file(link.peer_dir.file("b.bin")) == test::pattern_bytes(1, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(TenRuns, YmodemToRb, testing::Range(0, 10));
 
 }  // namespace
 }  // namespace orn

@@ -8,6 +8,8 @@
 //                 scripted faults damage or repeat a frame.
 //   ReceivingPeer takes ORN's blocks apart and checks each, answering ACK,
 //                 or a scripted NAK, silence or CAN CAN.
+//   MessageLog    every text an engine's message field held while it ran
+//                 (made after the peer, whose look it keeps).
 #pragma once
 
 #include <functional>
@@ -17,6 +19,7 @@
 
 #include "tests/transfer/reference_crc.h"
 #include "tests/transfer/transfer_fixture.h"
+#include "transfer/transfer_state.h"
 
 namespace orn::test {
 
@@ -188,6 +191,28 @@ class ReceivingPeer {
   char start_;
   std::string buf_;
   size_t seen_ = 0;
+};
+
+class MessageLog {
+ public:
+  MessageLog(TransferSession& s, const TransferMessage& m) : m_(m) {
+    auto look = s.machine.on_wait;
+    s.machine.on_wait = [this, look] {
+      if (look) look();
+      std::string t = m_.text;
+      if (!t.empty() && (texts.empty() || texts.back() != t)) texts.push_back(t);
+    };
+  }
+  // True when a text starting with `prefix` was shown.
+  bool saw(const std::string& prefix) const {
+    for (const auto& t : texts)
+      if (t.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  const TransferMessage& m_;
 };
 
 }  // namespace orn::test

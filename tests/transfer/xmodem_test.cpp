@@ -1,7 +1,8 @@
 // The XMODEM engine against scripted peers on the test machine: block
-// layout and padding, both check modes, retries after NAK and silence, a
-// lost ACK, a damaged or misnumbered block, CAN CAN, Ctrl-X, start-up
-// failures, and the noise a single bad byte makes.
+// layout and padding, both check modes, retries after NAK and silence and
+// their limits, a lost ACK, a damaged or misnumbered block, CAN CAN, Esc
+// and Ctrl-X, a closed line, a receiver's banner, start-up failures, the
+// noise a single bad byte makes, and a message field that tells the truth.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace orn {
 namespace {
 
 using test::frame;
+using test::MessageLog;
 using test::padded;
 using test::ReceivingPeer;
 using test::SendingPeer;
@@ -99,26 +101,79 @@ TEST(XmodemSend, AnswersOtherThanAckRepeatTheBlockOrEnd) {
     TransferSession s;
     ReceivingPeer peer(s, 'C', true);
     peer.answer[0] = c.first_answer;
+    MessageLog log(s, s.ctx.transfer.xmodem);
     EXPECT_EQ(send_file(s, std::string(200, 'a'), 128), c.result);
     ASSERT_EQ(peer.blocks.size(), c.blocks);
     if (c.blocks > 1) {
       EXPECT_EQ(peer.blocks[1].number, 1);
       EXPECT_EQ(peer.blocks[1].data, peer.blocks[0].data);
     }
-    EXPECT_STREQ(s.ctx.transfer.xmodem.text, c.message);
+    // A recovered error is not left behind a good transfer.
+    if (c.result == 1) EXPECT_TRUE(log.saw(c.message));
+    EXPECT_STREQ(s.ctx.transfer.xmodem.text, c.result == 1 ? "" : c.message);
   }
 }
 
-TEST(XmodemSend, CtrlXWhileWaitingSendsCanCan) {
-  TransferSession s;
-  ReceivingPeer peer(s, 'C', true);
-  peer.answer[0] = "";  // no answer: the sender waits 15 s
-  s.later(5 * 18);
-  s.press({keys::kCtrlX});
-  EXPECT_EQ(send_file(s, std::string(200, 'a'), 128), 0);
-  std::string sent = s.sent();
-  EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
-  EXPECT_EQ(peer.blocks.size(), 1u);
+TEST(XmodemSend, EveryRetryHasALimit) {
+  struct Case {
+    const char* name;
+    std::function<void(ReceivingPeer&)> setup;
+    size_t blocks, eots;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a block never acknowledged",
+       [](ReceivingPeer& p) {
+         for (size_t i = 0; i < 20; ++i) p.answer[i] = "\x15";
+       },
+       11, 0, "Maximum number or errors exceeded!"},
+      {"an EOT never acknowledged", [](ReceivingPeer& p) { p.eot_answer = "\x15"; }, 1, 11,
+       "No ACK on EOT!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    ReceivingPeer peer(s, 'C', true);
+    c.setup(peer);
+    TransferOutcome out = [&] {
+      test::write_file("out.bin", "abc");
+      std::FILE* f = std::fopen("out.bin", "rb");
+      TransferOutcome o = run_transfer(s.ctx, kProtoXmodem, true, {.block_size = 128, .file = f});
+      std::fclose(f);
+      return o;
+    }();
+    EXPECT_EQ(out.result, 0);
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(peer.blocks.size(), c.blocks);
+    EXPECT_EQ(peer.eots, static_cast<int>(c.eots));
+    EXPECT_STREQ(s.ctx.transfer.xmodem.text, c.message);
+    EXPECT_EQ(out.note, c.message);
+    std::string sent = s.sent();
+    EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
+  }
+}
+
+// What a receiver prints before its first 'C' or NAK arrives while ORN
+// waits; a start letter inside it must not start the transfer.
+TEST(XmodemSend, AReceiversBannerIsPassedOver) {
+  const std::string banners[] = {
+      "\nrx: ready to receive data.bin\r\nC",
+      "\nrx: ready to receive PROG.C\r\nC",
+      "rx: ready to receive A.C\r\n\x15",
+  };
+  for (const auto& banner : banners) {
+    SCOPED_TRACE(banner);
+    TransferSession s;
+    const bool crc = banner.back() == 'C';
+    ReceivingPeer peer(s, 0, crc);
+    s.machine.line_in(banner, s.machine.tick_count() + 9);
+    const std::string data = test::pattern_bytes(300);
+    EXPECT_EQ(send_file(s, data, 128), 1);
+    ASSERT_EQ(peer.blocks.size(), 3u);
+    for (const auto& b : peer.blocks) EXPECT_TRUE(b.crc_ok);
+    EXPECT_EQ(peer.blocks[0].number, 1);
+    EXPECT_STREQ(s.ctx.transfer.xmodem.text, "");
+  }
 }
 
 struct StartCase {
@@ -132,7 +187,7 @@ TEST(XmodemSend, StartUpFailuresSendOneCan) {
   const StartCase cases[] = {
       {"silence after checksum", false, "", "No startup NAK"},
       {"silence after crc", true, "", "No startup 'C'"},
-      {"invalid", false, "x", "Invalid startup character!"},
+      {"noise only", false, "x", "No startup NAK"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,9 +198,7 @@ TEST(XmodemSend, StartUpFailuresSendOneCan) {
     EXPECT_EQ(send_file(s, "abc", 128), 0);
     EXPECT_EQ(s.sent(), "\x18");
     EXPECT_STREQ(s.ctx.transfer.xmodem.text, c.message);
-    if (c.start.empty()) {
-      EXPECT_GE(s.machine.tick_count() - t0, 60u * 18);
-    }
+    EXPECT_GE(s.machine.tick_count() - t0, 60u * 18);
   }
 }
 
@@ -210,12 +263,13 @@ TEST(XmodemReceive, SingleFaultsAreRecovered) {
     TransferSession s;
     SendingPeer peer(s, data_frames(data, 128));
     c.fault(peer);
+    MessageLog log(s, s.ctx.transfer.xmodem);
     EXPECT_EQ(receive_file(s, true), 1);
     EXPECT_TRUE(test::read_file("in.bin") == data);
-    if (c.message) {
-      EXPECT_EQ(std::string(s.ctx.transfer.xmodem.text).substr(0, std::strlen(c.message)),
-                c.message);
-    }
+    if (c.message) EXPECT_TRUE(log.saw(c.message));
+    // Recovered: the field is cleared at the end of the good file.
+    EXPECT_STREQ(s.ctx.transfer.xmodem.text, "");
+    EXPECT_EQ(s.row(18).substr(21, 32), std::string(32, ' '));
   }
 }
 
@@ -257,16 +311,30 @@ TEST(XmodemReceive, SilentSenderIsAskedAgainEveryTwelveSecondsUntilCtrlX) {
   s.press({keys::kCtrlX});
   EXPECT_EQ(receive_file(s, true), 0);
   EXPECT_EQ(s.sent(), std::string("CCCC") + kCanCan);
-  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Timeout during SOH");
+  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Cancelled");
 }
 
-TEST(XmodemReceive, WriteErrorCancelsWithoutAMessage) {
+TEST(XmodemReceive, ASenderSilentForElevenAsksIsGivenUp) {
+  TransferSession s;
+  SendingPeer peer(s, {});
+  TransferOutcome out = [&] {
+    std::FILE* f = std::fopen("in.bin", "wb");
+    TransferOutcome o = run_transfer(s.ctx, kProtoXmodem, false, {.use_crc = true, .file = f});
+    std::fclose(f);
+    return o;
+  }();
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCanCan);
+  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Maximum number or errors exceeded!");
+}
+
+TEST(XmodemReceive, WriteErrorCancelsAndSaysWhy) {
   TransferSession s;
   test::write_file("in.bin", "");
   SendingPeer peer(s, data_frames(std::string(128, 'z'), 128));
   EXPECT_EQ(receive_file(s, true, "rb"), 0);
   EXPECT_EQ(s.sent(), std::string("C\x06") + kCanCan);
-  EXPECT_FALSE(s.ctx.transfer.xmodem.shown);
+  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Unable to write the file");
 }
 
 TEST(XmodemReceive, NothingIsDrawnWhileAScriptRuns) {

@@ -1,7 +1,9 @@
 // The YMODEM engine against scripted peers on the test machine: block 0
 // with odd names (reduced to a name in the current directory), lengths
-// and times, the batch end, the sender's block sizes and padding, the
-// error limit, EOT retries, and a cancel part way.
+// and times, a taken name, a file that cannot be created, the batch end
+// (also one whose last ACK never comes), the sender's block sizes and
+// padding, a receiver's banner, the error limit, EOT retries, a cancel
+// part way, and a message field that tells the truth.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +20,7 @@ namespace orn {
 namespace {
 
 using test::frame;
+using test::MessageLog;
 using test::padded;
 using test::ReceivingPeer;
 using test::SendingPeer;
@@ -91,30 +94,91 @@ TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
     SCOPED_TRACE(name);
     TransferSession s;
     SendingPeer peer(s, {header(name, "3 0"), frame(1, std::string(128, 'x')), eot()});
-    EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
+    TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+    EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(listing(s.dir.path).empty());
     EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
-    EXPECT_EQ(std::string(s.ctx.transfer.ymodem.text).substr(0, 15), "Unable to Open ");
+    EXPECT_STREQ(s.ctx.transfer.ymodem.text, "No usable file name");
+    EXPECT_EQ(out.note, "No usable file name");
   }
 }
 
-// A link planted under the name is refused, never written through: what
-// it points at keeps its bytes, or is never made.
-TEST(YmodemReceive, ALinkUnderTheNameIsRefused) {
-  for (bool target : {true, false}) {
-    SCOPED_TRACE(target ? "a link to a file" : "a link to nothing");
+// A name that is taken, by a file or by a link planted there, is stored
+// under the renaming digits and the panel says so; nothing is replaced or
+// written through.
+TEST(YmodemReceive, ATakenNameGetsTheRenamingDigits) {
+  struct Case {
+    const char* name;
+    std::function<void(const test::TempDir&)> plant;
+  };
+  const Case cases[] = {
+      {"a file", [](const test::TempDir& d) { test::write_file(d.file("README.DOC"), "old"); }},
+      {"a link to a file",
+       [](const test::TempDir& d) {
+         test::write_file(d.file("target"), "old");
+         std::filesystem::create_symlink(d.file("target"), d.file("README.DOC"));
+       }},
+      {"a link to nothing",
+       [](const test::TempDir& d) {
+         std::filesystem::create_symlink(d.file("target"), d.file("README.DOC"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TransferSession s;
-    if (target) test::write_file(s.dir.file("target"), "old");
-    std::filesystem::create_symlink(s.dir.file("target"), s.dir.file("README.DOC"));
-    SendingPeer peer(s, {header("readme.doc", "3 0"), frame(1, std::string(128, 'x')), eot()});
-    EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
-    EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
-    EXPECT_EQ(std::string(s.ctx.transfer.ymodem.text).substr(0, 15), "Unable to Open ");
-    if (target)
-      EXPECT_EQ(test::read_file(s.dir.file("target")), "old");
-    else
-      EXPECT_FALSE(std::filesystem::exists(s.dir.file("target")));
+    c.plant(s.dir);
+    std::string before = test::read_file(s.dir.file("README.DOC"));
+    SendingPeer peer(
+        s, {header("readme.doc", "3 0"), frame(1, padded("new", 128)), eot(), end_of_batch()});
+    TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+    EXPECT_TRUE(out.done);
+    EXPECT_EQ(out.stored, 1);
+    EXPECT_EQ(test::read_file(s.dir.file("READM0.DOC")), "new");
+    EXPECT_EQ(test::read_file(s.dir.file("README.DOC")), before);
+    EXPECT_FALSE(std::filesystem::exists(s.dir.file("target")) &&
+                 test::read_file(s.dir.file("target")) != "old");
+    EXPECT_EQ(out.note, "Saved as READM0.DOC");
+    EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Saved as READM0.DOC");
+    EXPECT_EQ(s.row(10).substr(21, 10), "READM0.DOC");
   }
+}
+
+// YMODEM cannot skip a file: one that cannot be created (here every
+// renaming digit is taken too) ends the batch, the sender told with CANs,
+// the reason shown and kept.
+TEST(YmodemReceive, AFileThatCannotBeCreatedCancelsTheBatch) {
+  TransferSession s;
+  test::write_file(s.dir.file("A.BIN"), "old");
+  for (char d = '0'; d <= '9'; ++d) test::write_file(s.dir.file(std::string(1, d) + ".BIN"), "old");
+  SendingPeer peer(s,
+                   {header("a.bin", "3 0"), frame(1, padded("abc", 128)), eot(), end_of_batch()});
+  TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+  EXPECT_EQ(out.result, 0);
+  EXPECT_FALSE(out.done);
+  EXPECT_EQ(out.note, "A.BIN exists");
+  EXPECT_STREQ(s.ctx.transfer.ymodem.text, "A.BIN exists");
+  EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
+  EXPECT_EQ(listing(s.dir.path).size(), 11u);
+  EXPECT_EQ(test::read_file(s.dir.file("A.BIN")), "old");
+}
+
+// The text a sender prints before block 0 costs a retry, which is not
+// left in the message field of a good batch.
+TEST(YmodemReceive, RecoveredErrorsAreClearedAtTheEndOfAGoodFile) {
+  TransferSession s;
+  const std::string data = test::pattern_bytes(2000);
+  SendingPeer peer(s, {header("a.bin", "2000 0"), frame(1, data.substr(0, 1024)),
+                       frame(2, padded(data.substr(1024), 1024)), eot(), end_of_batch()});
+  peer.instead_once[0] = "Sending a.bin\r\n";
+  peer.damage_once[2] = true;
+  MessageLog log(s, s.ctx.transfer.ymodem);
+  TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+  EXPECT_TRUE(out.done);
+  EXPECT_TRUE(log.saw("Bad SOH block 0"));
+  EXPECT_TRUE(log.saw("Expected crc"));
+  EXPECT_STREQ(s.ctx.transfer.ymodem.text, "");
+  EXPECT_EQ(s.row(18).substr(21, 32), std::string(32, ' '));
+  EXPECT_TRUE(test::read_file(s.dir.file("A.BIN")) == data);
 }
 
 TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
@@ -125,7 +189,9 @@ TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
                        frame(2, padded(b.substr(1024), 1024)), eot(), end_of_batch()});
   peer.lose_ack_once[0] = true;  // block 0 comes twice
   peer.damage_once[4] = true;
-  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 1);
+  TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+  EXPECT_TRUE(out.done);
+  EXPECT_EQ(out.stored, 2);
   EXPECT_TRUE(test::read_file(s.dir.file("A.BIN")) == a);
   EXPECT_TRUE(test::read_file(s.dir.file("B.BIN")) == b);
 }
@@ -157,6 +223,7 @@ TEST(YmodemReceive, CtrlXCancelsAndKeepsThePart) {
   std::string sent = s.sent();
   EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
   EXPECT_EQ(test::read_file(s.dir.file("K.BIN")), std::string(1024, 'k'));
+  EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Cancelled");
 }
 
 struct SizeCase {
@@ -229,6 +296,54 @@ TEST(YmodemSend, EveryMatchGoesAndTheBatchEnds) {
   EXPECT_EQ(names, (std::vector<std::string>{"one.dat", "three.dat", "two.dat", ""}));
 }
 
+// A receiver may leave once it has stored the last file: its ACK of the
+// empty block 0 is lost, and the batch, every file
+// acknowledged, is still a success.  A NAK there has the block sent again.
+TEST(YmodemSend, TheBatchEndsWellWhenItsLastAckNeverComes) {
+  struct Case {
+    const char* name;
+    std::function<void(ReceivingPeer&)> setup;
+    size_t end_blocks;  // empty blocks 0 sent
+  };
+  const Case cases[] = {
+      {"no ack", [](ReceivingPeer& p) { p.answer[2] = ""; }, 1},
+      {"a nak, then nothing", [](ReceivingPeer& p) { p.answer[2] = "\x15", p.answer[3] = ""; }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    test::write_file(s.dir.file("f.dat"), std::string(500, 'f'));
+    ReceivingPeer peer(s, 'C', true);
+    peer.batch = true;
+    c.setup(peer);
+    uint32_t t0 = s.machine.tick_count();
+    TransferOutcome out =
+        run_transfer(s.ctx, kProtoYmodem, true, {.name = "*.dat", .block_size = 1024});
+    EXPECT_TRUE(out.done);
+    EXPECT_EQ(out.stored, 1);
+    size_t ends = 0;
+    for (const auto& b : peer.blocks)
+      if (b.number == 0 && b.data[0] == 0) ++ends;
+    EXPECT_EQ(ends, c.end_blocks);
+    EXPECT_STREQ(s.ctx.transfer.ymodem.text, "");
+    // It does not wait out a whole block's time-outs first.
+    EXPECT_LE(s.machine.tick_count() - t0, 30u * 18);
+  }
+}
+
+TEST(YmodemSend, AReceiversBannerIsPassedOver) {
+  TransferSession s;
+  test::write_file(s.dir.file("f.dat"), std::string(500, 'f'));
+  ReceivingPeer peer(s, 0, true);
+  peer.batch = true;
+  s.machine.line_in("rb waiting to receive.C", s.machine.tick_count() + 9);
+  TransferOutcome out =
+      run_transfer(s.ctx, kProtoYmodem, true, {.name = "*.dat", .block_size = 1024});
+  EXPECT_TRUE(out.done);
+  ASSERT_EQ(peer.blocks.size(), 3u);
+  EXPECT_EQ(peer.blocks[0].data.substr(0, 6), std::string("f.dat\0", 6));
+}
+
 struct SendFailCase {
   const char* name;
   const char* pattern;
@@ -239,7 +354,7 @@ struct SendFailCase {
 
 TEST(YmodemSend, Failures) {
   const SendFailCase cases[] = {
-      {"no match", "*.zip", [](ReceivingPeer&) {}, 'C', "Unable to match '*.zip'"},
+      {"no match", "*.zip", [](ReceivingPeer&) {}, 0, "No files match '*.zip'"},
       {"no start", "*.dat", [](ReceivingPeer&) {}, 0, "Missing startup character!"},
       {"no ack on eot", "*.dat", [](ReceivingPeer& p) { p.eot_answer = "\x15"; }, 'C',
        "No ACK on EOT!"},

@@ -4,13 +4,23 @@
 
 #include "core/context.h"
 #include "platform/ascii.h"
-#include "platform/key_codes.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "transfer/crc.h"
-#include "ui/screen.h"
+#include "transfer/panel.h"
+#include "transfer/transfer_state.h"
 
 namespace orn::xfer {
+
+namespace {
+
+// How long the line must stay quiet after a start letter in a banner.
+constexpr uint32_t kStartQuietTicks = 2;
+
+bool is_start(int b) { return b == kCrcRequest || b == ascii::kNak; }
+
+}  // namespace
 
 uint8_t checksum8(const uint8_t* data, size_t n) {
   uint8_t sum = 0;
@@ -34,64 +44,100 @@ size_t build_block(uint8_t* frame, uint8_t number, const uint8_t* data, size_t s
   return n;
 }
 
-bool ctrl_x_pressed(Context& ctx) {
-  if (!kbd_key_ready(ctx)) return false;
-  return key_char(kbd_get_key(ctx)) == key_char(keys::kCtrlX);
-}
+int wait_byte(TransferSession& s, uint32_t seconds) { return s.read(ticks_from_seconds(seconds)); }
 
-int wait_byte(Context& ctx, uint32_t seconds) {
-  uint32_t deadline = comm_deadline(ctx, ticks_from_seconds(seconds));
-  for (;;) {
-    int b = comm_get_byte_until(ctx, deadline);
-    if (b == kKeyReady) {
-      if (key_char(kbd_get_key(ctx)) == key_char(keys::kCtrlX)) return kCancelled;
-      continue;
-    }
-    if (b == kQuitting) return kCancelled;
-    return b;
-  }
-}
-
-long read_bytes(Context& ctx, uint8_t* out, size_t n, uint32_t seconds) {
+long read_bytes(TransferSession& s, uint8_t* out, size_t n, uint32_t seconds) {
   size_t got = 0;
   while (got < n) {
     // What is in the ring already is taken in runs, without a wait.
-    const uint8_t* run = nullptr;
-    size_t k = comm_peek_run(ctx, &run, n - got);
+    size_t k = s.take_waiting(out + got, n - got);
     if (k > 0) {
-      std::memcpy(out + got, run, k);
-      comm_take_run(ctx, k);
       got += k;
       continue;
     }
-    int b = wait_byte(ctx, seconds);
-    if (b == kCancelled) return -1;
-    if (b == kNoByte) break;
+    int b = wait_byte(s, seconds);
+    if (ends_transfer(b)) return -1;
+    if (b == kTimeout) break;
     out[got++] = static_cast<uint8_t>(b);
   }
   return static_cast<long>(got);
 }
 
-bool purge_and_reply(Context& ctx, uint8_t reply) {
+bool purge_and_reply(TransferSession& s, uint8_t reply) {
   for (;;) {
-    int b = wait_byte(ctx, 2);
-    if (b == kCancelled) return false;
-    if (b == kNoByte) break;
+    int b = wait_byte(s, 2);
+    if (ends_transfer(b)) return false;
+    if (b == kTimeout) break;
   }
-  comm_send_byte(ctx, reply);
-  ctx.plat.poll();
+  comm_send_byte(s.ctx, reply);
+  s.ctx.plat.poll();
   return true;
 }
 
-void drop_waiting(Context& ctx) {
-  ctx.plat.poll();
-  const uint8_t* run = nullptr;
-  while (size_t n = comm_peek_run(ctx, &run, 4096)) comm_take_run(ctx, n);
+void drop_waiting(TransferSession& s) {
+  s.ctx.plat.poll();
+  uint8_t sink[1024];
+  while (s.take_waiting(sink, sizeof sink) > 0) {
+  }
+}
+
+bool send_frame(TransferSession& s, const uint8_t* frame, size_t n) {
+  return comm_send_block(s.ctx, frame, n);
+}
+
+int await_start(TransferSession& s, uint32_t seconds, bool banner) {
+  uint32_t deadline = comm_deadline(s.ctx, ticks_from_seconds(seconds));
+  int b = kTimeout;
+  for (;;) {
+    if (!is_start(b)) {
+      uint32_t left = ticks_left(s.ctx.plat.tick_count(), deadline);
+      if (left == 0) return kTimeout;
+      b = s.read(left);
+      if (b == kTimeout || ends_transfer(b)) return b;
+      continue;
+    }
+    if (!banner) return b;
+    int next = s.read(kStartQuietTicks);
+    if (next == kTimeout || next == b) return b;
+    if (ends_transfer(next)) return next;
+    b = next;
+  }
+}
+
+bool confirmed_cancel(TransferSession& s) {
+  int b = wait_byte(s, 2);
+  return b == ascii::kCan || b == kTimeout || ends_transfer(b);
 }
 
 void send_cancel(Context& ctx, int count) {
   for (int i = 0; i < count; ++i) comm_send_byte(ctx, ascii::kCan);
   ctx.plat.poll();
+}
+
+int stop_for(TransferSession& s, TransferMessage& m, long block, int why) {
+  if (why == kLineClosed) {
+    panel_message_text(s.ctx, m, block, "Line Closed");
+    return 0;
+  }
+  send_cancel(s.ctx);
+  if (why == kQuit) return 0;
+  s.drain();
+  panel_message_text(s.ctx, m, block, "Cancelled");
+  return 0;
+}
+
+int give_up(TransferSession& s, TransferMessage& m, long block, const std::string& reason) {
+  send_cancel(s.ctx);
+  s.drain();
+  panel_message_text(s.ctx, m, block, reason.c_str());
+  s.failed(reason);
+  return 0;
+}
+
+void clear_recovered(Context& ctx, TransferMessage& m) {
+  m.text[0] = 0;
+  if (m.shown) panel_clear_message(ctx);
+  m.shown = false;
 }
 
 }  // namespace orn::xfer

@@ -1,10 +1,12 @@
 // What the XMODEM and YMODEM engines share on the wire: the block frame
-// with its checksum or CRC-16, and the timed reads.  Each engine keeps its
-// own state and rules around them.
+// with its checksum or CRC-16, the timed reads over the session, the start
+// byte a receiver asks with, and the ways a transfer stops.  Each engine
+// keeps its own state and rules around them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "transfer/crc.h"
 #include "transfer/transfer_session.h"
@@ -12,6 +14,7 @@
 namespace orn {
 
 struct Context;
+struct TransferMessage;
 
 namespace xfer {
 
@@ -19,6 +22,10 @@ namespace xfer {
 // the CRC with this letter where it would NAK for the checksum.
 constexpr uint8_t kCrcRequest = 'C';
 constexpr size_t kMaxFrame = 3 + 1024 + 2;
+// Tries of one block or EOT, and errors in a row a receiver takes, before
+// the transfer is given up.
+constexpr int kMaxErrors = 10;
+constexpr const char* kTooManyErrors = "Maximum number or errors exceeded!";
 
 uint8_t checksum8(const uint8_t* data, size_t n);
 
@@ -26,24 +33,41 @@ uint8_t checksum8(const uint8_t* data, size_t n);
 // and the CRC or checksum.  Returns its length.
 size_t build_block(uint8_t* frame, uint8_t number, const uint8_t* data, size_t size, bool use_crc);
 
-// The next byte within `seconds`, kNoByte at the time-out, or kCancelled
-// when the user pressed Ctrl-X (other keys are dropped) or the program must
-// end.  A byte that is already waiting is taken at once.
-int wait_byte(Context& ctx, uint32_t seconds);
+// The next byte within `seconds`, kTimeout, or what ended the transfer
+// (kCancelled, kLineClosed, kQuit: see ends_transfer).
+int wait_byte(TransferSession& s, uint32_t seconds);
 // Reads `n` bytes, each within `seconds` of the one before; the count read
-// before a time-out, or -1 when cancelled.
-long read_bytes(Context& ctx, uint8_t* out, size_t n, uint32_t seconds);
+// before a time-out, or -1 when the transfer ended meanwhile.
+long read_bytes(TransferSession& s, uint8_t* out, size_t n, uint32_t seconds);
 // Reads and drops bytes until 2 s pass without one, then sends `reply`.
-// False when cancelled meanwhile (nothing is sent).
-bool purge_and_reply(Context& ctx, uint8_t reply);
+// False when the transfer ended meanwhile (nothing is sent).
+bool purge_and_reply(TransferSession& s, uint8_t reply);
 // Drops every byte waiting in the receive ring.
-void drop_waiting(Context& ctx);
+void drop_waiting(TransferSession& s);
+// Sends a frame; false when the program must end.
+bool send_frame(TransferSession& s, const uint8_t* frame, size_t n);
+// The receiver's 'C' or NAK within `seconds`, kTimeout, or an end.  Other
+// bytes are what a receiver prints before it starts.  With `banner` a
+// start letter counts only as the last byte of what arrived (or doubled),
+// so a 'C' inside that text does not start the transfer.
+int await_start(TransferSession& s, uint32_t seconds, bool banner);
+// After a CAN: a second one, or nothing more, confirms it; a single
+// damaged byte must not end the transfer.
+bool confirmed_cancel(TransferSession& s);
+
 // `count` CANs: how the XMODEM and YMODEM engines stop the other end.
 // ZMODEM sends its own longer cancel (zm::send_cancel), Kermit an error
 // packet.
 void send_cancel(Context& ctx, int count = 2);
-// True when a key is waiting and it is Ctrl-X (any key waiting is taken).
-bool ctrl_x_pressed(Context& ctx);
+// The end of a transfer that a read ended (`why`): the user's cancel
+// stops the peer and drops what it still sends, a closed line is only
+// told.  Returns 0.
+int stop_for(TransferSession& s, TransferMessage& m, long block, int why);
+// This side gives up (a file it cannot write, too many errors): the peer
+// is stopped, its stream dropped, and the reason shown and kept.  Returns 0.
+int give_up(TransferSession& s, TransferMessage& m, long block, const std::string& reason);
+// A file came through whole: errors recovered on the way are not news.
+void clear_recovered(Context& ctx, TransferMessage& m);
 
 }  // namespace xfer
 }  // namespace orn

@@ -1,9 +1,9 @@
 // The XMODEM receiver: one file, the check mode chosen by the caller,
 // whole blocks written.  Every error is answered after the line has been
-// quiet for 2 s, so the sender is heard out before it is asked again.
-// A repeat of the last block (its ACK was lost) is acknowledged again and
-// not written twice; a lone EOT is asked again, so that a damaged header
-// byte cannot end the file early.
+// quiet for 2 s, so the sender is heard out before it is asked again, and
+// errors in a row are limited.  A repeat of the last block (its ACK was
+// lost) is acknowledged again and not written twice; a lone EOT is asked
+// again, so that a damaged header byte cannot end the file early.
 #include <cstdio>
 
 #include "core/context.h"
@@ -22,59 +22,66 @@ namespace {
 using namespace ascii;
 using namespace xfer;
 
-enum class Step { kGood, kRepeat, kRetry, kCancel };
+enum class Step { kGood, kRepeat, kRetry, kEnded };
 
 struct Receiver {
-  Context& ctx;
+  TransferSession& s;
   std::FILE* file;
   bool crc;
   TransferMessage& m;
   long count = 0;
   uint8_t expected = 1;
   long bytes = 0;
+  int errors = 0;
   uint8_t data[1024] = {};
 
   void message(const char* format, int a = 0, int b = 0) {
-    panel_message(ctx, m, count, format, a, b);
+    panel_message(s.ctx, m, count, format, a, b);
+    ++errors;
   }
-  // The reply to a bad block; kCancel when the user cancelled meanwhile.
+  // The reply to a bad block; kEnded when the transfer ended meanwhile.
   Step error(const char* format, int a = 0, int b = 0) {
     message(format, a, b);
-    return purge_and_reply(ctx, kNak) ? Step::kRetry : Step::kCancel;
+    return purge_and_reply(s, kNak) ? Step::kRetry : Step::kEnded;
   }
   int block_no() const { return static_cast<int>(count + 1); }
+  void reply(uint8_t b) {
+    comm_send_byte(s.ctx, b);
+    s.ctx.plat.poll();
+  }
   Step receive_block(size_t size);
   Step check(size_t size);
+  int run();
 };
 
 Step Receiver::receive_block(size_t size) {
-  int num = wait_byte(ctx, 2);
-  if (num == kCancelled) return Step::kCancel;
-  if (num == kNoByte) return error("Timeout block %d during blocknum", block_no());
-  int comp = wait_byte(ctx, 2);
-  if (comp == kCancelled) return Step::kCancel;
-  if (comp == kNoByte) return error("Timeout block %d during ~blocknum", block_no());
+  int num = wait_byte(s, 2);
+  if (ends_transfer(num)) return Step::kEnded;
+  if (num == kTimeout) return error("Timeout block %d during blocknum", block_no());
+  int comp = wait_byte(s, 2);
+  if (ends_transfer(comp)) return Step::kEnded;
+  if (comp == kTimeout) return error("Timeout block %d during ~blocknum", block_no());
   uint8_t previous = static_cast<uint8_t>(expected - 1);
   bool repeat = count > 0 && num == previous && comp == 255 - previous;
   if (!repeat && num != expected) return error("Expected blocknum %u, got %u", expected, num);
   if (comp != 255 - num) return error("Expected ~blocknum %u, got %u", 255 - expected, comp);
-  Step s = check(size);
-  if (s != Step::kGood) return s;
+  Step st = check(size);
+  if (st != Step::kGood) return st;
   return repeat ? Step::kRepeat : Step::kGood;
 }
 
 Step Receiver::check(size_t size) {
-  long got = read_bytes(ctx, data, size, 2);
-  if (got < 0) return Step::kCancel;
+  long got = read_bytes(s, data, size, 2);
+  if (got < 0) return Step::kEnded;
   if (static_cast<size_t>(got) < size) return error("Timeout data recv, char #%d", got);
   uint8_t trailer[2];
   if (crc) {
-    long hi = read_bytes(ctx, trailer, 1, 2);
-    if (hi < 0) return Step::kCancel;
+    long hi = read_bytes(s, trailer, 1, 2);
+    if (hi < 0) return Step::kEnded;
     if (hi == 0) return error("Timeout crc hibyte");
   }
-  long lo = read_bytes(ctx, trailer + (crc ? 1 : 0), 1, 2);
-  if (lo < 0) return Step::kCancel;
+  long lo = read_bytes(s, trailer + (crc ? 1 : 0), 1, 2);
+  if (lo < 0) return Step::kEnded;
   if (lo == 0) return error(crc ? "Timeout crc lobyte" : "Timeout checksum");
   if (crc) {
     int want = crc16(data, size), have = trailer[0] << 8 | trailer[1];
@@ -86,11 +93,53 @@ Step Receiver::check(size_t size) {
   return Step::kGood;
 }
 
-// A CAN counts when a second one follows, or nothing more comes: a single
-// damaged byte must not end the transfer.
-bool confirmed_cancel(Context& ctx) {
-  int b = wait_byte(ctx, 2);
-  return b == kCan || b == kNoByte || b == kCancelled;
+int Receiver::run() {
+  Context& ctx = s.ctx;
+  const uint8_t start = crc ? kCrcRequest : kNak;
+  reply(start);
+  bool eot_once = false;
+  for (;;) {
+    if (errors > kMaxErrors) return give_up(s, m, count, kTooManyErrors);
+    int b = wait_byte(s, 10);
+    if (ends_transfer(b)) break;
+    if (b == kTimeout) {
+      message("Timeout during SOH");
+      if (!purge_and_reply(s, start)) break;
+      continue;
+    }
+    if (b == kEot) {
+      reply(eot_once ? kAck : kNak);
+      if (eot_once) return 1;
+      eot_once = true;
+      continue;
+    }
+    eot_once = false;
+    if (b == kCan && confirmed_cancel(s)) {
+      if (s.ended()) break;
+      message("CAN block %d", block_no());
+      return 0;
+    }
+    if (b != kSoh && b != kStx) {
+      if (error("Bad SOH block %d: %#x", block_no(), b) == Step::kEnded) break;
+      continue;
+    }
+    size_t size = b == kStx ? 1024 : 128;
+    Step st = receive_block(size);
+    if (st == Step::kEnded) break;
+    if (st == Step::kRetry) continue;
+    reply(kAck);
+    errors = 0;
+    if (st == Step::kRepeat) continue;
+    if (std::fwrite(data, 1, size, file) != size || std::ferror(file))
+      return give_up(s, m, count, "Unable to write the file");
+    bytes += static_cast<long>(size);
+    ++count;
+    panel_counts(ctx, count, bytes);
+    panel_progress(ctx, bytes, -1);
+    panel_message_age(ctx, m, count);
+    ++expected;
+  }
+  return stop_for(s, m, count, s.ended() ? s.ended() : kQuit);
 }
 
 }  // namespace
@@ -98,55 +147,12 @@ bool confirmed_cancel(Context& ctx) {
 int xmodem_receive(TransferSession& session, std::FILE* file, int use_crc) {
   Context& ctx = session.ctx;
   ctx.transfer.xmodem_use_crc = use_crc != 0;
-  Receiver r{ctx, file, use_crc != 0, ctx.transfer.xmodem};
+  Receiver r{session, file, use_crc != 0, ctx.transfer.xmodem};
   r.m.shown = false;
-  const uint8_t start = r.crc ? kCrcRequest : kNak;
-  comm_send_byte(ctx, start);
-  bool eot_once = false;
-  for (;;) {
-    if (ctrl_x_pressed(ctx)) break;
-    int b = wait_byte(ctx, 10);
-    if (b == kCancelled) break;
-    if (b == kNoByte) {
-      r.message("Timeout during SOH");
-      if (!purge_and_reply(ctx, start)) break;
-      continue;
-    }
-    if (b == kEot) {
-      comm_send_byte(ctx, eot_once ? kAck : kNak);
-      ctx.plat.poll();
-      if (eot_once) return 1;
-      eot_once = true;
-      continue;
-    }
-    eot_once = false;
-    if (b == kCan && confirmed_cancel(ctx)) {
-      r.message("CAN block %d", r.block_no());
-      return 0;
-    }
-    if (b != kSoh && b != kStx) {
-      if (r.error("Bad SOH block %d: %#x", r.block_no(), b) == Step::kCancel) break;
-      continue;
-    }
-    size_t size = b == kStx ? 1024 : 128;
-    Step s = r.receive_block(size);
-    if (s == Step::kCancel) break;
-    if (s == Step::kRetry) continue;
-    comm_send_byte(ctx, kAck);
-    ctx.plat.poll();
-    if (s == Step::kRepeat) continue;
-    r.bytes += static_cast<long>(size);
-    ++r.count;
-    panel_counts(ctx, r.count, r.bytes);
-    panel_message_age(ctx, r.m, r.count);
-    if (std::fwrite(r.data, 1, size, file) != size || std::ferror(file)) {
-      send_cancel(ctx);
-      return 0;
-    }
-    ++r.expected;
-  }
-  send_cancel(ctx);
-  return 0;
+  if (r.run() != 1) return 0;
+  clear_recovered(ctx, r.m);
+  session.stored();
+  return 1;
 }
 
 }  // namespace orn

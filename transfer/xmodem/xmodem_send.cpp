@@ -1,13 +1,16 @@
 // The XMODEM sender: one file in blocks of the caller's size, the last one
-// padded with NULs, the check mode the receiver asks for.  Bytes that were
-// waiting before a block went out are dropped first: they cannot be its
-// answer (a doubled ACK would otherwise acknowledge the next block).
+// padded with NULs, the check mode the receiver asks for.  What a receiver
+// prints before it asks is passed over.  Bytes that were waiting before a
+// block went out are dropped first: they cannot be its answer (a doubled
+// ACK would otherwise acknowledge the next block).  Every block and the
+// EOT are tried a limited number of times.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/context.h"
 #include "platform/ascii.h"
-#include "serial/comm.h"
+#include "platform/file_status.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_session.h"
@@ -21,36 +24,32 @@ namespace {
 using namespace ascii;
 using namespace xfer;
 
-enum class Answer { kAck, kCancelled, kPeerCancel, kRetry };
-
-// A CAN counts when a second one follows or nothing more comes.
-bool confirmed_cancel(Context& ctx) {
-  int b = wait_byte(ctx, 2);
-  return b == kCan || b == kNoByte || b == kCancelled;
-}
+enum class Answer { kAck, kEnded, kPeerCancel, kRetry };
 
 struct Sender {
-  Context& ctx;
+  TransferSession& s;
   TransferMessage& m;
   long count = 0;
+  int ended = 0;  // what ended the transfer, when kEnded
 
   void message(const char* format, int a = 0, int b = 0) {
-    panel_message(ctx, m, count, format, a, b);
+    panel_message(s.ctx, m, count, format, a, b);
   }
   // Sends `frame` (a block, or the EOT) and reads the answer.
   Answer exchange(const uint8_t* frame, size_t n, bool eot) {
-    drop_waiting(ctx);
-    if (!comm_send_block(ctx, frame, n)) return Answer::kCancelled;
-    int b = wait_byte(ctx, 15);
+    drop_waiting(s);
+    if (!send_frame(s, frame, n)) return end(kQuit);
+    int b = wait_byte(s, 15);
     int block = static_cast<int>(count + 1);
-    if (b == kCancelled) return Answer::kCancelled;
+    if (ends_transfer(b)) return end(b);
     if (b == kAck) return Answer::kAck;
-    if (b == kNoByte) {
+    if (b == kTimeout) {
       if (eot)
         message("Timeout during EOT");
       else
         message("Timeout after block %d", block);
-    } else if (b == kCan && confirmed_cancel(ctx)) {
+    } else if (b == kCan && confirmed_cancel(s)) {
+      if (s.ended()) return end(s.ended());
       if (eot)
         message("CAN during EOT");
       else
@@ -63,23 +62,39 @@ struct Sender {
     }
     return Answer::kRetry;
   }
+  // The frame until it is acknowledged, kMaxErrors + 1 tries at most.
+  Answer deliver(const uint8_t* frame, size_t n, bool eot) {
+    for (int tries = 0; tries <= kMaxErrors; ++tries) {
+      Answer a = exchange(frame, n, eot);
+      if (a != Answer::kRetry) return a;
+    }
+    return Answer::kRetry;
+  }
+  Answer end(int why) {
+    ended = why;
+    return Answer::kEnded;
+  }
+  // The transfer's result after an answer other than ACK.
+  int fail(Answer a, const char* too_many) {
+    if (a == Answer::kEnded) return stop_for(s, m, count, ended);
+    if (a == Answer::kRetry) return give_up(s, m, count, too_many);
+    return 0;
+  }
 };
 
 // The receiver's 'C' or NAK; 0 after a failed start (one CAN sent).
-int await_start(Context& ctx, TransferMessage& m) {
-  int b = wait_byte(ctx, 60);
-  if (b == kCancelled) return 0;
-  if (b == kNoByte) {
+int start(TransferSession& s, TransferMessage& m) {
+  Context& ctx = s.ctx;
+  int b = await_start(s, 60, true);
+  if (ends_transfer(b)) return stop_for(s, m, 0, b);
+  if (b == kTimeout) {
     // The mode named is the one the last transfer used.
     panel_message(ctx, m, 0, ctx.transfer.xmodem_use_crc ? "No startup 'C'" : "No startup NAK");
-  } else if (b == kCrcRequest || b == kNak) {
-    ctx.transfer.xmodem_use_crc = b == kCrcRequest;
-    return 1;
-  } else {
-    panel_message(ctx, m, 0, "Invalid startup character!");
+    send_cancel(ctx, 1);
+    return 0;
   }
-  send_cancel(ctx, 1);
-  return 0;
+  ctx.transfer.xmodem_use_crc = b == kCrcRequest;
+  return 1;
 }
 
 }  // namespace
@@ -87,41 +102,37 @@ int await_start(Context& ctx, TransferMessage& m) {
 int xmodem_send(TransferSession& session, std::FILE* file, int block_size) {
   Context& ctx = session.ctx;
   TransferMessage& m = ctx.transfer.xmodem;
-  if (!await_start(ctx, m)) return 0;
+  m.shown = false;
+  if (!start(session, m)) return 0;
   const size_t size = block_size == 1024 ? 1024 : 128;
   const bool crc = ctx.transfer.xmodem_use_crc;
-  m.shown = false;
-  Sender s{ctx, m};
+  std::optional<FileStatus> st = file_status(file);
+  const long total = st ? st->size : -1;
+  Sender s{session, m};
   uint8_t number = 1;
   long bytes = 0;
   uint8_t data[1024], frame[kMaxFrame];
   for (;;) {
     size_t got = std::fread(data, 1, size, file);
     if (got == 0) break;
-    if (ctrl_x_pressed(ctx)) {
-      send_cancel(ctx);
-      return 0;
-    }
+    if (int e = session.check()) return stop_for(session, m, s.count, e);
     std::memset(data + got, 0, size - got);
     size_t n = build_block(frame, number, data, size, crc);
-    Answer a;
-    while ((a = s.exchange(frame, n, false)) == Answer::kRetry) {
-    }
-    if (a == Answer::kCancelled) send_cancel(ctx);
-    if (a != Answer::kAck) return 0;
+    Answer a = s.deliver(frame, n, false);
+    if (a != Answer::kAck) return s.fail(a, kTooManyErrors);
     bytes += static_cast<long>(got);
     ++s.count;
     panel_counts(ctx, s.count, bytes);
+    panel_progress(ctx, bytes, total);
     panel_message_age(ctx, m, s.count);
     ++number;
   }
   const uint8_t eot = kEot;
-  for (;;) {
-    Answer a = s.exchange(&eot, 1, true);
-    if (a == Answer::kAck) return 1;
-    if (a == Answer::kCancelled) send_cancel(ctx);
-    if (a != Answer::kRetry) return 0;
-  }
+  Answer a = s.deliver(&eot, 1, true);
+  if (a != Answer::kAck) return s.fail(a, "No ACK on EOT!");
+  clear_recovered(ctx, m);
+  session.stored();
+  return 1;
 }
 
 }  // namespace orn

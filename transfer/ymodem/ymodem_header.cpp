@@ -50,14 +50,4 @@ Header parse_header(const uint8_t* block, size_t size) {
   return h;
 }
 
-std::string local_name(const std::string& sent) {
-  std::string name = last_component(sent);
-  name.erase(0, name.find_first_not_of('.'));
-  if (name.empty()) return name;
-  size_t dot = name.find('.');
-  if (dot == std::string::npos) return name.substr(0, 8);
-  std::string base = name.substr(0, dot).substr(0, 8);
-  return base + "." + name.substr(dot + 1, 3);
-}
-
 }  // namespace orn::ymodem

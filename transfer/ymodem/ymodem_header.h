@@ -1,5 +1,5 @@
 // Block 0 of a YMODEM batch: the file's name, length and modification
-// time, and the name a received file gets on this side.
+// time.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +19,5 @@ struct Header {
   long mtime = 0;    // 0: not announced
 };
 Header parse_header(const uint8_t* block, size_t size);
-
-// The name a received file is created with: the last component of `sent`
-// (after any '/', '\' or ':'), without leading dots, in the 8.3 form.
-// Empty when nothing usable is left.
-std::string local_name(const std::string& sent);
 
 }  // namespace orn::ymodem

@@ -1,0 +1,112 @@
+// How the XMODEM and YMODEM engines end, both ways: Esc and Ctrl-X cancel
+// (CAN CAN to the peer, whatever it still sends dropped, "Cancelled"), and
+// a closed line ends the transfer at once ("Line Closed").
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "core/context.h"
+#include "serial/serial_state.h"
+#include "tests/transfer/protocol_peers.h"
+#include "transfer/engines.h"
+#include "transfer/run_transfer.h"
+#include "transfer/transfer_session.h"
+#include "transfer/transfer_state.h"
+
+namespace orn {
+namespace {
+
+using test::frame;
+using test::padded;
+using test::ReceivingPeer;
+using test::SendingPeer;
+using test::TransferSession;
+
+// One engine, one direction, with a peer that stops answering part way.
+struct Direction {
+  const char* name;
+  int protocol;
+  bool sending;
+};
+
+const Direction kDirections[] = {
+    {"xmodem send", kProtoXmodem, true},
+    {"xmodem receive", kProtoXmodem, false},
+    {"ymodem send", kProtoYmodem, true},
+    {"ymodem receive", kProtoYmodem, false},
+};
+
+// Keeps the peer alive for the run; it goes silent after the first block.
+std::shared_ptr<void> silent_peer(TransferSession& s, const Direction& d) {
+  if (d.sending) {
+    test::write_file("out.bin", test::pattern_bytes(3000));
+    auto p = std::make_shared<ReceivingPeer>(s, 'C', true);
+    p->batch = d.protocol == kProtoYmodem;
+    p->answer[d.protocol == kProtoYmodem ? 1 : 0] = "";
+    return p;
+  }
+  std::vector<std::string> frames;
+  if (d.protocol == kProtoYmodem)
+    frames.push_back(frame(0, padded(std::string("in.bin\0003000 0", 14), 128)));
+  frames.push_back(frame(1, std::string(1024, 'd')));
+  frames.push_back(frame(2, std::string(1024, 'e')));
+  auto p = std::make_shared<SendingPeer>(s, frames);
+  p->stop_after = frames.size() - 1;
+  return p;
+}
+
+TransferOutcome run(TransferSession& s, const Direction& d) {
+  std::FILE* f = d.protocol == kProtoXmodem
+                     ? std::fopen(d.sending ? "out.bin" : "in.bin", d.sending ? "rb" : "wb")
+                     : nullptr;
+  TransferJob job{.name = "out.bin", .block_size = 1024, .use_crc = true, .file = f};
+  TransferOutcome out = run_transfer(s.ctx, d.protocol, d.sending, job);
+  if (f) std::fclose(f);
+  return out;
+}
+
+const char* message(TransferSession& s, const Direction& d) {
+  return d.protocol == kProtoXmodem ? s.ctx.transfer.xmodem.text : s.ctx.transfer.ymodem.text;
+}
+
+TEST(XYmodemEnds, EscAndCtrlXCancelAndDropThePeersStream) {
+  for (const Direction& d : kDirections) {
+    for (KeyCode key : {keys::kEsc, keys::kCtrlX}) {
+      SCOPED_TRACE(std::string(d.name) + (key == keys::kEsc ? " esc" : " ctrl-x"));
+      TransferSession s;
+      auto peer = silent_peer(s, d);
+      uint32_t at = s.machine.tick_count() + 3 * 18;
+      s.machine.key(key, at);
+      // The peer's stream goes on a little after the key.
+      s.machine.line_in(std::string(600, 'z'), at + 2);
+      TransferOutcome out = run(s, d);
+      EXPECT_EQ(out.result, 0);
+      EXPECT_FALSE(out.done);
+      EXPECT_EQ(out.ended, xfer::kCancelled);
+      std::string sent = s.sent();
+      EXPECT_EQ(sent.substr(sent.size() - 2), "\x18\x18");
+      EXPECT_TRUE(s.ctx.serial.ring.empty()) << "the peer's bytes would reach the terminal";
+      EXPECT_STREQ(message(s, d), "Cancelled");
+    }
+  }
+}
+
+TEST(XYmodemEnds, AClosedLineEndsAtOnce) {
+  for (const Direction& d : kDirections) {
+    SCOPED_TRACE(d.name);
+    TransferSession s;
+    auto peer = silent_peer(s, d);
+    uint32_t at = s.machine.tick_count() + 3 * 18;
+    s.machine.line_close(at);
+    TransferOutcome out = run(s, d);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.ended, xfer::kLineClosed);
+    EXPECT_LE(s.machine.tick_count() - at, 18u);
+    EXPECT_STREQ(message(s, d), "Line Closed");
+  }
+}
+
+}  // namespace
+}  // namespace orn
