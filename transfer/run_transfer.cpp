@@ -22,10 +22,10 @@ TransferOutcome run_transfer(Context& ctx, const TransferProtocol& p, bool sendi
     out.stored = s.files_stored();
     out.lost = s.files_lost();
     out.note = s.note();
-    // How the run ended outweighs what an earlier file left to read.
-    if (out.ended == xfer::kCancelled) out.note = "Cancelled";
-    if (out.ended == xfer::kLineClosed) out.note = "Line Closed";
     out.done = s.done(out.result);
+    // How a failed run ended outweighs what an earlier file left to read.
+    if (out.ended == xfer::kCancelled) out.note = "Cancelled";
+    if (out.ended == xfer::kLineClosed && !out.done) out.note = "Line Closed";
     later = s.later_command;
   }
   // A command the sender asked for runs on the user's line again.

@@ -72,8 +72,13 @@ class TransferSession {
   // the line is given back (run_transfer runs it).
   std::string later_command;
 
-  // "Done." is true only when the engine completed and nothing was lost.
-  bool done(int engine_result) const { return engine_result == 1 && lost_ == 0 && !ended_; }
+  // "Done." is true only when the engine completed, nothing was lost and
+  // the user did not cancel.  A line that closes after the engine had all
+  // it needed (a receiver that exits before its last ACK is read) does not
+  // undo that: the engine alone knows whether it had.
+  bool done(int engine_result) const {
+    return engine_result == 1 && lost_ == 0 && ended_ != xfer::kCancelled;
+  }
 
  private:
   int end_with(int why);

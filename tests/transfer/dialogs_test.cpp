@@ -281,6 +281,14 @@ int engine_reads_until_ended(TransferSession& s, const TransferJob&) {
   return 0;
 }
 
+// Had all it needed (every file acknowledged) when the line closed.
+int engine_completes_as_the_line_closes(TransferSession& s, const TransferJob&) {
+  s.stored();
+  while (!xfer::ends_transfer(s.read(18))) {
+  }
+  return 1;
+}
+
 TransferProtocol stub_row(int (*engine)(TransferSession&, const TransferJob&)) {
   return {.id = 99,
           .name = "Stub",
@@ -333,6 +341,10 @@ TEST(TransferDialog, VerdictAndMessageTellHowTheRunEnded) {
        "Unable to create B.BIN"},
       {"a cancel", &engine_reads_until_ended, true, false, "Failed.", "Cancelled"},
       {"a closed line", &engine_reads_until_ended, false, true, "Failed.", "Line Closed"},
+      {"a line that closes after all was stored", &engine_completes_as_the_line_closes, false, true,
+       "Done.", ""},
+      {"a cancel after all was stored", &engine_completes_as_the_line_closes, true, false,
+       "Failed.", "Cancelled"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

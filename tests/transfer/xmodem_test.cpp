@@ -109,7 +109,9 @@ TEST(XmodemSend, AnswersOtherThanAckRepeatTheBlockOrEnd) {
       EXPECT_EQ(peer.blocks[1].data, peer.blocks[0].data);
     }
     // A recovered error is not left behind a good transfer.
-    if (c.result == 1) EXPECT_TRUE(log.saw(c.message));
+    if (c.result == 1) {
+      EXPECT_TRUE(log.saw(c.message));
+    }
     EXPECT_STREQ(s.ctx.transfer.xmodem.text, c.result == 1 ? "" : c.message);
   }
 }
@@ -266,7 +268,9 @@ TEST(XmodemReceive, SingleFaultsAreRecovered) {
     MessageLog log(s, s.ctx.transfer.xmodem);
     EXPECT_EQ(receive_file(s, true), 1);
     EXPECT_TRUE(test::read_file("in.bin") == data);
-    if (c.message) EXPECT_TRUE(log.saw(c.message));
+    if (c.message) {
+      EXPECT_TRUE(log.saw(c.message));
+    }
     // Recovered: the field is cleared at the end of the good file.
     EXPECT_STREQ(s.ctx.transfer.xmodem.text, "");
     EXPECT_EQ(s.row(18).substr(21, 32), std::string(32, ' '));
