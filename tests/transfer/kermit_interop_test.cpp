@@ -121,6 +121,14 @@ void check_peer_init(const Case& c, const Link& link) {
   }
 }
 
+// A row of the page as text, where the panel draws.
+std::string panel_row(Context& ctx, int row) {
+  std::string t;
+  for (int col = 0; col < 80; ++col)
+    t += static_cast<char>(ctx.plat.video()[((row - 1) * 80 + col) * 2]);
+  return t;
+}
+
 // The peer sends; ORN receives into KERMIT_DIR.
 void peer_to_orn(const Case& c) {
   SCOPED_TRACE(c.name);
@@ -133,6 +141,10 @@ void peer_to_orn(const Case& c) {
   int ok = run_transfer(link.rig.ctx(), kProtoKermit, false, {.text = c.text}).result;
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
+  // The peer's attribute packet gave the length, so the panel counted
+  // against it to the end.
+  EXPECT_NE(panel_row(link.rig.ctx(), 16).find("100%"), std::string::npos)
+      << panel_row(link.rig.ctx(), 16);
   check_peer_init(c, link);
   std::string got = read_file(link.orn_dir.file("DATA.BIN"));
   std::string want = c.text ? text_lines("\r\n") : data;

@@ -135,11 +135,9 @@ char write_data(Engine& e) {
 // The attributes a sender announces ahead of the data: only the length
 // is used, as the panel's total.  An empty ACK accepts the file.
 char take_attributes(Engine& e) {
-  Coding c = e.coding;
-  c.text = false;
-  uint8_t a[2 * kRawBuffer];
-  size_t n = decode_data(c, e.got.data, e.got.len, a);
-  long length = attribute_length(a, n);
+  // The attributes travel as they are: C-Kermit sends its '#' (the date's
+  // tag) unprefixed, so decoding them as data would eat the tags.
+  long length = attribute_length(e.got.data, e.got.len);
   if (length >= 0) e.total = length;
   send_ack(e, e.n);
   advance(e);
