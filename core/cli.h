@@ -1,5 +1,5 @@
-// The command line: orn [--com1 SPEC] [--com2 SPEC] [--printer SPEC]
-// [--mono] [--replay FILE [--dump-screen[=attrs]]] [CONFIG]
+// The command line: orn [--com1 SPEC] [--com2 SPEC] [--speed BPS]
+// [--printer SPEC] [--mono] [--replay FILE [--dump-screen[=attrs]]] [CONFIG]
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@ namespace orn {
 struct CommandLine {
   std::string com1, com2, printer;
   bool com1_given = false, com2_given = false;  // on the command line itself
+  std::string speed_arg;
+  long speed = 0;  // --speed's, 0 when not given
   bool mono = false;
   std::string replay;
   int dump_screen = 0;  // 1 text, 2 text and attributes
@@ -21,5 +23,8 @@ struct CommandLine {
 bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error);
 // The line kinds' part comes from their rows (platform/line_kinds.h).
 std::string usage_text();
+// Why a line SPEC names no line ORN can start, as check_line_spec says,
+// and a device's speed that the speed table lacks; empty when it is good.
+std::string check_line_arg(const std::string& spec);
 
 }  // namespace orn

@@ -32,6 +32,7 @@ void wire_commands(Commands& c) {
   c.restore_session_screen = &restore_session_screen;
   c.reload_configuration = [](Context& ctx) { load_configuration(ctx, 0); };
   c.show_keys_held = &show_keys_held;
+  c.show_line_format = &show_line_format;
   c.zmodem_start_seen = [](Context& ctx) { ctx.zmodem_start_waiting = true; };
 }
 

@@ -3,11 +3,10 @@
 // Settings menu keeps the session screen, the terminal's full reset
 // reads the configuration again, a configuration read drops the dialer's
 // picked number, the line shows on row 1 that typed bytes
-// wait behind the host's XOFF, and the terminal asks for a ZMODEM receive
-// when it sees a sender start.  A context starts with none: start-up wires
-// the program's own (wire_commands), a test may wire its own, and a caller
-// skips a command that is not wired, so a lower room's tests need nothing
-// above it.
+// wait behind the host's XOFF and the speed it was set to, and the terminal asks for a ZMODEM
+// receive when it sees a sender start.  A context starts with none: start-up wires the program's
+// own (wire_commands), a test may wire its own, and a caller skips a command that is not wired, so
+// a lower room's tests need nothing above it.
 #pragma once
 
 namespace orn {
@@ -35,6 +34,8 @@ struct Commands {
   int (*restore_session_screen)(Context&) = nullptr;
   void (*reload_configuration)(Context&) = nullptr;
   void (*show_keys_held)(Context&, bool held) = nullptr;
+  // The line was programmed anew: row 1 shows its speed and format.
+  void (*show_line_format)(Context&) = nullptr;
   // A ZMODEM sender's first header was taken from the line; the main loop
   // starts the receive on its next pass.
   void (*zmodem_start_seen)(Context&) = nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/cli.h"
+#include "core/line_override.h"
 #include "core/program.h"
 #include "platform/line_kinds.h"
 #include "platform/linux/linux_host.h"
@@ -55,8 +56,8 @@ int replay_show(const CommandLine& cl, std::unique_ptr<ReplayLine> line) {
   std::string error;
   auto host = make_linux_host(opt, error);
   if (!host) {
-    std::printf("%s\n", error.c_str());
-    return 0;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   Context ctx(*host);
   prepare_replay(ctx);
@@ -77,13 +78,13 @@ int run_session(const CommandLine& cl) {
   opt.mono = cl.mono;
   std::string error;
   auto host = make_linux_host(opt, error);
-  if (!host) {  // a line that cannot be opened ends start-up, as other failures do
-    std::printf("%s\n", error.c_str());
-    return 0;
+  if (!host) {  // a line that cannot be opened: a script must see it fail
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   Context ctx(*host);
   int status = 0;
-  if (startup(ctx, cl.config, status)) {
+  if (startup(ctx, cl.config, status, line_overrides(cl))) {
     main_loop(ctx);
     shutdown(ctx);
   }
@@ -125,7 +126,7 @@ int orn_main(int argc, char** argv) {
   env_default(cl.com2, "ORN_COM2");
   env_default(cl.printer, "ORN_PRINTER");
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
-    std::string why = spec->empty() ? "" : check_line_spec(*spec);
+    std::string why = spec->empty() ? "" : check_line_arg(*spec);
     if (!why.empty()) {
       std::fprintf(stderr, "orn: bad line '%s' in the environment: %s\n", spec->c_str(),
                    why.c_str());

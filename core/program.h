@@ -5,13 +5,16 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/line_override.h"
 
 namespace orn {
 
 // Start-up up to the main loop.  `config_arg` is the command line's
 // configuration name ("" for none).  Returns false when start-up ended the
 // program (its message is already printed); `status` is then the exit code.
-bool startup(Context& ctx, const std::string& config_arg, int& status);
+// `line` is the command line's speed and format for the session's line.
+bool startup(Context& ctx, const std::string& config_arg, int& status,
+             const LineOverrides& line = {});
 void splash_screen(Context& ctx);
 // Runs until exit is requested or the machine asks to stop.
 void main_loop(Context& ctx);

@@ -39,10 +39,11 @@ void save_serial_vectors(Context& ctx) {
 // A suspended session comes back with its screen.  A session named on the
 // command line without a saved screen dials, or runs its login script.
 // Without a name the user picks the file and nothing starts by itself.
-void start_session(Context& ctx) {
+void start_session(Context& ctx, const LineOverrides& line) {
   int interactive = ctx.config_path[0] ? 0 : 1;
   if (interactive) draw_status_line(ctx, 1);
   load_configuration(ctx, interactive);
+  apply_line_override(ctx, line);
   comm_setup_line(ctx);
   bool restored = restore_session_screen(ctx) != 0;
   if (interactive || restored) {
@@ -118,7 +119,7 @@ bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last
   return false;
 }
 
-bool startup(Context& ctx, const std::string& config_arg, int& status) {
+bool startup(Context& ctx, const std::string& config_arg, int& status, const LineOverrides& line) {
   status = 0;
   wire_commands(ctx.commands);
   // This platform reports no enhanced keyboard and an 8086-class
@@ -150,7 +151,7 @@ bool startup(Context& ctx, const std::string& config_arg, int& status) {
   cursor_hide(ctx);
   splash_screen(ctx);
   if (ctx.display.display_class != kMCGA) install_keyboard_hook(ctx);
-  start_session(ctx);
+  start_session(ctx, line);
   show_lock_indicators(ctx);
   return true;
 }

@@ -72,5 +72,8 @@ void comm_close_port(Context& ctx, bool drop_dtr);
 int port_index(uint16_t base);
 uint16_t baud_divisor(int baud_index);
 long baud_rate(int baud_index);
+// The speed table's size, and the index of `bps` in it (-1 when absent).
+int baud_count();
+int baud_index_of(long bps);
 
 }  // namespace orn

@@ -42,6 +42,14 @@ uint16_t baud_divisor(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].div
 
 long baud_rate(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].bps : 1200; }
 
+int baud_count() { return kSpeedCount; }
+
+int baud_index_of(long bps) {
+  for (int i = 0; i < kSpeedCount; ++i)
+    if (kSpeeds[i].bps == bps) return i;
+  return -1;
+}
+
 void comm_setup_line(Context& ctx) {
   SessionSettings& st = ctx.settings;
   SerialState& s = ctx.serial;
@@ -69,6 +77,7 @@ void comm_setup_line(Context& ctx) {
     out(ctx, kMcr, kMcrDtr | kMcrOut2);
   }
   s.tx_held = 0;
+  if (ctx.commands.show_line_format) ctx.commands.show_line_format(ctx);
 }
 
 void comm_hangup(Context& ctx) {

@@ -7,6 +7,7 @@
 
 #include "config/config_file.h"
 #include "core/context.h"
+#include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
@@ -22,11 +23,24 @@ constexpr int kKeysHeldCol = 33;
 constexpr char kLineClosed[] = "Line Closed    ";
 constexpr char kLineStalled[] = "Line Stalled   ";
 
-// What the field says: a closed line, then a stalled one, then held keys.
-const char* line_field(const Context& ctx) {
+constexpr int kFieldWidth = sizeof kKeysHeldText - 1;
+
+// What the field says: a closed line, then a stalled one, then held keys,
+// and otherwise the port, speed and format.
+std::string line_field(const Context& ctx) {
   if (ctx.serial.line_closed) return kLineClosed;
   if (ctx.serial.line_stalled) return kLineStalled;
-  return ctx.serial.held_shown ? kKeysHeldText : nullptr;
+  if (ctx.serial.held_shown) return kKeysHeldText;
+  std::string text = line_format_text(ctx);
+  text.resize(kFieldWidth, ' ');
+  return text;
+}
+
+bool row_one_shows(Context& ctx, int col, const std::string& text) {
+  const uint8_t* v = ctx.plat.video() + (col - 1) * 2;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (v[i * 2] != static_cast<uint8_t>(text[i])) return false;
+  return true;
 }
 
 void put_at(Context& ctx, int col, const char* text, int fg, int bg) {
@@ -42,7 +56,7 @@ void draw_line(Context& ctx) {
   std::string label = session_label(ctx.settings, ctx.config_path);
   put_at(ctx, 1, kMenuBar, fg, bg);
   if (ctx.capture_on) put_at(ctx, 50, "Capture On", fg, bg);
-  if (const char* field = line_field(ctx)) put_at(ctx, kKeysHeldCol, field, fg, bg);
+  put_at(ctx, kKeysHeldCol, line_field(ctx).c_str(), fg, bg);
   if (ctx.plat.shift_flags() & kShiftCaps) put_at(ctx, 64, "C", fg, bg);
   if (ctx.numlock_state) put_at(ctx, 65, "N", fg, bg);
   put_at(ctx, 67, "ORN: ", fg, bg);
@@ -59,8 +73,7 @@ void show_keys_held(Context& ctx, bool held) {
   status_colours(ctx, fg, bg);
   int line, col;
   get_cursor(ctx, line, col);
-  put_at(ctx, kKeysHeldCol,
-         held ? kKeysHeldText : std::string(sizeof kKeysHeldText - 1, ' ').c_str(), fg, bg);
+  put_at(ctx, kKeysHeldCol, line_field(ctx).c_str(), fg, bg);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
 }
@@ -72,12 +85,34 @@ void draw_line_state(Context& ctx) {
   get_cursor(ctx, line, col);
   int fg, bg;
   status_colours(ctx, fg, bg);
-  const std::string blank(sizeof kKeysHeldText - 1, ' ');
-  const char* field = line_field(ctx);
-  put_at(ctx, kKeysHeldCol, field ? field : blank.c_str(), fg, bg);
+  put_at(ctx, kKeysHeldCol, line_field(ctx).c_str(), fg, bg);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
   if (ctx.term.cursor_visible) cursor_show(ctx);
+}
+
+std::string line_format_text(const Context& ctx) {
+  static constexpr char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
+  const SessionSettings& s = ctx.settings;
+  std::string text = port_index(s.port_base) == 1 ? "COM2 " : "COM1 ";
+  text += std::to_string(baud_rate(s.baud_index)) + ' ';
+  text += static_cast<char>('5' + (s.word_length_code & 3));
+  text += kParity[s.parity_code & 7];
+  text += static_cast<char>('1' + (s.stop_bits_code & 1));
+  return text;
+}
+
+void show_line_format(Context& ctx) {
+  if (ctx.settings.status_line_on != 1) return;
+  std::string field = line_field(ctx);
+  if (row_one_shows(ctx, kKeysHeldCol, field)) return;
+  int fg, bg;
+  status_colours(ctx, fg, bg);
+  int line, col;
+  get_cursor(ctx, line, col);
+  put_at(ctx, kKeysHeldCol, field.c_str(), fg, bg);
+  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  set_cursor(ctx, line, col);
 }
 
 void status_colours(const Context& ctx, int& fg, int& bg) {

@@ -1,7 +1,10 @@
 // Screen row 1: the menu bar on the left (" ■    File   Settings   Modem"),
-// status fields on the right (a closed line, capture, lock keys, "ORN: "
-// and the session label).  When the line is off, row 1 is blank in the terminal's colours.
+// status fields on the right (a closed line or the line's speed, capture,
+// lock keys, "ORN: " and the session label).  When the line is off, row 1 is blank in the
+// terminal's colours.
 #pragma once
+
+#include <string>
 
 namespace orn {
 
@@ -18,6 +21,12 @@ constexpr char kKeysHeldText[] = "XOFF: Keys Wait";
 // Shows whether the session's line has closed (ctx.serial.line_closed) in
 // its field, when the status line is on.
 void draw_line_state(Context& ctx);
+
+// "COM1 115200 8N1": the session's port, speed and format, which row 1
+// shows in the line state's field while it has no state to show.
+std::string line_format_text(const Context& ctx);
+// Draws that text again after the line was programmed, if it changed.
+void show_line_format(Context& ctx);
 
 // Black on cyan on a colour display, black on white otherwise.
 void status_colours(const Context& ctx, int& fg, int& bg);

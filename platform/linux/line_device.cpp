@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/device_spec.h"
 #include "platform/line_kinds.h"
 #include "platform/linux/custom_speed.h"
 #include "platform/linux/fd_io.h"
@@ -47,7 +48,7 @@ class DeviceLine : public LineEndpoint {
     close(fd_);
   }
 
-  bool open_device(const std::string& path, std::string& error) {
+  bool open_device(const std::string& path, const LineFormat& format, std::string& error) {
     // Locked by its real name, so /dev/serial/by-id links and pty links
     // meet the same lock as the device node.
     char real[PATH_MAX];
@@ -78,8 +79,9 @@ class DeviceLine : public LineEndpoint {
     tcsetattr(fd_, TCSANOW, &t);
     int m;
     pty_ = ioctl(fd_, TIOCMGET, &m) != 0;
-    // Whatever the last program left: the UART's registers start at this.
-    set_format(LineFormat{});
+    // Not whatever the last program left: the UART's registers start at
+    // this, and a speed named with the path is the line's from the start.
+    set_format(format);
     return true;
   }
 
@@ -160,8 +162,12 @@ class DeviceLine : public LineEndpoint {
 
 // Any path opens; what the user types must look like one, since every
 // SPEC that no other kind claims comes here.
-std::string check_device_spec(std::string_view path) {
-  if (path.empty()) return "no line named (" + line_forms() + ")";
+std::string check_device_spec(std::string_view spec) {
+  if (spec.empty()) return "no line named (" + line_forms() + ")";
+  DeviceSpec device;
+  if (std::string why = parse_device_spec(spec, device); !why.empty()) return why;
+  const std::string& path = device.path;
+  if (path.empty()) return "no device named before ','";
   if (path[0] == '/' || path[0] == '.') return {};
   std::string others;
   for (const LineKind& k : line_kinds()) {
@@ -174,13 +180,15 @@ std::string check_device_spec(std::string_view path) {
   return "a device path starts with '/' or '.', other lines with " + others;
 }
 
-std::unique_ptr<LineEndpoint> open_device_line(const std::string& path, std::string& error) {
-  if (path.empty()) {
-    error = check_device_spec(path);
+std::unique_ptr<LineEndpoint> open_device_line(const std::string& spec, std::string& error) {
+  DeviceSpec device;
+  std::string why = parse_device_spec(spec, device);
+  if (spec.empty() || device.path.empty() || !why.empty()) {
+    error = why.empty() ? check_device_spec(spec) : why;
     return nullptr;
   }
   auto line = std::make_unique<DeviceLine>();
-  if (!line->open_device(path, error)) return nullptr;
+  if (!line->open_device(device.path, device.format, error)) return nullptr;
   return line;
 }
 

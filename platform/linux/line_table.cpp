@@ -9,7 +9,7 @@ namespace {
 using namespace linuxhost;
 
 constexpr LineKind kKinds[] = {
-    {"", "a device path", "a serial device or a pty end (/dev/ttyUSB0, /dev/pts/3)", false,
+    {"", "a device path", "a serial device or a pty end (/dev/ttyUSB0,115200,8N1)", false,
      &check_device_spec, &open_device_line},
     {"tcp:", "tcp:HOST:PORT", "a raw TCP connection", false, &check_tcp_spec, &open_tcp_line},
     {"exec:", "exec:COMMAND", "COMMAND run on a new pseudo-terminal", true, &check_exec_spec,

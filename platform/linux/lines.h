@@ -14,9 +14,10 @@
 
 namespace orn::linuxhost {
 
-// A serial device or one end of a pty pair, by its path (line_device.cpp).
-std::string check_device_spec(std::string_view path);
-std::unique_ptr<LineEndpoint> open_device_line(const std::string& path, std::string& error);
+// A serial device or one end of a pty pair, by its path, with its speed
+// and format if named (platform/device_spec.h; line_device.cpp).
+std::string check_device_spec(std::string_view spec);
+std::unique_ptr<LineEndpoint> open_device_line(const std::string& spec, std::string& error);
 
 // tcp:HOST:PORT, a raw TCP connection (line_tcp.cpp).
 std::string check_tcp_spec(std::string_view host_port);
