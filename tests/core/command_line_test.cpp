@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/cli.h"
+#include "core/line_override.h"
 #include "platform/line_kinds.h"
 
 namespace orn {
@@ -20,9 +22,10 @@ struct Result {
   std::string out;
 };
 
-// Runs orn with `args`; standard error goes into `out` after standard output.
-Result run(const std::string& args) {
-  std::string cmd = std::string(ORN_BINARY) + " " + args + " 2>&1 </dev/null";
+// Runs orn with `args`; standard error goes into `out` after standard
+// output, unless `redirect` sends them elsewhere.
+Result run(const std::string& args, const char* redirect = "2>&1") {
+  std::string cmd = std::string(ORN_BINARY) + " " + args + " " + redirect + " </dev/null";
   Result r{-1, {}};
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -51,6 +54,20 @@ TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
       {"a.vt b.vt", "b.vt"},
       {"--com1 modem:x", "modem:x"},
       {"--com1 tcp:host:telnet", "a port from 1 to 65535"},
+      {"--com1 /dev/ttyS0,230400", "ORN cannot set 230400 bit/s"},
+      {"--com1 /dev/ttyS0,fast", "not 'fast'"},
+      {"--com1 /dev/ttyS0,,8N1", "a speed in bits per second"},
+      {"--com2 /dev/ttyS0,9600,9N1", "not '9N1'"},
+      {"--com1 /dev/ttyS0,9600,8X1", "parity N/E/O/M/S"},
+      {"--com1 /dev/ttyS0,9600,8N3", "not '8N3'"},
+      {"--com1 /dev/ttyS0,9600,8N1,x", "not '8N1,x'"},
+      {"--com1 ,9600", "no device named"},
+      {"--com1 tcp:host:23,9600", "tcp:host:23,9600"},
+      {"--speed 250000", "ORN cannot set 250000 bit/s (110, 150"},
+      {"-b 0", "'0'"},
+      {"-b 96OO", "'96OO'"},
+      {"--speed=-9600", "'-9600'"},
+      {"-b", "-b needs a value"},
   };
   for (auto [args, named] : cases) {
     Result r = run(args);
@@ -60,7 +77,7 @@ TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
   }
 }
 
-TEST(CommandLine, HelpVersionAndALineThatCannotBeOpened) {
+TEST(CommandLine, HelpAndVersion) {
   Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--com1 SPEC"), std::string::npos);
@@ -70,13 +87,63 @@ TEST(CommandLine, HelpVersionAndALineThatCannotBeOpened) {
     EXPECT_EQ(help.out.find(k.help), help.out.find_first_not_of(' ', at + 4 + std::strlen(k.form)))
         << help.out;
   }
+  EXPECT_NE(help.out.find("--speed BPS"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find(",BPS,FORMAT"), std::string::npos) << help.out;
   Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "orn " ORN_VERSION "\n");
-  Result missing = run("--com1 /nonexistent/ttyS9");
-  EXPECT_EQ(missing.status, 0) << "a start-up failure ends with status 0";
-  ASSERT_EQ(lines(missing.out).size(), 1u) << missing.out;
-  EXPECT_NE(missing.out.find("/nonexistent/ttyS9"), std::string::npos) << missing.out;
+}
+
+// A script that starts orn on a line that is not there must see it fail:
+// the status and one line on standard error, nothing on standard output.
+TEST(CommandLine, ALineThatCannotBeOpenedEndsWithStatusOne) {
+  for (const char* spec : {"/nonexistent/ttyS9", "/nonexistent/ttyS9,115200,8N1"}) {
+    Result err = run(std::string("--com1 ") + spec, "2>&1 >/dev/null");
+    EXPECT_EQ(err.status, 1) << spec;
+    ASSERT_EQ(lines(err.out).size(), 1u) << err.out;
+    EXPECT_NE(err.out.find("cannot open /nonexistent/ttyS9:"), std::string::npos) << err.out;
+    EXPECT_EQ(run(std::string("--com1 ") + spec, "2>/dev/null").out, "") << spec;
+  }
+}
+
+// What each good form gives the port the session starts on; --speed wins
+// over a speed after the path, and a bare speed keeps the file's format.
+TEST(CommandLine, SpeedAndFormatForms) {
+  struct Case {
+    std::vector<std::string> args;
+    int baud_index[2];      // COM1, COM2; -1 keeps the configuration's
+    const char* format[2];  // data bits, parity, stop bits; "" keeps the file's
+  } cases[] = {
+      {{"--com1", "/dev/ttyUSB0"}, {-1, -1}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0,115200"}, {11, -1}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0,9600,7E1"}, {7, -1}, {"7E1", ""}},
+      {{"--com2=/dev/pts/3,300,5o2"}, {-1, 2}, {"", "5O2"}},
+      {{"--com1", "./dir,with,commas/tty,2400,8S1"}, {5, -1}, {"8S1", ""}},
+      {{"--com1", "/dev/ttyS0,110,6M1"}, {0, -1}, {"6M1", ""}},
+      {{"-b", "57600"}, {10, 10}, {"", ""}},
+      {{"--speed=1200", "--com1", "/dev/ttyS0,9600,8N2"}, {4, 4}, {"8N2", ""}},
+      {{"--com1", "tcp:host:23", "-b", "19200"}, {8, 8}, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"orn"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    SCOPED_TRACE(words[1] + " " + (words.size() > 2 ? words[2] : ""));
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(parse_command_line(static_cast<int>(argv.size()), argv.data(), cl, error)) << error;
+    LineOverrides o = line_overrides(cl);
+    for (int port = 0; port < 2; ++port) {
+      const LineOverride& p = o.port[port];
+      EXPECT_EQ(p.baud_index, c.baud_index[port]) << "COM" << port + 1;
+      std::string format;
+      if (p.has_format)
+        format = std::to_string(p.format.data_bits) + p.format.parity +
+                 std::to_string(p.format.stop_bits);
+      EXPECT_EQ(format, c.format[port]) << "COM" << port + 1;
+    }
+  }
 }
 
 TEST(CommandLine, ReplayDumpsTheScreen) {

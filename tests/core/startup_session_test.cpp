@@ -47,5 +47,37 @@ TEST(StartupSession, DialsOrRunsTheLoginScript) {
   }
 }
 
+// The command line's speed and format win over the file's for the port
+// the session starts on, and the line runs at them from the start.
+TEST(StartupSession, TheCommandLinesSpeedAndFormatWinOverTheFiles) {
+  char tmpl[] = "/tmp/orn_start_speed_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "HOST.VT") << "baud=2400\nparity=odd\nbits=7\nstop=2\n";
+  struct Case {
+    const char* name;
+    LineOverride com1, com2;
+    LineFormat shown;
+  } cases[] = {
+      {"none", {}, {}, {2400, 7, 'O', 2}},
+      {"speed alone", {11, false, {}}, {}, {115200, 7, 'O', 2}},
+      {"speed and format", {7, true, {9600, 8, 'E', 1}}, {}, {9600, 8, 'E', 1}},
+      {"mark parity", {2, true, {300, 5, 'M', 1}}, {}, {300, 5, 'M', 1}},
+      {"another port's", {}, {11, true, {115200, 8, 'N', 1}}, {2400, 7, 'O', 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMachine m;
+    Context ctx(m);
+    int status = -1;
+    LineOverrides o;
+    o.port[0] = c.com1;
+    o.port[1] = c.com2;
+    ASSERT_TRUE(startup(ctx, (dir / "HOST.VT").string(), status, o));
+    ASSERT_FALSE(m.line().formats.empty());
+    EXPECT_EQ(m.line().formats.back(), c.shown);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace orn

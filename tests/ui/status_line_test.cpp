@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "serial/serial_state.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace orn {
@@ -58,6 +59,62 @@ TEST(StatusLine, OnlyAChangeOfStateTouchesRowOne) {
   s.m.video()[(40 - 1) * 2] = '#';
   draw_status_line(s.ctx, 0);
   EXPECT_EQ(s.m.char_at(1, 40), '#');
+}
+
+// The line state's field says the port, speed and format while it has no
+// state to show, and says them again when the state clears.
+TEST(StatusLine, TheFreeFieldShowsPortSpeedAndFormat) {
+  struct Case {
+    uint16_t port, baud, bits, parity, stop;
+    const char* shown;
+  } cases[] = {
+      {kCom1Base, 11, 3, 0, 0, "COM1 115200 8N1"}, {kCom2Base, 0, 2, 3, 1, "COM2 110 7E2   "},
+      {kCom1Base, 7, 0, 1, 0, "COM1 9600 5O1  "},  {kCom1Base, 2, 3, 5, 0, "COM1 300 8M1   "},
+      {kCom1Base, 4, 3, 7, 1, "COM1 1200 8S2  "},
+  };
+  for (const Case& c : cases) {
+    UiSession s;
+    SessionSettings& st = s.ctx.settings;
+    st.port_base = c.port;
+    st.baud_index = c.baud;
+    st.word_length_code = c.bits;
+    st.parity_code = c.parity;
+    st.stop_bits_code = c.stop;
+    draw_status_line(s.ctx, 1);
+    EXPECT_EQ(s.m.row_text(1).substr(32, 15), c.shown);
+  }
+  UiSession s;
+  s.ctx.settings.baud_index = 11;
+  draw_status_line(s.ctx, 1);
+  s.ctx.serial.line_closed = 1;
+  draw_line_state(s.ctx);
+  EXPECT_EQ(s.m.row_text(1).substr(32, 15), "Line Closed    ");
+  s.ctx.serial.line_closed = 0;
+  draw_line_state(s.ctx);
+  EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 115200 8N1");
+  show_keys_held(s.ctx, true);
+  EXPECT_EQ(s.m.row_text(1).substr(32, 15), kKeysHeldText);
+  show_keys_held(s.ctx, false);
+  EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 115200 8N1") << "not a blank field";
+}
+
+// A line programmed anew (the Settings menu, a modem's CONNECT speed)
+// shows its new speed without waiting for row 1 to be drawn again.
+TEST(StatusLine, ANewSpeedShowsAtOnce) {
+  UiSession s;
+  s.ctx.commands.show_line_format = &show_line_format;
+  draw_status_line(s.ctx, 1);
+  set_cursor(s.ctx, 7, 3);
+  s.ctx.settings.baud_index = 5;
+  comm_setup_line(s.ctx);
+  EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 2400 8N1  ");
+  EXPECT_EQ(s.m.attr_at(1, 33), 0x30);
+  EXPECT_EQ(s.m.cursor_row(), 7);
+  EXPECT_EQ(s.m.cursor_col(), 2);
+  draw_status_line(s.ctx, 0);
+  s.ctx.settings.baud_index = 11;
+  comm_setup_line(s.ctx);
+  EXPECT_EQ(s.m.row_text(1), std::string(80, ' ')) << "row 1 off stays off";
 }
 
 }  // namespace
