@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kStateCol = 33;
 
-std::string line_state_field(TestMachine& m) { return m.row_text(1).substr(kStateCol - 1, 11); }
+std::string line_state_field(TestMachine& m) { return m.row_text(1).substr(kStateCol - 1, 15); }
+// With no state to show, the field shows the port, speed and format.
+constexpr char kNoState[] = "COM1 1200 8N1  ";
 
 struct ClosedSession : test::Session {
   ClosedSession() {
@@ -41,7 +43,8 @@ TEST(ClosedLine, ShownAfterTheLastBytesThenTypingBeepsAndEnterReopens) {
   size_t taken = 0, taken_when_shown = 0;
   comm_set_tap(s.ctx, RxTap{&count_taken, &taken});
   s.machine.on_wait = [&] {
-    if (!taken_when_shown && line_state_field(s.machine) == "Line Closed") taken_when_shown = taken;
+    if (!taken_when_shown && line_state_field(s.machine) == "Line Closed    ")
+      taken_when_shown = taken;
   };
   s.machine.key('a', 1100);
   s.machine.key(keys::kEnter, 1110);
@@ -52,7 +55,7 @@ TEST(ClosedLine, ShownAfterTheLastBytesThenTypingBeepsAndEnterReopens) {
   EXPECT_EQ(s.machine.reopens, 1);
   EXPECT_EQ(s.sent(), "b") << "the key typed while closed went nowhere";
   EXPECT_EQ(s.machine.beeps, 1);
-  EXPECT_EQ(line_state_field(s.machine), "           ");
+  EXPECT_EQ(line_state_field(s.machine), kNoState);
   EXPECT_FALSE(s.ctx.serial.line_closed);
 }
 
@@ -68,7 +71,7 @@ TEST(ClosedLine, RowOneSaysSoAndEnterCanBeDeclined) {
   s.run();
   EXPECT_EQ(s.machine.reopens, 0);
   EXPECT_EQ(s.sent(), "");
-  EXPECT_EQ(line_state_field(s.machine), "Line Closed");
+  EXPECT_EQ(line_state_field(s.machine), "Line Closed    ");
   EXPECT_EQ(s.machine.char_at(1, 65), 'N');
 }
 
@@ -86,9 +89,9 @@ TEST(ClosedLine, AStalledLineIsShownUntilItMovesAgain) {
   for (uint32_t at : {1100u, 1150u, 1200u, 1250u, 1300u, 1350u}) s.machine.line_in("x", at);
   s.machine.line_close(1400);
   s.run();
-  EXPECT_EQ(during, "Line Stalle");
-  EXPECT_EQ(after, "           ");
-  EXPECT_EQ(line_state_field(s.machine), "Line Closed");
+  EXPECT_EQ(during, "Line Stalled   ");
+  EXPECT_EQ(after, kNoState);
+  EXPECT_EQ(line_state_field(s.machine), "Line Closed    ");
 }
 
 // Dropping DTR ends a program or closes a connection, as a hang-up does;
@@ -101,7 +104,7 @@ TEST(ClosedLine, HangupClosesAProgramOrConnectionButNotADevice) {
     comm_hangup(s.ctx);
     s.run();
     EXPECT_EQ(s.ctx.serial.line_closed, closes);
-    EXPECT_EQ(line_state_field(s.machine), closes ? "Line Closed" : "           ");
+    EXPECT_EQ(line_state_field(s.machine), closes ? "Line Closed    " : kNoState);
   }
 }
 
@@ -117,7 +120,7 @@ TEST_F(UnopenableLine, LeavesThePortClosedNeverOnAnotherLine) {
   s.machine.key('x', 1200);
   s.run();
   EXPECT_TRUE(s.ctx.serial.line_closed);
-  EXPECT_EQ(line_state_field(s.machine), "Line Closed");
+  EXPECT_EQ(line_state_field(s.machine), "Line Closed    ");
   EXPECT_EQ(s.sent(), "") << "typing reached a line";
   EXPECT_GE(s.machine.beeps, 2);  // the message box, then the typed key
 }
