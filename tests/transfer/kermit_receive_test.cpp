@@ -306,10 +306,48 @@ TEST(KermitReceive, EscAndCtrlXCancelWithAnErrorPacketAndADrain) {
     auto errors = k.of_type('E');
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->data, "Cancelled");
-    EXPECT_LT(errors[0]->at - start, 45u);
+    // It answers the first late packet: the sender is then reading.
+    EXPECT_GE(errors[0]->at - start, 50u);
+    EXPECT_LT(errors[0]->at - start, 52u);
     EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
     // Nothing of the late packets is left for the terminal.
     EXPECT_TRUE(k.s.ctx.serial.ring.empty());
+  }
+}
+
+// C-Kermit empties its input before each packet it sends: an E that comes
+// right behind ORN's ACK is thrown away and it goes on with the file.
+// Here the sender answers a tick later, empties its input as it does, and
+// stops for good at the first E it reads.  The moments of the key cover
+// both a cancel seen while ORN waits and one seen just after an ACK.
+TEST(KermitReceive, ACancelReachesASenderThatEmptiesItsInputBeforeEachPacket) {
+  for (uint32_t key_at = 20; key_at < 26; ++key_at) {
+    SCOPED_TRACE(key_at);
+    Receive k;
+    k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+    k.peer.packets = batch("big.bin", std::string(20000, 'x'));
+    k.peer.start(k);
+    auto sender = k.answer;
+    bool heard = false;
+    k.answer = [&](const SeenPacket& p) -> std::string {
+      if (heard) return {};
+      if (p.type == 'E') {
+        heard = true;
+        return {};
+      }
+      std::string next = sender(p);
+      if (next.empty()) return {};
+      k.read_upto = k.s.machine.line_out().size();
+      k.s.machine.line_in(next, k.s.machine.tick_count() + 1);
+      return {};
+    };
+    uint32_t start = k.s.machine.tick_count();
+    k.s.machine.key(keys::kEsc, start + key_at);
+    TransferOutcome out = k.outcome();
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    EXPECT_TRUE(heard) << "the sender never read the E";
+    EXPECT_TRUE(k.s.ctx.serial.ring.empty());
+    EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
   }
 }
 

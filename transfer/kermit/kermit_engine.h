@@ -50,6 +50,7 @@ struct Engine {
   long total = -1;        // the file's length when known, for the panel
   bool renamed = false;   // the file being received took another name
   bool quitting = false;  // a send could not go out: the program must end
+  bool spoken = false;    // a packet went out: the peer's answer is due
 
   Packet got;  // the last packet received (its data in `raw`)
   uint8_t raw[kRawBuffer];
@@ -71,6 +72,10 @@ void send_nak(Engine& e, int seq);
 // (`e.got` holds it), or 0 for a time-out, a bad packet or the session's
 // end (a cancel, a closed line, the program's end: session.ended()).
 char receive_packet(Engine& e);
+// Drops what the peer sends until the end of its next packet or until the
+// line has been quiet for `quiet` ticks, at most the peer's TIME.  The
+// peer is then reading.
+void await_peer_packet(Engine& e, uint32_t quiet);
 // Shows `text` in the message field and sends it to the peer in an E packet.
 void kermit_error(Engine& e, const std::string& text);
 // An E packet from the peer: its text shown and sent back.

@@ -8,6 +8,7 @@
 #include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "serial/rx_ring.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_session.h"
@@ -22,6 +23,7 @@ Engine::~Engine() { close_file(*this); }
 void send_packet(Engine& e, char type, int seq, const uint8_t* data, size_t len) {
   size_t n = build_packet(e.framing, type, seq, data, len, e.out);
   if (n && !comm_send_block(e.ctx, e.out, n)) e.quitting = true;
+  e.spoken = true;
 }
 
 void send_ack(Engine& e, int seq, const uint8_t* data, size_t len) {
@@ -60,6 +62,37 @@ bool refill(Engine& e, uint32_t deadline) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when `p[0..n)` holds the end of a packet: inside a packet a CR can
+// only be its EOL, since control bytes in the data go prefixed.
+bool holds_packet_end(const Engine& e, const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = p[i] & 0x7F;
+    if (b == ascii::kCr || b == e.peer.eol) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void await_peer_packet(Engine& e, uint32_t quiet) {
+  if (holds_packet_end(e, e.in + e.in_pos, e.in_len - e.in_pos)) return;
+  e.in_pos = e.in_len = 0;
+  uint32_t limit = comm_deadline(e.ctx, ticks_covering_seconds(static_cast<uint32_t>(e.peer.time)));
+  for (;;) {
+    const uint8_t* run = nullptr;
+    while (size_t n = comm_peek_run(e.ctx, &run, kRingSize)) {
+      bool end = holds_packet_end(e, run, n);
+      comm_take_run(e.ctx, n);
+      if (end) return;
+    }
+    uint32_t until = comm_deadline(e.ctx, quiet);
+    if (deadline_passed(until, limit)) until = limit;
+    if (comm_wait_event(e.ctx, until, false) != WaitResult::kByte) return;
+  }
+}
 
 char receive_packet(Engine& e) {
   uint32_t deadline =

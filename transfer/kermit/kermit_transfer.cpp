@@ -16,9 +16,14 @@ namespace {
 
 // A cancel tells the peer in an E packet, so it stops at once instead of
 // retrying, and drops what it still sends; a closed line or the program's
-// end stops without a word on the line.
+// end stops without a word on the line.  The E answers the peer's next
+// packet: C-Kermit empties its input before it sends one, so an E that
+// reaches it while it turns from our last packet to its own is lost, and
+// it goes on sending until its retries run out.
 char session_ended(Engine& e, int why) {
   if (why == xfer::kCancelled) {
+    panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Cancelled");
+    if (e.spoken) await_peer_packet(e, 18);
     kermit_error(e, "Cancelled");
     e.session.drain();
   } else if (why == xfer::kLineClosed) {
