@@ -1,5 +1,5 @@
 // The dialer: a Hayes modem is reset, switched to numeric result codes and
-// told to dial; its one-digit answers decide what happens next.
+// told to dial; its numeric answers decide what happens next.
 #include <cstdio>
 #include <string>
 
@@ -24,6 +24,10 @@ namespace orn {
 namespace {
 
 constexpr int kTop = 5, kLeft = 5, kBottom = 13, kRight = 50;
+// A result ends at its CR, or after this long without another digit.
+constexpr uint32_t kResultQuietTicks = 4;
+// The longest numeric result (the 2400-bit/s CONNECT is "10").
+constexpr size_t kResultDigits = 3;
 
 enum class Outcome { kConnected, kCancelled, kFailed, kNoDialTone };
 
@@ -32,7 +36,7 @@ struct DialRun {
   ScopedWindow& window;
   std::string number;  // the text dialled (up to the colon)
   int attempts = 0;
-  int result = 0;  // the code that ended the last wait
+  std::string result;  // the code that ended the last wait
 
   void text(int row, int col, const char* s) { write_text_at(ctx, row, col, s); }
   void clear() { win_clear(ctx, window.index()); }
@@ -98,6 +102,21 @@ void show_call(DialRun& run) {
   run.text(11, 10, "Press <Esc> to Cancel          ");
 }
 
+// A numeric result read whole from its first digit: a modem may send "1"
+// and "0" apart, and that is 10, not 1 and a stray 0.
+std::string read_result(Context& ctx, int first) {
+  std::string code(1, static_cast<char>(first));
+  while (code.size() < kResultDigits) {
+    uint32_t quiet = comm_deadline(ctx, kResultQuietTicks);
+    if (comm_wait_event(ctx, quiet, false) != WaitResult::kByte) break;
+    int next = ctx.serial.ring.peek();
+    if (next < '0' || next > '9') break;
+    code += static_cast<char>(comm_read_byte(ctx));
+  }
+  if (!ctx.serial.ring.empty() && ctx.serial.ring.peek() == '\r') comm_read_byte(ctx);
+  return code;
+}
+
 // Waits dial_wait seconds for the modem's verdict.
 Outcome await_result(DialRun& run) {
   Context& ctx = run.ctx;
@@ -114,7 +133,8 @@ Outcome await_result(DialRun& run) {
       return Outcome::kCancelled;
     }
     int b = comm_read_byte(ctx);
-    run.result = b;
+    if (b < '0' || b > '9') continue;
+    run.result = read_result(ctx, b);
     if (b == '1' || b == '5') {
       ctx.online = 1;
       return Outcome::kConnected;
@@ -133,19 +153,19 @@ Outcome call(DialRun& run) {
   comm_flush_input(ctx);
   ++run.attempts;
   ctx.online = 0;
-  run.result = 0;
+  run.result.clear();
   return await_result(run);
 }
 
-// The speed the CONNECT code reports: 5 is 1200, 1 then 0 is 2400, a lone
-// 1 is 300; anything else after the 1 leaves the speed alone.
-void follow_speed(Context& ctx, int result) {
+// The speed the CONNECT code reports: 5 is 1200, 10 is 2400, a lone 1 is
+// 300; any other CONNECT leaves the speed alone.
+void follow_speed(Context& ctx, const std::string& result) {
   int index = ctx.settings.baud_index;
-  if (result == '5') {
+  if (result == "5") {
     index = 4;
-  } else if (ctx.serial.ring.empty()) {
+  } else if (result == "1") {
     index = 2;
-  } else if (comm_read_byte(ctx) == '0') {
+  } else if (result == "10") {
     index = 5;
   }
   if (index != ctx.settings.baud_index) {

@@ -8,8 +8,9 @@
 // line.  ORN never has to stop the program: what it does not read waits in
 // the kernel, which stops the writer.  DCD is up while the shell runs; the
 // line counts as closed once the shell has gone and every byte it sent has
-// been read.  DTR dropping hangs the line up (SIGHUP to the program's
-// process group, and the line closes).
+// been read.  DTR dropping hangs the line up: the line closes and the
+// program's whole process group goes, SIGHUP first and SIGKILL after a short
+// grace (group_ends.h), as when ORN ends.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include "platform/linux/fd_io.h"
+#include "platform/linux/group_ends.h"
 #include "platform/linux/lines.h"
 
 namespace orn::linuxhost {
@@ -34,6 +36,7 @@ class ExecLine : public LineEndpoint {
   ExecLine(int master, pid_t pid) : master_(master), pid_(pid), group_(pid), io_(master) {}
   ~ExecLine() override {
     if (master_ >= 0) close(master_);
+    if (hung_up_) return;  // the poll loop sees the group off
     hang_up();
     // Give the group half a second to go, then make sure.  Its shell may be
     // gone already while a program it started ignores SIGHUP.
@@ -62,11 +65,13 @@ class ExecLine : public LineEndpoint {
   void set_modem(bool dtr, bool rts) override {
     if (dtr_ && !dtr && !ended_) {
       // A hang-up: the program goes, and so does what it had not sent.
-      hang_up();
+      reap();
+      end_group(group_, pid_);
+      hung_up_ = true;
+      pid_ = -1;
       close(master_);
       master_ = -1;
       ended_ = true;
-      reap();
     }
     dtr_ = dtr;
   }
@@ -114,6 +119,7 @@ class ExecLine : public LineEndpoint {
   pid_t group_;  // the program's own session and process group
   DuplexFd io_;
   bool ended_ = false;
+  bool hung_up_ = false;  // the group is group_ends.h's to finish
   bool dtr_ = false;
 };
 

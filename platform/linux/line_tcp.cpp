@@ -2,7 +2,7 @@
 // peer's end of the stream has been read (a peer that sends and closes is
 // read to the last byte, whether or not it still takes what ORN sends).
 // DTR dropping closes the connection.  The connect waits at most ten
-// seconds.
+// seconds; the modem's calls connect without waiting (start_tcp_connect).
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -67,35 +67,44 @@ class TcpLine : public LineEndpoint {
   bool dtr_ = false;
 };
 
-int connect_within(const addrinfo* ai, int timeout_ms, int& err) {
+// A socket whose connect has been made or is under way; -1 with `err`.
+int start_connect(const addrinfo* ai, int& err) {
   int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
   if (fd < 0) {
     err = errno;
     return -1;
   }
-  if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
-    if (errno != EINPROGRESS) {
-      err = errno;
-      close(fd);
-      return -1;
-    }
-    pollfd p{fd, POLLOUT, 0};
-    int r;
-    do r = poll(&p, 1, timeout_ms);
-    while (r < 0 && errno == EINTR);
-    socklen_t len = sizeof err;
-    err = 0;
-    if (r == 0)
-      err = ETIMEDOUT;
-    else
-      getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-    if (err != 0) {
-      close(fd);
-      return -1;
-    }
+  if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0 && errno != EINPROGRESS) {
+    err = errno;
+    close(fd);
+    return -1;
   }
+  return fd;
+}
+
+// Once the socket has turned writable: whether the connect was made.
+bool connect_made(int fd, int& err) {
+  socklen_t len = sizeof err;
+  err = 0;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+  if (err != 0) return false;
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return true;
+}
+
+int connect_within(const addrinfo* ai, int timeout_ms, int& err) {
+  int fd = start_connect(ai, err);
+  if (fd < 0) return -1;
+  pollfd p{fd, POLLOUT, 0};
+  int r;
+  do r = poll(&p, 1, timeout_ms);
+  while (r < 0 && errno == EINTR);
+  if (r == 0) err = ETIMEDOUT;
+  if (r == 0 || !connect_made(fd, err)) {
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -120,19 +129,8 @@ bool valid_port(std::string_view p) {
   return v > 0 && v < 65536;
 }
 
-}  // namespace
-
-// The opener also takes a service name for the port; what the user types
-// is a number.
-std::string check_tcp_spec(std::string_view host_port) {
-  std::string error;
-  size_t at = port_at(host_port, error);
-  if (at > 0 && !valid_port(host_port.substr(at)))
-    error = "tcp: wants a port from 1 to 65535, not '" + std::string(host_port.substr(at)) + "'";
-  return error;
-}
-
-std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::string& error) {
+// Resolves HOST:PORT; null with `error` set.
+addrinfo* resolve(const std::string& host_port, std::string& error) {
   size_t at = port_at(host_port, error);
   if (at == 0) return nullptr;
   std::string host = host_port.substr(0, at - 1);
@@ -148,11 +146,49 @@ std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::s
     error = "cannot resolve " + host_port + ": " + gai_strerror(gai);
     return nullptr;
   }
+  return list;
+}
+
+}  // namespace
+
+// The opener also takes a service name for the port; what the user types
+// is a number.
+std::string check_tcp_spec(std::string_view host_port) {
+  std::string error;
+  size_t at = port_at(host_port, error);
+  if (at > 0 && !valid_port(host_port.substr(at)))
+    error = "tcp: wants a port from 1 to 65535, not '" + std::string(host_port.substr(at)) + "'";
+  return error;
+}
+
+std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::string& error) {
+  addrinfo* list = resolve(host_port, error);
+  if (!list) return nullptr;
   int err = 0, fd = -1;
   for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) fd = connect_within(ai, 10000, err);
   freeaddrinfo(list);
   if (fd < 0) {
     error = "cannot connect to " + host_port + ": " + std::strerror(err);
+    return nullptr;
+  }
+  return std::make_unique<TcpLine>(fd);
+}
+
+int start_tcp_connect(const std::string& host_port, std::string& error) {
+  addrinfo* list = resolve(host_port, error);
+  if (!list) return -1;
+  int err = 0, fd = -1;
+  for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) fd = start_connect(ai, err);
+  freeaddrinfo(list);
+  if (fd < 0) error = "cannot connect to " + host_port + ": " + std::strerror(err);
+  return fd;
+}
+
+std::unique_ptr<LineEndpoint> finish_tcp_connect(int fd, std::string& error) {
+  int err = 0;
+  if (!connect_made(fd, err)) {
+    error = std::string("cannot connect: ") + std::strerror(err);
+    close(fd);
     return nullptr;
   }
   return std::make_unique<TcpLine>(fd);

@@ -22,6 +22,12 @@ std::unique_ptr<LineEndpoint> open_device_line(const std::string& spec, std::str
 // tcp:HOST:PORT, a raw TCP connection (line_tcp.cpp).
 std::string check_tcp_spec(std::string_view host_port);
 std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::string& error);
+// The same without waiting for the connection: a non-blocking socket whose
+// connect is under way (-1 with `error` when it failed at once; the name is
+// still looked up first).  It turns writable once the connect is over, and
+// finish_tcp_connect, which takes the socket, makes it the line.
+int start_tcp_connect(const std::string& host_port, std::string& error);
+std::unique_ptr<LineEndpoint> finish_tcp_connect(int fd, std::string& error);
 
 // exec:COMMAND, COMMAND on a new pseudo-terminal (line_exec.cpp).
 std::string check_exec_spec(std::string_view command);

@@ -16,6 +16,7 @@
 
 #include "platform/line_kinds.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/group_ends.h"
 #include "platform/ticks.h"
 
 namespace orn {
@@ -110,6 +111,7 @@ LinuxHost::~LinuxHost() {
   shutdown_display();
   flush_all_tx();
   drain_lines(linuxhost::quit_signalled() ? 0 : kCloseGraceMs);
+  linuxhost::finish_group_ends_now();
 }
 
 uint32_t LinuxHost::tick_count() {
@@ -204,7 +206,10 @@ bool LinuxHost::pump(int timeout_ms) {
     if (ms < 0 || left < ms) ms = static_cast<int>(left);
   }
   if (watch_modem && (ms < 0 || ms > kModemPollMs)) ms = kModemPollMs;
+  int group_due = linuxhost::group_ends_due_ms();
+  if (group_due >= 0 && (ms < 0 || ms > group_due)) ms = group_due;
   int r = ::poll(fds, n, ms);
+  linuxhost::finish_group_ends();
   if (r < 0 && errno != EINTR) return delivered;
   if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
   printer_.drain();

@@ -1,11 +1,15 @@
 // An emulated Hayes modem as a line.  In command mode it answers AT
 // command lines; ATD looks the number up (see modem_directory.h), lets it
-// ring, and connects to the host over TCP or to a program on a pty; then
+// ring, and connects to the host over TCP (without waiting: the connect is
+// finished when its socket turns writable, and given up after S7 seconds,
+// or at a key) or to a program on a pty; then
 // bytes pass both ways until the host goes, DTR drops, or "+++" between
 // two guard times brings the commands back.  DCD is up while a call is.
 //
 // fd() is an epoll descriptor holding a timer (ringing, the answer wait,
-// the escape's trailing guard time) and, while online, the call's line.
+// the escape's trailing guard time) and the connecting socket or, while
+// online, the call's line.
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -60,6 +64,7 @@ class ModemLine : public LineEndpoint {
   }
 
   long read_some(uint8_t* buf, size_t n) override {
+    check_connect();
     check_timer();
     size_t got = 0;
     while (got < n && !out_.empty()) {
@@ -85,9 +90,10 @@ class ModemLine : public LineEndpoint {
         i += run - 1;
         continue;
       }
-      if (state_ == kRinging || state_ == kAwaitingAnswer) {
+      if (state_ == kRinging || state_ == kAwaitingAnswer || state_ == kConnecting) {
         // A key while the call is being made abandons it.
         disarm();
+        drop_connect();
         reply(ModemResult::kNoCarrier);
         enter_command();
         continue;
@@ -98,7 +104,7 @@ class ModemLine : public LineEndpoint {
   }
 
  private:
-  enum State { kCommand, kRinging, kAwaitingAnswer, kOnline };
+  enum State { kCommand, kRinging, kAwaitingAnswer, kConnecting, kOnline };
 
   // --- timer
   void arm(int ms) {
@@ -122,7 +128,8 @@ class ModemLine : public LineEndpoint {
     armed_ = false;
     if (state_ == kRinging) {
       answer();
-    } else if (state_ == kAwaitingAnswer) {
+    } else if (state_ == kAwaitingAnswer || state_ == kConnecting) {
+      drop_connect();
       reply(ModemResult::kNoAnswer);
       enter_command();
     } else if (state_ == kOnline && pluses_ == 3) {
@@ -208,8 +215,38 @@ class ModemLine : public LineEndpoint {
 
   void answer() {
     std::string error;
-    call_ = target_.kind == ModemTarget::kExec ? open_exec_line(target_.where, error)
-                                               : open_tcp_line(target_.where, error);
+    if (target_.kind == ModemTarget::kExec) return connected(open_exec_line(target_.where, error));
+    connect_fd_ = start_tcp_connect(target_.where, error);
+    if (connect_fd_ < 0) return connected(nullptr);
+    epoll_event ev{};
+    ev.events = EPOLLOUT;
+    ev.data.fd = connect_fd_;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, connect_fd_, &ev);
+    state_ = kConnecting;
+    arm(cfg_.answer_seconds() * 1000);
+  }
+
+  // The host has answered, or the connect is over.
+  void check_connect() {
+    if (state_ != kConnecting) return;
+    pollfd p{connect_fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+    int fd = connect_fd_;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    connect_fd_ = -1;
+    disarm();
+    std::string error;
+    connected(finish_tcp_connect(fd, error));
+  }
+  void drop_connect() {
+    if (connect_fd_ < 0) return;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, connect_fd_, nullptr);
+    close(connect_fd_);
+    connect_fd_ = -1;
+  }
+
+  void connected(std::unique_ptr<LineEndpoint> call) {
+    call_ = std::move(call);
     if (!call_) {
       reply(ModemResult::kNoCarrier);
       enter_command();
@@ -274,6 +311,7 @@ class ModemLine : public LineEndpoint {
   }
   void end_call() {
     remove_call_from_poll();
+    drop_connect();
     if (armed_) disarm();
     if (call_) call_->set_modem(false, false);
     call_.reset();
@@ -288,6 +326,7 @@ class ModemLine : public LineEndpoint {
   ModemTarget target_;
   std::unique_ptr<LineEndpoint> call_;
   int polled_fd_ = -1;
+  int connect_fd_ = -1;  // the call's socket while it connects
   long bps_ = 1200;
   bool dtr_ = false;
   int pluses_ = 0;

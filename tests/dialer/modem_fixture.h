@@ -1,6 +1,7 @@
 // A session with a scripted Hayes modem on COM1: it echoes each command
 // line, answers ATQ0V0 with "0", and answers each dial with the next
-// planned result (or silence).  Keys can be typed when a text first shows
+// planned result (or silence), one byte a tick, as a slow modem splits
+// what it sends across reads.  Keys can be typed when a text first shows
 // on the screen, and every screen the program waited on is kept.
 #pragma once
 
@@ -100,7 +101,8 @@ struct ModemSession : Session {
       r = results.front();
       results.pop_front();
     }
-    if (!r.empty()) machine.line_in(r, now + answer_delay);
+    for (size_t i = 0; i < r.size(); ++i)
+      machine.line_in(r.substr(i, 1), now + answer_delay + static_cast<uint32_t>(i));
   }
 };
 

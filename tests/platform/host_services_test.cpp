@@ -158,5 +158,33 @@ TEST(LinuxHost, SetLineKeepsFixedAndUnchangedLines) {
   EXPECT_EQ(&fixed->uart(0)->line(), kept) << "the command line wins";
 }
 
+// Hangup ends the program's whole process group while ORN runs on: a child
+// that ignores SIGHUP is killed once the grace is over, from the poll loop.
+TEST(LinuxHost, HangupEndsAProgramsGroupEvenWhatIgnoresHangup) {
+  TempDir dir;
+  std::string pidfile = dir.path + "/pid";
+  HostOptions opt;
+  opt.headless = true;
+  opt.com1 = "exec:trap '' HUP; sleep 300 & echo $! > " + pidfile + "; wait";
+  std::string error;
+  auto host = make_linux_host(opt, error);
+  ASSERT_TRUE(host) << error;
+  host->io_out(0x3FC, 0x0B);  // DTR and RTS up, as the program starts them
+  pid_t pid = 0;
+  for (int i = 0; i < 300 && pid <= 0; ++i) {
+    host->wait(host->tick_count() + 1);
+    std::ifstream(pidfile) >> pid;
+  }
+  ASSERT_GT(pid, 0);
+  host->io_out(0x3FC, 0x00);  // DTR drops: the hang-up
+  bool gone = false;
+  for (int i = 0; i < 600 && !gone; ++i) {
+    host->wait(host->tick_count() + 1);
+    gone = kill(pid, 0) != 0;
+  }
+  EXPECT_TRUE(gone) << "pid " << pid << " outlived the hang-up";
+  if (!gone) kill(pid, SIGKILL);
+}
+
 }  // namespace
 }  // namespace orn::linuxhost

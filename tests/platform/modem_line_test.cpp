@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/line_kinds.h"
 #include "platform/linux/fd_io.h"
@@ -362,6 +363,53 @@ TEST(ModemLine, NoDirectoryAndAbandonedCall) {
   m.send("\r");  // a key while it rings
   ASSERT_TRUE(m.expect("3\r"));
   EXPECT_FALSE(m.line->dcd());
+}
+
+// A host that does not answer: a listener whose backlog is full, so the
+// kernel drops further SYNs and a connect stays under way.
+struct DeafHost {
+  Listener host;
+  std::vector<int> queued;
+  DeafHost() {
+    listen(host.fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(host.port));
+    // The first fills the queue; the second is one whose SYN is dropped.
+    for (int i = 0; i < 2; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      queued.push_back(fd);
+    }
+    pollfd p{queued[0], POLLOUT, 0};
+    poll(&p, 1, 5000);
+  }
+  ~DeafHost() {
+    for (int fd : queued) close(fd);
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(host.port); }
+};
+
+// The connect is made from the poll loop: it is given up when S7 is over
+// (no answer), or at once by a key, and the modem goes on answering.
+TEST(ModemLine, AHostThatDoesNotAnswerWaitsS7OrAKey) {
+  DeafHost deaf;
+  Modem m;
+  m.send("ATE0V0S6=0S7=1\r");
+  ASSERT_TRUE(m.expect("0\r"));
+  m.send("ATD" + deaf.address() + "\r");
+  EXPECT_TRUE(m.expect("8\r", 8)) << "NO ANSWER after S7, not a connect's own time-out";
+  EXPECT_FALSE(m.line->dcd());
+
+  m.send("ATS7=30D" + deaf.address() + "\r");
+  uint8_t buf[64];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m.line->read_some(buf, sizeof buf), 0);  // connecting
+  m.send("\r");  // a key while it connects
+  ASSERT_TRUE(m.expect("3\r", 8));
+  EXPECT_FALSE(m.line->dcd());
+  m.send("AT\r");
+  EXPECT_TRUE(m.expect("0\r"));
 }
 
 TEST(ModemLine, ModemTakesNoOptions) {
