@@ -46,6 +46,14 @@ struct Sender {
     return result.stopped;
   }
   bool done() { return result.stopped || ctx.plat.quit_requested(); }
+  // The LF of a CR LF belongs to the line just sent, so a stop counts it.
+  void take_line_feed(std::FILE* f) {
+    int c = std::fgetc(f);
+    if (c == ascii::kLf)
+      ++result.sent;
+    else if (c != EOF)
+      std::ungetc(c, f);
+  }
   void pause_after_line();
   void wait_for_xon();
   void show_received();
@@ -103,6 +111,7 @@ UploadResult upload_text_file(Context& ctx, std::FILE* f) {
     if (c != ascii::kLf) comm_send_byte(ctx, static_cast<uint8_t>(c));
     ++s.result.sent;
     if (c == ascii::kCr) {
+      s.take_line_feed(f);
       progress.show(s.result.sent);
       s.pause_after_line();
       since_look = 0;
