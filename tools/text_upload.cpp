@@ -1,7 +1,9 @@
 // Line feeds are not sent (the host's own line end is the CR), and every
 // CR is followed by a quarter second for the host to take the line.
 // Between bytes the host's output is shown; an XOFF holds the upload until
-// XON or until six receive time-outs have passed.
+// XON or until six receive time-outs have passed.  Keys do not reach the
+// host meanwhile: Esc stops the upload before its next byte, any other key
+// is dropped.
 #include "tools/text_upload.h"
 
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "tools/file_name_prompt.h"
+#include "tools/upload_progress.h"
+#include "ui/prompts.h"
 #include "ui/screen.h"
 
 namespace orn {
@@ -23,14 +27,56 @@ constexpr int kXoffTimeouts = 6;
 // Bytes sent between looks at the line, so an XOFF is seen soon.
 constexpr int kSendSlice = 64;
 
-void wait_for_xon(Context& ctx) {
-  int timeouts = 0;
-  while (timeouts < kXoffTimeouts) {
-    int b = comm_wait_byte(ctx);
-    if (b == kNoByte) {
-      if (ctx.plat.quit_requested()) return;
+long file_size(std::FILE* f) {
+  long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+  long size = std::ftell(f);
+  std::fseek(f, here, SEEK_SET);
+  return size < here ? 0 : size - here;
+}
+
+struct Sender {
+  Context& ctx;
+  UploadResult result;
+
+  // Takes the keys that wait; true once one of them was Esc.
+  bool esc_pressed() {
+    while (!result.stopped && kbd_key_ready(ctx))
+      if ((kbd_get_key(ctx) & 0xFF) == ascii::kEsc) result.stopped = true;
+    return result.stopped;
+  }
+  bool done() { return result.stopped || ctx.plat.quit_requested(); }
+  // The LF of a CR LF belongs to the line just sent, so a stop counts it.
+  void take_line_feed(std::FILE* f) {
+    int c = std::fgetc(f);
+    if (c == ascii::kLf)
+      ++result.sent;
+    else if (c != EOF)
+      std::ungetc(c, f);
+  }
+  void pause_after_line();
+  void wait_for_xon();
+  void show_received();
+};
+
+// The quarter second after a CR, cut short by Esc; received bytes wait in
+// the ring for show_received.
+void Sender::pause_after_line() {
+  uint32_t deadline = comm_deadline(ctx, ticks_from_quarters(1));
+  while (!comm_deadline_passed(ctx, deadline) && !done()) {
+    uint32_t left = ticks_left(ctx.plat.tick_count(), deadline);
+    if (comm_sleep(ctx, left, true)) esc_pressed();
+  }
+}
+
+void Sender::wait_for_xon() {
+  for (int timeouts = 0; timeouts < kXoffTimeouts && !done();) {
+    int b = comm_get_byte_or_key(ctx, kByteWaitTicks);
+    if (b == kKeyReady) {
+      esc_pressed();
+    } else if (b == kNoByte) {
       ++timeouts;
-    } else if (b == ascii::kXon) {
+    } else if (b == ascii::kXon || b == kQuitting) {
       return;
     } else if (b != ascii::kXoff) {
       term_receive(ctx, static_cast<uint8_t>(b));
@@ -38,32 +84,46 @@ void wait_for_xon(Context& ctx) {
   }
 }
 
-void show_received(Context& ctx) {
-  while (!ctx.serial.ring.empty()) {
+void Sender::show_received() {
+  while (!ctx.serial.ring.empty() && !done()) {
     int b = comm_read_byte(ctx);
     if (b == ascii::kXoff)
-      wait_for_xon(ctx);
+      wait_for_xon();
     else if (b != ascii::kXon)
       term_receive(ctx, static_cast<uint8_t>(b));
   }
 }
 
+void tell_stopped(Context& ctx, const UploadResult& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Upload Stopped: %ld of %ld Bytes Sent", r.sent, r.total);
+  message_box(ctx, text);
+}
+
 }  // namespace
 
-void upload_text_file(Context& ctx, std::FILE* f) {
+UploadResult upload_text_file(Context& ctx, std::FILE* f) {
+  Sender s{ctx, {}};
+  s.result.total = file_size(f);
+  UploadProgress progress(ctx, s.result.total);
   int since_look = 0;
-  for (int c; (c = std::fgetc(f)) != EOF;) {
+  for (int c; !s.esc_pressed() && (c = std::fgetc(f)) != EOF;) {
     if (c != ascii::kLf) comm_send_byte(ctx, static_cast<uint8_t>(c));
+    ++s.result.sent;
     if (c == ascii::kCr) {
-      pause_quarters(ctx, 1);
+      s.take_line_feed(f);
+      progress.show(s.result.sent);
+      s.pause_after_line();
       since_look = 0;
     } else if (++since_look == kSendSlice) {
       ctx.plat.poll();
+      progress.show(s.result.sent);
       since_look = 0;
     }
-    if (ctx.plat.quit_requested()) return;
-    show_received(ctx);
+    if (ctx.plat.quit_requested()) break;
+    s.show_received();
   }
+  return s.result;
 }
 
 void text_upload(Context& ctx) {
@@ -95,9 +155,10 @@ void text_upload(Context& ctx) {
   window.close();
   restore_terminal_cursor(ctx, line, col);
   ctx.script_active = 1;
-  upload_text_file(ctx, f);
+  UploadResult r = upload_text_file(ctx, f);
   std::fclose(f);
   ctx.script_active = 0;
+  if (r.stopped) tell_stopped(ctx, r);
 }
 
 }  // namespace orn

@@ -1,7 +1,9 @@
 // The line editor works on the caller's buffer in place: the field starts
-// at the cursor, typing overwrites, and only Enter cuts the text at the
-// cursor; Tab keeps all of it.  The text on screen is never redrawn except
-// by Backspace (the tail moves left) and Ctrl-U (the field is blanked).
+// at the cursor, typing overwrites, and Enter cuts the text at the cursor
+// once a key has been pressed; Enter as the first key, like Tab, keeps the
+// text as shown, since that is what a pre-filled field offers.  The text on
+// screen is never redrawn except by Backspace (the tail moves left) and
+// Ctrl-U (the field is blanked).
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "ui/prompts.h"
@@ -64,14 +66,14 @@ char* line_edit(Context& ctx, char* buffer) {
   Field f{ctx, buf, buf[0], ctx.plat.cursor_row(), ctx.plat.cursor_col()};
   f.trim_trailing();
   int pos = 2;
-  for (;;) {
+  for (bool touched = false;; touched = true) {
     KeyCode key = kbd_get_key(ctx);
     uint8_t c = key == 0 ? ascii::kEsc : static_cast<uint8_t>(key & 0xFF);
-    if (c == ascii::kCr) {  // Enter
+    if (c == ascii::kCr && touched) {  // Enter
       buf[pos] = 0;
       return buffer + 2;
     }
-    if (c == ascii::kHt) {
+    if (c == ascii::kHt || c == ascii::kCr) {
       f.trim_trailing();
       return buffer + 2;
     }

@@ -1,6 +1,7 @@
 // Text upload: what is sent for each kind of line end, the quarter-second
 // pause after each CR on the virtual clock, the host's XOFF holding the
-// upload, its output shown meanwhile, and the file name dialog's failures.
+// upload, its output shown meanwhile, Esc stopping it, its progress on
+// row 1, and the file name dialog's failures.
 #include "tools/text_upload.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 using keys::kEsc;
 using test::name_keys;
 using test::Page;
+using test::seen_anywhere;
 using test::TempDir;
 using test::UiSession;
 using test::write_file;
@@ -35,6 +37,7 @@ struct SendClock {
 struct Upload {
   UiSession s;
   TempDir tmp{"upload"};
+  UploadResult result;
   void run(const std::string& content) {
     std::string path = tmp.path("up.txt");
     write_file(path, content);
@@ -42,10 +45,18 @@ struct Upload {
     ASSERT_NE(f, nullptr);
     s.m.clear_out();
     set_cursor(s.ctx, 1, 1);
-    upload_text_file(s.ctx, f);
+    result = upload_text_file(s.ctx, f);
     std::fclose(f);
   }
 };
+
+// Ten lines of "lineN" and CR LF: 7 bytes each, 5 ticks from one line
+// to the next (a quarter second is 4 ticks).
+std::string ten_lines() {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "line" + std::to_string(i) + "\r\n";
+  return text;
+}
 
 TEST(TextUpload, LineEndsAndPauses) {
   struct Case {
@@ -114,6 +125,71 @@ TEST(TextUpload, ShowsTheHostsOutputAsItGoes) {
   EXPECT_EQ(u.s.ctx.script_active, 0);
 }
 
+// Esc stops the upload within a second of being pressed, whatever the
+// upload is waiting for, and nothing after the line being sent goes out.
+// Other keys are dropped and never reach the host.
+TEST(TextUpload, EscStopsIt) {
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* host;  // what the host sends at once
+    uint32_t key_at;   // ticks after the start
+    KeyCode key;
+    std::string sent;
+    long file_bytes;  // what the upload says it took from the file
+    bool stopped;
+  } cases[] = {
+      {"esc in the pause after the third line", ten_lines(), "", 10, kEsc, "line0\rline1\rline2\r",
+       21, true},
+      {"esc while the host holds the upload", "ab\r\ncd\r\n", "\x13", 30, kEsc, "a", 1, true},
+      {"another key is dropped", "ab\r\ncd\r\n", "", 2, 'x', "ab\rcd\r", 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Upload u;
+    uint32_t start = u.s.m.tick_count();
+    if (*c.host) {
+      u.s.m.line_in(c.host);
+      u.s.m.poll();
+    }
+    u.s.m.key(c.key, start + c.key_at);
+    u.run(c.file);
+    EXPECT_EQ(u.s.m.line_out(), c.sent);
+    EXPECT_EQ(u.result.stopped, c.stopped);
+    KeyCode left;
+    EXPECT_FALSE(u.s.m.key_ready(left)) << "the key was taken";
+    EXPECT_EQ(u.result.total, static_cast<long>(c.file.size()));
+    EXPECT_EQ(u.result.sent, c.file_bytes);
+    if (c.stopped) EXPECT_LE(u.s.m.tick_count() - start, c.key_at + 18);
+  }
+}
+
+TEST(TextUpload, EscWaitingBeforeTheFirstByteSendsNothing) {
+  Upload u;
+  u.s.m.key(kEsc);
+  u.s.m.poll();
+  u.run(ten_lines());
+  EXPECT_EQ(u.s.m.line_out(), "");
+  EXPECT_TRUE(u.result.stopped);
+  EXPECT_EQ(u.result.sent, 0);
+}
+
+// The percent goes over the menu bar while the upload runs, and the cells
+// it covered come back as they were.
+TEST(TextUpload, ProgressOnRowOne) {
+  Upload u;
+  u.s.fill_pattern();
+  Page before = u.s.page();
+  u.run("ab\r\ncd\r\n");
+  EXPECT_EQ(u.s.page(), before);
+  const Page* half = u.s.find_seen(1, 1, " Text Upload  50%   Esc Stops  ");
+  ASSERT_NE(half, nullptr);
+  EXPECT_EQ(UiSession::attr(*half, 1, 1), 0x30) << "in the status line's colours";
+  EXPECT_EQ(UiSession::text(*half, 1, 32, 10), UiSession::text(before, 1, 32, 10))
+      << "the rest of row 1 is left alone";
+  EXPECT_NE(u.s.find_seen(1, 1, " Text Upload 100%"), nullptr);
+}
+
 TEST(TextUpload, Dialog) {
   struct Case {
     const char* name;
@@ -153,6 +229,29 @@ TEST(TextUpload, Dialog) {
     EXPECT_FALSE(s.m.key_ready(left));
     EXPECT_EQ(s.ctx.script_active, 0);
   }
+}
+
+// Stopped by Esc, the upload says how much of the file went out and waits
+// for a key; the screen is then as it was.
+TEST(TextUpload, DialogSaysHowMuchWasSent) {
+  UiSession s;
+  TempDir tmp("upload");
+  s.m.dos_dir = tmp.dir.string();
+  write_file(tmp.path("UP.TXT"), ten_lines());
+  s.fill_pattern();
+  Page before = s.page();
+  s.type(name_keys("up.txt"));
+  uint32_t started = s.next_key_at + 4;  // after the dialog's quarter second
+  s.m.key(kEsc, started + 10);
+  s.next_key_at = started + 40;
+  s.type({keys::kSpace});
+  text_upload(s.ctx);
+  EXPECT_EQ(s.m.line_out(), "line0\rline1\rline2\r");
+  EXPECT_TRUE(seen_anywhere(s, "Upload Stopped: 21 of 70 Bytes Sent"));
+  EXPECT_EQ(s.page(), before);
+  KeyCode left;
+  EXPECT_FALSE(s.m.key_ready(left));
+  EXPECT_EQ(s.ctx.script_active, 0);
 }
 
 }  // namespace

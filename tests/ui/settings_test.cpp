@@ -19,8 +19,8 @@
 namespace orn {
 namespace {
 
-using keys::kAltS, keys::kDown, keys::kEnter, keys::kEsc, keys::kKeypadEnter, keys::kRight,
-    keys::kShiftTab, keys::kTab, keys::kUp;
+using keys::kAltS, keys::kCtrlU, keys::kDown, keys::kEnter, keys::kEsc, keys::kKeypadEnter,
+    keys::kRight, keys::kShiftTab, keys::kTab, keys::kUp;
 
 // One key a tick: the BIOS buffer holds only 15.
 void press(TestMachine& m, const std::vector<KeyCode>& keys) {
@@ -194,9 +194,10 @@ TEST_F(MakeConfigFile, EditsTheTextsAndPhonesThenSaves) {
   type("login.scr");
   type("ATZ");
   keys.push_back(kTab);    // phone 1 kept
-  keys.push_back(kEnter);  // phone 2 emptied: 3 and 4 move up, the new 2 is edited
+  keys.push_back(kCtrlU);  // phone 2 emptied: 3 and 4 move up, the new 2 is edited
+  keys.push_back(kEnter);
   keys.push_back(kTab);    // n2 kept
-  keys.push_back(kTab);    // n3 kept
+  keys.push_back(kEnter);  // n3 kept
   keys.push_back(kEnter);  // empty 4th: the page ends; page 2 is never shown
   keys.push_back('y');
   press(s.machine, keys);
@@ -250,14 +251,43 @@ TEST_F(MakeConfigFile, EscInATextSavesNothingAndAFailedSaveSaysSo) {
   EXPECT_TRUE(std::filesystem::is_directory("BUSY.VT"));
 }
 
+// Enter through every pre-filled field saves what was shown, and the
+// session keeps its name.
+TEST_F(MakeConfigFile, EnterThroughPreFilledFieldsKeepsThem) {
+  test::Session s;
+  s.open_line();
+  s.ctx.settings.status_line_on = 1;
+  set_text(s.ctx.config_path, "LAB.VT");
+  set_text(s.ctx.settings.system_name, "LabHost");
+  set_text(s.ctx.settings.login_file, "login.scr");
+  set_text(s.ctx.settings.modem_init, "ATZ");
+  set_text(s.ctx.settings.phone_numbers[0], "555-1234");
+  set_text(s.ctx.settings.phone_numbers[1], "tcp:lab:23");
+  press(s.machine, {kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, 'y'});
+  make_config_file(s.ctx);
+  EXPECT_STREQ(s.ctx.config_path, "LAB.VT");
+  EXPECT_STREQ(s.ctx.settings.system_name, "LabHost");
+  EXPECT_STREQ(s.ctx.settings.login_file, "LOGIN.SCR");
+  EXPECT_STREQ(s.ctx.settings.modem_init, "ATZ");
+  EXPECT_STREQ(s.ctx.settings.phone_numbers[0], "555-1234");
+  EXPECT_STREQ(s.ctx.settings.phone_numbers[1], "tcp:lab:23");
+  std::string text = read("LAB.VT");
+  EXPECT_NE(text.find("name=LabHost\nphone=555-1234\nphone=tcp:lab:23\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("init=ATZ\n"), std::string::npos) << text;
+  EXPECT_EQ(s.machine.row_text(1).substr(71, 8), "LabHost ");
+}
+
 TEST(FunctionKeys, EnterStoresEscKeepsWhatWasStored) {
   test::Session s;
   set_text(s.ctx.settings.function_keys[0], "old");
+  set_text(s.ctx.settings.function_keys[1], "two");
   set_text(s.ctx.settings.function_keys[2], "three");
-  press(s.machine, {'n', 'e', 'w', kEnter, kTab, kEnter, kEsc});
+  press(s.machine, {'n', 'e', 'w', kEnter, kEnter, kCtrlU, kEnter, kEsc});
   function_keys_editor(s.ctx);
   EXPECT_STREQ(s.ctx.settings.function_keys[0], "new");
-  EXPECT_STREQ(s.ctx.settings.function_keys[2], "") << "Enter at the start empties it";
+  EXPECT_STREQ(s.ctx.settings.function_keys[1], "two") << "Enter first keeps it";
+  EXPECT_STREQ(s.ctx.settings.function_keys[2], "") << "Ctrl-U then Enter empties it";
   EXPECT_EQ(s.ctx.windows.open_count, 0);
 }
 
