@@ -160,7 +160,9 @@ TEST(TextUpload, EscStopsIt) {
     EXPECT_FALSE(u.s.m.key_ready(left)) << "the key was taken";
     EXPECT_EQ(u.result.total, static_cast<long>(c.file.size()));
     EXPECT_EQ(u.result.sent, c.file_bytes);
-    if (c.stopped) EXPECT_LE(u.s.m.tick_count() - start, c.key_at + 18);
+    if (c.stopped) {
+      EXPECT_LE(u.s.m.tick_count() - start, c.key_at + 18);
+    }
   }
 }
 
