@@ -268,6 +268,15 @@ class PeerProcess {
 
   // The exit status, or -1 when it has not ended within `seconds` (it is
   // then killed).
+  // True while the process runs; it is reaped once it has ended.
+  bool running() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return pid_ > 0;
+  }
   int wait(int seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (pid_ > 0) {

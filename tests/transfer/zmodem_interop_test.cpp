@@ -189,9 +189,14 @@ TEST_F(ZmodemInterop, SzAtAShellPromptLeavesTheShellNothing) {
         a, "env -u LD_PRELOAD sz -q shell.bin; echo SZ-ENDED; sed -n '/^END$/q;p' > rest.txt",
         peer.path);
     EXPECT_EQ(receive(), 1);
-    comm_send_string(rig.ctx(), "\nEND\n");
-    rig.ctx().plat.poll();
-    EXPECT_EQ(sh.wait(60), 0) << sh.log();
+    // sz empties its input as it exits, and the receiver's wait for "OO"
+    // takes what the shell prints after it: say END until the shell has it.
+    for (int i = 0; i < 60 && sh.running(); ++i) {
+      comm_send_string(rig.ctx(), "\nEND\n");
+      rig.ctx().plat.poll();
+      rig.ctx().plat.wait(rig.ctx().plat.tick_count() + 9);
+    }
+    EXPECT_EQ(sh.wait(5), 0) << sh.log();
     expect_same(orn, as_stored({f}));
     EXPECT_EQ(test::read_file(peer.file("rest.txt")), "\n");
   }
