@@ -70,6 +70,23 @@ char send_init(Engine& e) {
   return 'F';
 }
 
+// The state after the next field is read: more data, the end of the file
+// (at once for an empty file), or a read error, which must not pass for
+// the end of the file.
+char next_data(Engine& e) {
+  switch (fill_field(e)) {
+    case Fill::kData:
+      return 'D';
+    case Fill::kEnd:
+      return 'Z';
+    case Fill::kError:
+      break;
+  }
+  kermit_error(e, "File I/O Error");
+  e.session.failed("File I/O Error");
+  return kAbort;
+}
+
 char send_file_header(Engine& e) {
   if (!e.file) {
     e.file = open_regular_file(e.ctx.plat.dos_path(e.path));
@@ -101,17 +118,7 @@ char send_file_header(Engine& e) {
   }
   if (!acknowledged(e, t)) return t == 0 || t == 'N' || t == 'Y' ? 'F' : kAbort;
   advance(e);
-  switch (fill_field(e)) {
-    case Fill::kData:
-      return 'D';
-    case Fill::kEnd:  // an empty file: its header, then its end
-      return 'Z';
-    case Fill::kError:
-      break;
-  }
-  kermit_error(e, "File I/O Error");
-  e.session.failed("File I/O Error");
-  return kAbort;
+  return next_data(e);  // an empty file: its header, then its end
 }
 
 char send_data(Engine& e) {
@@ -125,18 +132,7 @@ char send_data(Engine& e) {
   advance(e);
   ++e.packets;
   show_progress(e);
-  switch (fill_field(e)) {
-    case Fill::kData:
-      return 'D';
-    case Fill::kEnd:
-      return 'Z';
-    case Fill::kError:
-      break;
-  }
-  // A read error mid-file must not pass for the end of the file.
-  kermit_error(e, "File I/O Error");
-  e.session.failed("File I/O Error");
-  return kAbort;
+  return next_data(e);
 }
 
 char send_eof(Engine& e) {
