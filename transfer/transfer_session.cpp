@@ -1,5 +1,7 @@
 #include "transfer/transfer_session.h"
 
+#include <vector>
+
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "platform/key_codes.h"
@@ -8,6 +10,7 @@
 #include "serial/comm_wait.h"
 #include "serial/line_state.h"
 #include "serial/serial_state.h"
+#include "transfer/peer_text.h"
 #include "transfer/transfer_protocols.h"
 
 namespace orn {
@@ -75,15 +78,53 @@ size_t TransferSession::take_waiting(uint8_t* out, size_t n) {
   return got;
 }
 
-void TransferSession::drain(uint32_t quiet, uint32_t limit) {
+void TransferSession::drain(uint32_t quiet, uint32_t limit) { drain({}, quiet, limit); }
+
+namespace {
+
+// The drain keeps this much of the newest bytes back from the tap until
+// it knows which of them are the peer's text: more than the longest
+// packet, so a packet's start is always among them.
+constexpr size_t kTextWindow = 16 * 1024;
+
+}  // namespace
+
+void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit) {
+  // The bytes pass the tap (a capture) here, each once: the protocol's as
+  // they are dropped, the peer's text when the terminal takes it.
+  const RxTap tap = ctx.serial.tap;
+  comm_set_tap(ctx, RxTap{});
+  auto pass = [&](const uint8_t* d, size_t n) {
+    if (tap.fn && n) tap.fn(tap.arg, d, n);
+  };
+  std::vector<uint8_t> recent;
   uint32_t end = comm_deadline(ctx, limit);
+  bool went_quiet = false;
   for (;;) {
     const uint8_t* run = nullptr;
-    while (size_t n = comm_peek_run(ctx, &run, kRingSize)) comm_take_run(ctx, n);
+    while (size_t n = comm_peek_run(ctx, &run, kRingSize)) {
+      recent.insert(recent.end(), run, run + n);
+      comm_take_run(ctx, n);
+    }
+    if (recent.size() > 2 * kTextWindow) {
+      size_t old = recent.size() - kTextWindow;
+      pass(recent.data(), old);
+      recent.erase(recent.begin(), recent.begin() + old);
+    }
     uint32_t until = comm_deadline(ctx, quiet);
-    if (deadline_passed(until, end)) until = end;
-    if (comm_wait_event(ctx, until, false) != WaitResult::kByte) return;
+    bool last = deadline_passed(until, end);
+    if (last) until = end;
+    if (comm_wait_event(ctx, until, false) != WaitResult::kByte) {
+      went_quiet = !last;
+      break;
+    }
   }
+  size_t at = recent.size();
+  if (went_quiet && text_start) at = text_start(recent.data(), recent.size());
+  if (!is_terminal_text(recent.data() + at, recent.size() - at)) at = recent.size();
+  pass(recent.data(), at);
+  comm_set_tap(ctx, tap);
+  for (size_t i = at; i < recent.size(); ++i) comm_echo_local(ctx, recent[i]);
 }
 
 void TransferSession::renamed(const std::string& name) { note_ = "Saved as " + name; }

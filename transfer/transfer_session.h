@@ -11,6 +11,7 @@
 
 #include "serial/line_scope.h"
 #include "serial/rx_ring.h"
+#include "transfer/peer_text.h"
 
 namespace orn {
 
@@ -52,6 +53,10 @@ class TransferSession {
   // the line has been quiet for `quiet` ticks (at most `limit` ticks), so
   // none of it reaches the terminal.
   void drain(uint32_t quiet = 18, uint32_t limit = 18 * 10);
+  // The same, but the text after the protocol's last bytes, which
+  // `text_start` finds (a shell's prompt once the peer has gone), is left
+  // for the terminal.  Nothing is left when the line never went quiet.
+  void drain(const PeerTextStart& text_start, uint32_t quiet = 18, uint32_t limit = 18 * 10);
 
   // A login script runs it: the panel stays silent.
   bool silent() const;

@@ -315,6 +315,34 @@ TEST(KermitReceive, EscAndCtrlXCancelWithAnErrorPacketAndADrain) {
   }
 }
 
+// The sender gone after the E, its shell prints the next prompt: that is
+// the terminal's; a packet cut short hides what follows it.
+TEST(KermitReceive, ACancelAtAShellPromptLeavesTheShellsTextForTheTerminal) {
+  const std::string late = kermit_packet('F', 1, "late");
+  struct Case {
+    const char* what;
+    std::string last;
+    std::string left;
+  } cases[] = {{"a prompt after the last packet", late + "\r\nuser@host:~$ ", "\r\nuser@host:~$ "},
+               {"the prompt alone", "\r\nuser@host:~$ ", "\r\nuser@host:~$ "},
+               {"a packet cut short", late.substr(0, 5) + "$ ", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Receive k;
+    k.s.machine.line_in(kermit_packet('S', 0, peer_init()));
+    k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+    uint32_t start = k.s.machine.tick_count();
+    k.s.machine.key(keys::kEsc, start + 40);
+    k.s.machine.line_in(late, start + 50);
+    k.s.machine.line_in(c.last, start + 53);
+    TransferOutcome out = k.outcome();
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    std::string left;
+    while (!k.s.ctx.serial.ring.empty()) left += static_cast<char>(k.s.ctx.serial.ring.pop());
+    EXPECT_EQ(left, c.left);
+  }
+}
+
 // C-Kermit empties its input before each packet it sends: an E that comes
 // right behind ORN's ACK is thrown away and it goes on with the file.
 // Here the sender answers a tick later, empties its input as it does, and

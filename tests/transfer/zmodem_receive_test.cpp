@@ -9,6 +9,7 @@
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "ui/screen.h"
 
@@ -311,6 +312,53 @@ TEST_F(Receive, KeysCancelAndAClosedLineEndsTheReceive) {
     std::string sent = s.sent();
     EXPECT_EQ(sent.find(cancel) != std::string::npos, c.key != 0);
     EXPECT_EQ(s.ctx.serial.ring.count(), 0);
+  }
+}
+
+// sz answers a cancel with its own cancel run and closes its subpacket;
+// the shell's prompt follows at once.  The prompt is the terminal's, the
+// rest is dropped, and a capture sees every byte once.
+TEST_F(Receive, ACancelAtAShellPromptLeavesTheShellsTextForTheTerminal) {
+  const std::string prompt = "\x1b[?2004huser@host:~$ ";
+  Wire closed;
+  closed.crc32 = true;
+  closed.data(std::string(20, '\x18'), ZCRCE);
+  struct Case {
+    const char* what;
+    std::string last;  // the sender's last bytes after its cancel run
+    std::string left;
+  } cases[] = {{"a prompt after the stream", closed.bytes + prompt, prompt},
+               {"the stream alone", closed.bytes, ""},
+               {"no end of the stream", std::string(200, '\x93') + prompt, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("PART.BIN");
+    Wire w;
+    w.crc32 = true;
+    w.file("part.bin", "40000 0 644");
+    w.bin(ZDATA, 0).data(std::string(1024, 'p'), ZCRCG);
+    Wire flight;
+    flight.crc32 = true;
+    flight.data(std::string(1024, '\x18'), ZCRCG);
+    std::string line = w.bytes,
+                rest = flight.bytes + std::string(10, '\x18') + std::string(10, '\b') + c.last;
+    uint32_t at = now() + 2 * 18;
+    s.machine.line_in(line, now() + 1);
+    s.machine.key(keys::kEsc, at);
+    s.machine.line_in(rest, at + 3);
+    std::string tapped;
+    RxTap tap{[](void* arg, const uint8_t* d, size_t n) {
+                static_cast<std::string*>(arg)->append(reinterpret_cast<const char*>(d), n);
+              },
+              &tapped};
+    comm_set_tap(s.ctx, tap);
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    std::string left;
+    while (!s.ctx.serial.ring.empty()) left += static_cast<char>(comm_read_byte(s.ctx));
+    comm_set_tap(s.ctx, RxTap{});
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(tapped, line + rest) << "every byte reaches a capture once";
   }
 }
 

@@ -205,8 +205,8 @@ TEST_F(Send, KeysCancelAndAClosedLineEndsTheStream) {
     uint32_t at = t + 2;
     if (c.key) {
       s.machine.key(c.key, at);
-      // The receiver's chatter goes on after the cancel; none of it may stay.
-      for (uint32_t i = 1; i <= 4; ++i) s.machine.line_in("noise", at + 4 * i);
+      // The receiver's headers go on after the cancel; none of them may stay.
+      for (uint32_t i = 1; i <= 4; ++i) s.machine.line_in(Wire{}.hex(ZRPOS, 0).bytes, at + 4 * i);
     } else {
       s.machine.line_close(at);
     }

@@ -4,6 +4,7 @@
 #include "core/context.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_engine.h"
+#include "transfer/kermit/kermit_tail.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
@@ -25,7 +26,7 @@ char session_ended(Engine& e, int why) {
     panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Cancelled");
     if (e.spoken) await_peer_packet(e, 18);
     kermit_error(e, "Cancelled");
-    e.session.drain();
+    e.session.drain(text_after_packets);
   } else if (why == xfer::kLineClosed) {
     panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Line Closed");
   }

@@ -14,6 +14,7 @@
 #include "transfer/panel.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
+#include "transfer/zmodem/zm_tail.h"
 
 namespace orn::zm {
 
@@ -367,7 +368,9 @@ void zm_finish(Layer& z, bool failed) {
   switch (s.ended()) {
     case xfer::kCancelled:
       send_cancel(z);
-      s.drain();
+      s.drain([&z](const uint8_t* d, size_t n) {
+        return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
+      });
       zm_message(z, "Cancelled");
       break;
     case xfer::kLineClosed:
