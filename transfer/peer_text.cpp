@@ -43,4 +43,15 @@ bool is_terminal_text(const uint8_t* data, size_t n) {
   return true;
 }
 
+size_t text_tail_start(const uint8_t* data, size_t n) {
+  constexpr size_t kLongest = 512;
+  size_t from = n > kLongest ? n - kLongest : 0;
+  for (size_t p = from; p < n; ++p) {
+    uint8_t b = data[p];
+    if (b != ascii::kEsc && b != ascii::kCr && b != ascii::kLf) continue;
+    if (is_terminal_text(data + p, n - p)) return p;
+  }
+  return n;
+}
+
 }  // namespace orn

@@ -78,7 +78,7 @@ size_t TransferSession::take_waiting(uint8_t* out, size_t n) {
   return got;
 }
 
-void TransferSession::drain(uint32_t quiet, uint32_t limit) { drain({}, quiet, limit); }
+void TransferSession::drain(uint32_t quiet, uint32_t limit) { drain({}, quiet, limit, {}); }
 
 namespace {
 
@@ -89,7 +89,8 @@ constexpr size_t kTextWindow = 16 * 1024;
 
 }  // namespace
 
-void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit) {
+void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit,
+                            const PeerRun& on_run) {
   // The bytes pass the tap (a capture) here, each once: the protocol's as
   // they are dropped, the peer's text when the terminal takes it.
   const RxTap tap = ctx.serial.tap;
@@ -104,6 +105,7 @@ void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uin
     const uint8_t* run = nullptr;
     while (size_t n = comm_peek_run(ctx, &run, kRingSize)) {
       recent.insert(recent.end(), run, run + n);
+      if (on_run) on_run(run, n);
       comm_take_run(ctx, n);
     }
     if (recent.size() > 2 * kTextWindow) {
@@ -120,8 +122,11 @@ void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uin
     }
   }
   size_t at = recent.size();
-  if (went_quiet && text_start) at = text_start(recent.data(), recent.size());
-  if (!is_terminal_text(recent.data() + at, recent.size() - at)) at = recent.size();
+  if (went_quiet && text_start) {
+    at = text_start(recent.data(), recent.size());
+    if (at > recent.size() || !is_terminal_text(recent.data() + at, recent.size() - at))
+      at = text_tail_start(recent.data(), recent.size());
+  }
   pass(recent.data(), at);
   comm_set_tap(ctx, tap);
   for (size_t i = at; i < recent.size(); ++i) comm_echo_local(ctx, recent[i]);

@@ -56,7 +56,10 @@ class TransferSession {
   // The same, but the text after the protocol's last bytes, which
   // `text_start` finds (a shell's prompt once the peer has gone), is left
   // for the terminal.  Nothing is left when the line never went quiet.
-  void drain(const PeerTextStart& text_start, uint32_t quiet = 18, uint32_t limit = 18 * 10);
+  // `on_run` sees each run as it comes (to answer a peer that missed the
+  // cancel).
+  void drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit,
+             const PeerRun& on_run);
 
   // A login script runs it: the panel stays silent.
   bool silent() const;

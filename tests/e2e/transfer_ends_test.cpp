@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +54,72 @@ TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
   }
   EXPECT_LT(fs::file_size(dir / "in" / "BIG.BIN"), 300UL << 20) << "stopped mid-file";
   fs::remove_all(dir);
+}
+
+// Esc in the middle of a file, with the sender at a shell prompt: the
+// panel says "Cancelled", the sender stops, nothing of its stream reaches
+// the terminal or the shell, and the shell's next prompt is shown.
+TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
+  struct Case {
+    const char* protocol;
+    const char* sender;  // typed at the prompt; %s is the file
+    const char* start;   // keys that start ORN's receive ("" : it starts by itself)
+  } cases[] = {{"ZMODEM", "sz %s", ""}, {"Kermit", "kermit -s %s", "M-f Down Enter b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.protocol);
+    char tmpl[] = "/tmp/orn_e2e_cancel_XXXXXX";
+    fs::path dir = ::mkdtemp(tmpl);
+    fs::create_directory(dir / "in");
+    std::ofstream(dir / "big.bin").close();
+    fs::resize_file(dir / "big.bin", 300L << 20);
+    std::ofstream(dir / "host.sh") << "PS1='PROMPT> ' exec bash --norc --noprofile -i\n";
+    {
+      test::Tmux t("cd " + (dir / "in").string() + " && exec " + ORN_BINARY + " --com1 'exec:sh " +
+                   (dir / "host.sh").string() + "'");
+      ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
+      t.keys("Enter");
+      ASSERT_TRUE(t.wait_for("PROMPT>")) << t.capture();
+      char command[200];
+      std::snprintf(command, sizeof command, c.sender, (dir / "big.bin").c_str());
+      t.type(command);
+      t.keys("Enter");
+      if (*c.start) {
+        ASSERT_TRUE(t.wait_for("RECEIVE")) << t.capture();
+        t.keys(c.start);
+      }
+      bool flowing = false;
+      for (int i = 0; i < 300 && !flowing; ++i) {
+        std::string s = t.capture();
+        flowing = s.find("Host to PC") != std::string::npos &&
+                  s.find("Progress:") != std::string::npos && s.find(" left") != std::string::npos;
+        if (!flowing) ::usleep(100 * 1000);
+      }
+      ASSERT_TRUE(flowing) << t.capture();
+      t.keys("Escape");
+      ASSERT_TRUE(t.wait_for("Failed. Press Any Key")) << t.capture();
+      EXPECT_NE(t.capture().find("Cancelled"), std::string::npos) << t.capture();
+      t.keys("Enter");
+      // The prompt after the command line is the shell's next one.
+      auto prompts = [](const std::string& s) {
+        int n = 0;
+        for (size_t at = s.find("PROMPT>"); at != std::string::npos; at = s.find("PROMPT>", at + 1))
+          ++n;
+        return n;
+      };
+      EXPECT_TRUE(t.wait_until([&](const std::string& s) { return prompts(s) >= 2; }, 10))
+          << t.capture();
+      t.type("echo back-$((40+2))");
+      t.keys("Enter");
+      EXPECT_TRUE(t.wait_for("back-42")) << t.capture();
+      std::string screen = t.capture();
+      EXPECT_EQ(screen.find("not found"), std::string::npos) << screen;
+      t.keys("M-x");
+      ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
+      t.keys("e");
+    }
+    EXPECT_LT(fs::file_size(dir / "in" / "BIG.BIN"), 300UL << 20) << "stopped mid-file";
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -303,15 +303,20 @@ TEST(KermitReceive, EscAndCtrlXCancelWithAnErrorPacketAndADrain) {
     TransferOutcome out = k.outcome();
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(out.ended, xfer::kCancelled);
+    // It answers the first late packet: the sender is then reading; each
+    // later one, which the sender sent before it read the E, gets it again
+    // (a few times at most).
     auto errors = k.of_type('E');
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0]->data, "Cancelled");
-    // It answers the first late packet: the sender is then reading.
+    ASSERT_GE(errors.size(), 1u);
+    EXPECT_LE(errors.size(), 6u);
+    for (const SeenPacket* e : errors) EXPECT_EQ(e->data, "Cancelled");
     EXPECT_GE(errors[0]->at - start, 50u);
     EXPECT_LT(errors[0]->at - start, 52u);
     EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
     // Nothing of the late packets is left for the terminal.
-    EXPECT_TRUE(k.s.ctx.serial.ring.empty());
+    std::string left;
+    while (!k.s.ctx.serial.ring.empty()) left += static_cast<char>(k.s.ctx.serial.ring.pop());
+    EXPECT_EQ(left, "");
   }
 }
 

@@ -1,6 +1,8 @@
 // The Kermit sender against a scripted receiver on the test machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/key_codes.h"
 #include "tests/transfer/kermit_peer.h"
 #include "transfer/transfer_session.h"
@@ -268,6 +270,57 @@ TEST(KermitSend, EscAndCtrlXCancelWithAnErrorPacket) {
     auto errors = k.of_type('E');
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->data, "Cancelled");
+    EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
+  }
+}
+
+// A receiver that empties its input before each ACK (as C-Kermit does)
+// throws away an E that arrives while it turns from our packet to its
+// answer; the E must answer its ACK to be read.  The key falls at each
+// moment of a packet's round trip.
+TEST(KermitSend, ACancelReachesAReceiverThatEmptiesItsInputBeforeEachAck) {
+  for (uint32_t key_at = 20; key_at < 26; ++key_at) {
+    SCOPED_TRACE(key_at);
+    Send k;
+    std::string body;
+    for (int i = 0; i < 20000; ++i) body += static_cast<char>('a' + i % 26);
+    write_file(k.path("big.bin"), body);
+    k.peer.init = peer_init('Y', '1', 94, 0);
+    k.peer.start(k);
+    auto receiver = k.answer;
+    bool heard = false;
+    // From reading our packet to sending its ACK two ticks later the
+    // receiver is busy; what we send meanwhile is emptied away.
+    uint32_t busy_until = 0;
+    size_t emptied = 0;  // what we had sent by the receiver's last look while busy
+    k.s.machine.on_wait = [&] {
+      if (busy_until) {
+        if (k.s.machine.tick_count() < busy_until) {
+          emptied = k.s.machine.line_out().size();
+          return;
+        }
+        k.read_upto = std::max(k.read_upto, emptied);
+        busy_until = 0;
+      }
+      k.pump();
+    };
+    k.answer = [&](const SeenPacket& p) -> std::string {
+      if (heard) return {};
+      if (p.type == 'E') {
+        heard = true;
+        return {};
+      }
+      std::string ack = receiver(p);
+      if (ack.empty()) return {};
+      k.read_upto = emptied = k.s.machine.line_out().size();
+      busy_until = k.s.machine.tick_count() + 2;
+      k.s.machine.line_in(ack, busy_until);
+      return {};
+    };
+    k.s.machine.key(keys::kEsc, k.s.machine.tick_count() + key_at);
+    TransferOutcome out = k.outcome(3, "big.bin");
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    EXPECT_TRUE(heard) << "the receiver never read the E";
     EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
   }
 }

@@ -17,8 +17,10 @@ using namespace std::string_literals;
 
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
+// What the finder leaves as text; "?" when it cannot tell.
 std::string zmodem_text(const std::string& s, bool crc32, bool sends_data = true) {
-  return s.substr(zm::text_after_stream(bytes(s), s.size(), crc32, sends_data));
+  size_t at = zm::text_after_stream(bytes(s), s.size(), crc32, sends_data);
+  return at == kNoUnitEnd ? "?" : s.substr(at);
 }
 
 const std::string kCancelRun = std::string(10, '\x18') + std::string(10, '\b');
@@ -46,14 +48,14 @@ TEST(PeerText, ZmodemStreamEndsAfterItsLastUnit) {
        "C\x0a\x00\x00\x00\x00\x18\x41\x02\x03\x04"s +
            kPrompt,
        true, kPrompt},
-      {"the cancel run alone", kCancelRun + kPrompt, true, kPrompt},
-      {"cut inside a CRC", kCancelRun + "\x18h\xe7\x01", true, ""},
+      {"the cancel run alone", kCancelRun + kPrompt, true, "?"},
+      {"cut inside a CRC", kCancelRun + "\x18h\xe7\x01", true, "?"},
       {"data after an escaped byte",
        "\x18h\x01\x02\x03\x04"
        "ab\x18\x4d"
        "cd",
-       true, ""},
-      {"no frame at all", "plain data", true, ""},
+       true, "?"},
+      {"no frame at all", "plain data", true, "?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +63,7 @@ TEST(PeerText, ZmodemStreamEndsAfterItsLastUnit) {
   }
   // A receiver sends only headers: after the last one, all is text.
   EXPECT_EQ(zmodem_text("$ ", false, false), "$ ");
+  EXPECT_EQ(zmodem_text(kCancelRun + "$ ", false, false), "$ ");
   EXPECT_EQ(zmodem_text("**\x18"
                         "B0800000000022d\r\n$ ",
                         false, false),
@@ -77,13 +80,29 @@ TEST(PeerText, KermitPacketsEndAfterTheLastWholeOne) {
   } cases[] = {
       {"a prompt after packets", d + longer + "\r\n$ ", "\r\n$ "},
       {"nothing after", d + d, ""},
-      {"the last packet cut short", d + longer.substr(0, 40), ""},
+      {"the last packet cut short", d + longer.substr(0, 40), "?"},
       {"text without a packet", "\r\n$ ", "\r\n$ "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     size_t at = kermit::text_after_packets(bytes(c.drained), c.drained.size());
-    EXPECT_EQ(c.drained.substr(at), c.text);
+    EXPECT_EQ(at == kNoUnitEnd ? "?" : c.drained.substr(at), c.text);
+  }
+}
+
+TEST(PeerText, AStreamCutShortLeavesOnlyAPromptAtItsEnd) {
+  struct Case {
+    const char* what;
+    std::string drained;
+    std::string text;
+  } cases[] = {{"binary, then a prompt", "\x93\x01\xfe" + kPrompt, kPrompt},
+               {"binary, then a line and a prompt", "\x93\x01\r\n$ ", "\r\n$ "},
+               {"text data running into a prompt", std::string(600, 't') + "\r\n$ ", "\r\n$ "},
+               {"a long text at the end", "\x01\r" + std::string(600, 't'), ""},
+               {"a prompt without a line end", "\x93\x01$ ", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.drained.substr(text_tail_start(bytes(c.drained), c.drained.size())), c.text);
   }
 }
 

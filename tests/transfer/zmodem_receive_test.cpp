@@ -329,7 +329,8 @@ TEST_F(Receive, ACancelAtAShellPromptLeavesTheShellsTextForTheTerminal) {
     std::string left;
   } cases[] = {{"a prompt after the stream", closed.bytes + prompt, prompt},
                {"the stream alone", closed.bytes, ""},
-               {"no end of the stream", std::string(200, '\x93') + prompt, ""}};
+               {"cut inside a subpacket", std::string(200, '\x93') + prompt, prompt},
+               {"cut inside a subpacket of text", std::string(200, 't') + prompt, prompt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("PART.BIN");

@@ -15,7 +15,7 @@ size_t text_after_packets(const uint8_t* d, size_t n) {
   // The drain starts where a packet ended, so with no packet after it
   // all of it is the peer's text.
   if (mark == n) return 0;
-  if (mark + 1 >= n) return n;
+  if (mark + 1 >= n) return kNoUnitEnd;
   // LEN counts what follows it; a blank LEN marks a long packet, whose
   // length follows in two digits and a header check.
   int len = d[mark + 1] - ascii::kSpace;
@@ -26,9 +26,9 @@ size_t text_after_packets(const uint8_t* d, size_t n) {
              d[mark + 5] >= ascii::kSpace) {
     end = mark + 7 + (d[mark + 4] - ascii::kSpace) * 95 + (d[mark + 5] - ascii::kSpace);
   } else {
-    return n;
+    return kNoUnitEnd;
   }
-  if (end > n) return n;
+  if (end > n) return kNoUnitEnd;
   if (end < n && d[end] == ascii::kCr) ++end;
   return end;
 }

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transfer/peer_text.h"
+
 namespace orn::kermit {
 
 // The offset just past the last whole packet in `data` (and the CR that
-// ends it); 0 when there is no packet, `n` when the last is cut short.
+// ends it); 0 when there is no packet, kNoUnitEnd when the last is cut
+// short.
 // `data` must start where a packet ended.
 size_t text_after_packets(const uint8_t* data, size_t n);
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/kermit/kermit_tail.h"
@@ -15,6 +16,11 @@ namespace kermit {
 
 namespace {
 
+// After a cancel: the E again for at most this many packets, and the
+// line quiet for longer than a peer's usual retry before it is over.
+constexpr int kCancelRepeats = 5;
+constexpr uint32_t kCancelQuiet = 3 * 18, kCancelLimit = 15 * 18;
+
 // A cancel tells the peer in an E packet, so it stops at once instead of
 // retrying, and drops what it still sends; a closed line or the program's
 // end stops without a word on the line.  The E answers the peer's next
@@ -26,7 +32,22 @@ char session_ended(Engine& e, int why) {
     panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Cancelled");
     if (e.spoken) await_peer_packet(e, 18);
     kermit_error(e, "Cancelled");
-    e.session.drain(text_after_packets);
+    // A peer that still missed it sends its packet again after its own
+    // time-out: each whole packet it sends gets the E again, at once.
+    int again = 0;
+    bool in_packet = false;
+    auto answer = [&](const uint8_t* d, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        uint8_t b = d[i] & 0x7F;
+        if (b == kMark) {
+          in_packet = true;
+        } else if (in_packet && (b == ascii::kCr || b == e.peer.eol)) {
+          in_packet = false;
+          if (again++ < kCancelRepeats) kermit_error(e, "Cancelled");
+        }
+      }
+    };
+    e.session.drain(text_after_packets, kCancelQuiet, kCancelLimit, answer);
   } else if (why == xfer::kLineClosed) {
     panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Line Closed");
   }

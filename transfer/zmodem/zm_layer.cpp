@@ -368,9 +368,11 @@ void zm_finish(Layer& z, bool failed) {
   switch (s.ended()) {
     case xfer::kCancelled:
       send_cancel(z);
-      s.drain([&z](const uint8_t* d, size_t n) {
-        return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
-      });
+      s.drain(
+          [&z](const uint8_t* d, size_t n) {
+            return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
+          },
+          18, 18 * 10, {});
       zm_message(z, "Cancelled");
       break;
     case xfer::kLineClosed:

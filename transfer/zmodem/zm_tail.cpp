@@ -32,11 +32,11 @@ bool skip_hex_header(const uint8_t* d, size_t n, size_t& at) {
 }  // namespace
 
 size_t text_after_stream(const uint8_t* d, size_t n, bool crc32, bool sends_data) {
-  size_t end = sends_data ? n : 0;
+  size_t end = sends_data ? kNoUnitEnd : 0;
   size_t at = 0;
   while (at < n) {
     if (d[at++] != ZDLE) continue;
-    if (at >= n) return n;
+    if (at >= n) return kNoUnitEnd;
     uint8_t kind = d[at++];
     bool whole = true;
     if (kind >= ZCRCE && kind <= ZCRCW) {
@@ -46,18 +46,19 @@ size_t text_after_stream(const uint8_t* d, size_t n, bool crc32, bool sends_data
       whole = skip_escaped(d, n, at, kind == ZBIN ? 7 : 9);
     } else if (kind == ZHEX) {
       whole = skip_hex_header(d, n, at);
-    } else if (kind == ZDLE) {
-      --at;  // a cancel run: each CAN may start the next unit
-    } else if (kind == ascii::kBs || kind == ascii::kDel) {
-      // The backspaces after a cancel run.
-      while (at < n && (d[at] == ascii::kBs || d[at] == ascii::kDel)) ++at;
+    } else if (kind == ZDLE || kind == ascii::kBs || kind == ascii::kDel) {
+      // A cancel run and its backspaces.  A data sender's run may cut a
+      // subpacket that goes on, so only a header peer's run is an end.
+      if (kind == ZDLE) --at;
+      while (kind != ZDLE && at < n && (d[at] == ascii::kBs || d[at] == ascii::kDel)) ++at;
+      if (sends_data) continue;
     } else {
       // An escaped data byte: the subpacket goes on, so what follows is
       // data until its end comes.
-      end = n;
+      end = kNoUnitEnd;
       continue;
     }
-    if (!whole) return n;
+    if (!whole) return kNoUnitEnd;
     end = at;
   }
   return end;
