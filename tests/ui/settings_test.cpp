@@ -242,7 +242,7 @@ TEST_F(MakeConfigFile, EscInATextSavesNothingAndAFailedSaveSaysSo) {
   std::string shown;
   s.machine.on_wait = [&] {
     for (int r = 5; r <= 11; ++r)
-      if (s.machine.row_text(r).find("Unable to open config file!") != std::string::npos)
+      if (s.machine.row_text(r).find("Unable to save BUSY.VT: a directory") != std::string::npos)
         shown = "yes";
   };
   press(s.machine, {kTab, kTab, kTab, kTab, kEsc, 'y', ' '});
