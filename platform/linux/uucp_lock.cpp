@@ -31,8 +31,9 @@ bool ascii_pid(const char* buf, ssize_t n, long& pid) {
   ssize_t i = 0;
   while (i < n && buf[i] == ' ') ++i;
   ssize_t digits = i;
+  if (i < n && buf[i] == '-') ++i;  // a nonsense PID, still of the form: stale
   while (i < n && buf[i] >= '0' && buf[i] <= '9') ++i;
-  if (i == digits || (i < n && !(buf[i] == '\n' && i + 1 == n))) return false;
+  if (i == digits || buf[i - 1] == '-' || (i < n && !(buf[i] == '\n' && i + 1 == n))) return false;
   pid = std::strtol(buf + digits, nullptr, 10);
   return true;
 }
