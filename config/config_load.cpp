@@ -120,7 +120,8 @@ void apply_line_spec(Context& ctx) {
 void refuse_screen_named_login(Context& ctx) {
   char* login = ctx.settings.login_file;
   if (!login[0] || !names_session_screen(login, ctx.config_path)) return;
-  message_box(ctx, (std::string("LOGIN=") + login + " is the session screen's name: not used").c_str());
+  message_box(ctx,
+              (std::string("LOGIN=") + login + " is the session screen's name: not used").c_str());
   login[0] = 0;
 }
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/context.h"
 #include "config/session_screen_name.h"
+#include "core/context.h"
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
 #include "dialer/phone_entry.h"

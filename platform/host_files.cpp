@@ -130,7 +130,7 @@ std::string too_big(const OwnFileRow& row) {
 }  // namespace
 
 std::FILE* open_regular_file(const std::string& path, bool follow_links, std::string* why) {
-  struct stat st{};
+  struct stat st {};
   int fd = open_regular_fd(path, follow_links, st, why);
   return fd < 0 ? nullptr : stream_or_close(fd, "rb");
 }
@@ -138,7 +138,7 @@ std::FILE* open_regular_file(const std::string& path, bool follow_links, std::st
 size_t own_file_limit(OwnFile kind) { return own_row(kind).limit; }
 
 std::FILE* open_own_file(const std::string& path, OwnFile kind, std::string* why) {
-  struct stat st{};
+  struct stat st {};
   int fd = open_regular_fd(path, false, st, why);
   if (fd < 0) return nullptr;
   if (static_cast<unsigned long long>(st.st_size) > own_row(kind).limit) {
@@ -177,7 +177,7 @@ std::FILE* open_for_writing(const std::string& path, WriteMode mode, std::string
     return nullptr;
   }
   // Emptied only once it is known to be a regular file.
-  struct stat st{};
+  struct stat st {};
   if (!regular(fd, st)) {
     const char* kind = kind_words(st.st_mode);
     tell(why, kind ? kind : "not a file");

@@ -52,7 +52,9 @@ LockContent read_lock(const std::string& path) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = read(fd, buf, sizeof buf);
   close(fd);
   if (!S_ISREG(st.st_mode)) {
-    c.foreign = S_ISFIFO(st.st_mode) ? "a FIFO" : S_ISDIR(st.st_mode) ? "a directory" : "not a file";
+    c.foreign = S_ISFIFO(st.st_mode)  ? "a FIFO"
+                : S_ISDIR(st.st_mode) ? "a directory"
+                                      : "not a file";
   } else if (n == 4 && !ascii_pid(buf, n, c.pid)) {
     int bin;
     std::memcpy(&bin, buf, 4);
