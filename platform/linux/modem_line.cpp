@@ -187,11 +187,12 @@ class ModemLine : public LineEndpoint {
     std::string text, why;
     const char* path = std::getenv("ORN_MODEM_DIRECTORY");
     bool have = path && *path && read_own_file(path, OwnFile::kPhoneDirectory, text, &why);
+    target_ = find_modem_target(number, have ? &text : nullptr);
     // A directory that is there but refused (a FIFO, /dev/zero, a huge
     // file) is as good as none; a verbose modem says why.
-    if (!have && path && *path && file_exists(path) && cfg_.verbose && !cfg_.quiet)
+    bool refused = !have && path && *path && file_exists(path);
+    if (refused && target_.kind == ModemTarget::kNoDirectory && cfg_.verbose && !cfg_.quiet)
       out_ += std::string{cfg_.cr(), cfg_.lf()} + "DIRECTORY " + path + ": " + why;
-    target_ = find_modem_target(number, have ? &text : nullptr);
     switch (target_.kind) {
       case ModemTarget::kBad:
         return reply(ModemResult::kError);
