@@ -30,9 +30,11 @@ std::string joined(const std::vector<std::string>& v) {
 TEST_F(Load, ListMatchesAnyCaseSortsAndKeepsTwenty) {
   for (const char* n : {"b.vt", "A.VT", "c.Vt", "notes.txt", "vt", ".vt", "x.vtx"}) write(n, "");
   fs::create_directory("dir.vt");
+  fs::create_symlink("A.VT", "link.vt");  // a load would refuse it
   test::Session s;
   list_configuration_files(s.ctx);
   EXPECT_EQ(joined(s.ctx.config.files), "A.VT b.vt c.Vt ");
+  fs::remove("link.vt");
   EXPECT_FALSE(s.ctx.config.files_in_vtdir);
 
   for (int i = 0; i < 21; ++i) write("h" + std::to_string(100 + i) + ".vt", "");

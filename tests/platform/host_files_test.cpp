@@ -397,6 +397,8 @@ TEST(HostDir, ListingKeepsSortedRegularFilesThatMatch) {
   std::optional<std::vector<std::string>> names = list_directory(s.dir, "*.VT");
   ASSERT_TRUE(names);
   EXPECT_EQ(*names, (std::vector<std::string>{"FOO.VT", "bar.vt", "link.vt"}));
+  EXPECT_EQ(*list_directory(s.dir, "*.VT", false), (std::vector<std::string>{"FOO.VT", "bar.vt"}))
+      << "links left out";
 
   ASSERT_TRUE(list_directory(s.dir, "*.NONE"));
   EXPECT_TRUE(list_directory(s.dir, "*.NONE")->empty()) << "nothing matched is not an error";
