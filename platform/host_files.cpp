@@ -213,8 +213,14 @@ bool truncate_file(std::FILE* f, long length) {
 
 bool replace_file(const std::string& path, const void* data, size_t n, std::string* why) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+  bool there = ::lstat(path.c_str(), &st) == 0;
+  if (there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     tell(why, kind_words(st.st_mode) ? kind_words(st.st_mode) : "not a file");
+    return false;
+  }
+  // A rename would pass over a file its owner made read-only.
+  if (there && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0) {
+    tell(why, std::strerror(errno));
     return false;
   }
   size_t slash = path.rfind('/');

@@ -62,8 +62,9 @@ bool truncate_file(std::FILE* f, long length);
 // Writes `path` whole or not at all: a temporary file in the same directory
 // is written, synced and renamed over it, so a link under the name is
 // replaced itself instead of the file it points at.  A replaced file keeps
-// its mode.  A FIFO, device or directory under the name is left alone, and
-// a failed write (a full disk) leaves the old file and no temporary.
+// its mode.  A FIFO, device or directory under the name is left alone, so
+// is a file the user may not write, and a failed write (a full disk)
+// leaves the old file and no temporary.
 bool replace_file(const std::string& path, const void* data, size_t n, std::string* why = nullptr);
 
 // Removes `path` only when it is a regular file.

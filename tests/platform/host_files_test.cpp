@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -259,6 +260,29 @@ TEST(HostFiles, ReplaceWritesWholeOrLeavesTheNameAlone) {
     for (auto& e : fs::directory_iterator(s.dir))
       EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0), std::string::npos);
   }
+}
+
+// The rename would pass over a file's own mode: one its user may not
+// write is not replaced.  Run as another user, since root may write all.
+TEST(HostFiles, ReplaceLeavesAReadOnlyFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  Scratch s;
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown(s.dir.c_str(), kNobody, kNobody), 0);
+  s.write("KEEP", "old");
+  ASSERT_EQ(::chown(s.path("KEEP").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(s.path("KEEP").c_str(), 0444), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::string why;
+    bool refused = ::setuid(kNobody) == 0 && !replace_file(s.path("KEEP"), "new", 3, &why) &&
+                   why == "Permission denied";
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(s.read("KEEP"), "old");
 }
 
 TEST(HostFiles, AFullDiskSaysSoAndKeepsTheOldFile) {
