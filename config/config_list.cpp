@@ -1,7 +1,7 @@
 // The file list: names ending in ".VT" whatever their case, regular files
-// only.  Directory order means nothing on Linux, so all matches are sorted
-// and the first 20 kept; names too long for config_path are left out, as
-// they could not be opened through it.
+// only, and no links, which a load would refuse.  Directory order means nothing on Linux, so all
+// matches are sorted and the first 20 kept; names too long for config_path are left out, as they
+// could not be opened through it.
 #include <algorithm>
 
 #include "config/config_load.h"
@@ -16,7 +16,7 @@ namespace {
 // The matching names of `dir` that fit after `prefix` in config_path.
 // False when the directory cannot be read.
 bool scan(const std::string& dir, size_t prefix, std::vector<std::string>& out) {
-  auto names = list_directory(dir, "*.VT");
+  auto names = list_directory(dir, "*.VT", false);
   if (!names) return false;
   constexpr size_t kPathChars = sizeof(Context::config_path) - 1;
   for (std::string& name : *names)

@@ -5,6 +5,7 @@
 
 #include "config/config_file.h"
 #include "config/config_state.h"
+#include "config/session_screen_name.h"
 #include "core/context.h"
 #include "platform/host_files.h"
 #include "platform/line_kinds.h"
@@ -22,20 +23,9 @@ namespace orn {
 
 namespace {
 
-// Far more than any configuration; a bigger file is read this far.
-constexpr size_t kMaxFileBytes = 1 << 20;
-
-// False for anything but a readable regular file.
-bool read_file(Context& ctx, std::string& text) {
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(ctx.config_path));
-  if (!f) return false;
-  char buf[4096];
-  size_t n;
-  while (text.size() < kMaxFileBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+// False for anything but a readable regular file of a configuration's size.
+bool read_file(Context& ctx, std::string& text, std::string& why) {
+  return read_own_file(ctx.plat.dos_path(ctx.config_path), OwnFile::kConfiguration, text, &why);
 }
 
 // A path that does not fit config_path is not cut: a cut path could name
@@ -46,13 +36,14 @@ bool set_path(Context& ctx, const std::string& path) {
   return true;
 }
 
-void error_window(Context& ctx) {
+void error_window(Context& ctx, const std::string& why) {
   bool colour = colour_display(ctx);
   set_colour(ctx, colour ? 15 : 0, colour ? 4 : 7);
   int w = win_open(ctx, 7, 8, 13, 72, 0);
   char line[64];
   std::snprintf(line, sizeof line, "Error Opening %-30.30s", ctx.config_path);
   write_text_at(ctx, 9, 13, line);
+  write_text_at(ctx, 10, 13, why.substr(0, 56).c_str());
   write_text_at(ctx, 11, 13, "Previous Settings Not Changed!");
   pause_quarters(ctx, 8);
   if (w >= 0) win_close(ctx, w);
@@ -124,6 +115,16 @@ void apply_line_spec(Context& ctx) {
   message_box(ctx, text.c_str());
 }
 
+// A login file under the session screen's name would be painted as the
+// screen at the next start, replaced by Suspend and removed at Exit.
+void refuse_screen_named_login(Context& ctx) {
+  char* login = ctx.settings.login_file;
+  if (!login[0] || !names_session_screen(login, ctx.config_path)) return;
+  message_box(ctx,
+              (std::string("LOGIN=") + login + " is the session screen's name: not used").c_str());
+  login[0] = 0;
+}
+
 // Step 6: reset, read, then what waits for the end of the file.
 void read_into_settings(Context& ctx, const std::string& text, int pending_status) {
   SessionSettings& s = ctx.settings;
@@ -140,6 +141,7 @@ void read_into_settings(Context& ctx, const std::string& text, int pending_statu
   if (p.status_line_on != s.status_line_on) draw_status_line(ctx, p.status_line_on);
   if (s.status_line_on) write_label(ctx, label);
   ctx.config.line_spec = p.line_spec;
+  refuse_screen_named_login(ctx);
   apply_line_spec(ctx);
 }
 
@@ -192,11 +194,11 @@ int load_configuration(Context& ctx, int interactive) {
   if (choice == Choice::kCancel) {
     result = 0;
   } else if (choice == Choice::kRead) {
-    std::string text;
-    if (read_file(ctx, text)) {
+    std::string text, why;
+    if (read_file(ctx, text, why)) {
       read_into_settings(ctx, text, pending_status);
     } else {
-      error_window(ctx);
+      error_window(ctx, why);
       // The settings stay those of the previous file, and so does its name.
       if (!starting) std::memcpy(ctx.config_path, previous_path, sizeof previous_path);
       result = starting ? 1 : 0;

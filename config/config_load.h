@@ -17,7 +17,7 @@ struct Context;
 int load_configuration(Context& ctx, int interactive);
 // Writes config_path through a temporary file in the same directory, so a
 // failed write leaves the old file as it was.  False when it cannot.
-bool save_configuration(Context& ctx);
+bool save_configuration(Context& ctx, std::string* why = nullptr);
 // The *.VT files (any case) of the current directory, else of VT_DIR,
 // sorted, at most 20.
 void list_configuration_files(Context& ctx);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "config/session_screen_name.h"
 #include "core/context.h"
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
@@ -300,16 +301,15 @@ void run_login_script(Context& ctx) {
     message_box(ctx, "No Login File Specified!");
     return;
   }
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(name));
-  if (!f) {
-    std::string msg = std::string("Unable to Open ") + name + "!";
-    message_box(ctx, msg.c_str());
+  if (names_session_screen(name, ctx.config_path)) {
+    message_box(ctx, (std::string(name) + " is the session screen's name: not run").c_str());
     return;
   }
-  std::string text;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-  std::fclose(f);
+  std::string text, why;
+  if (!read_own_file(ctx.plat.dos_path(name), OwnFile::kLoginScript, text, &why)) {
+    message_box(ctx, (std::string("Unable to Open ") + name + "! (" + why + ")").c_str());
+    return;
+  }
   run_script_text(ctx, text);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/host_dir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,9 +12,10 @@ namespace orn {
 
 namespace {
 
-bool regular_in(DIR* d, const char* name) {
+bool regular_in(DIR* d, const char* name, bool follow_links) {
   struct stat st;
-  return ::fstatat(::dirfd(d), name, &st, 0) == 0 && S_ISREG(st.st_mode);
+  int flags = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
+  return ::fstatat(::dirfd(d), name, &st, flags) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -41,14 +43,15 @@ bool name_matches(std::string_view pat, std::string_view name) {
 }
 
 std::optional<std::vector<std::string>> list_directory(const std::string& dir,
-                                                       std::string_view pattern) {
+                                                       std::string_view pattern,
+                                                       bool follow_links) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return std::nullopt;
   std::vector<std::string> names;
   while (dirent* e = ::readdir(d)) {
     std::string_view name(e->d_name);
     if (name.empty() || name[0] == '.' || !name_matches(pattern, name)) continue;
-    if (regular_in(d, e->d_name)) names.emplace_back(name);
+    if (regular_in(d, e->d_name, follow_links)) names.emplace_back(name);
   }
   ::closedir(d);
   std::sort(names.begin(), names.end());

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
@@ -46,11 +49,17 @@ bool write_buffer(ToolsState& t) {
   return n == 0 || std::fwrite(t.capture_buffer.get(), 1, n, t.capture_file) == n;
 }
 
-void end_capture(Context& ctx) {
+// After a failed write a file that took nothing is removed: capture made
+// it (or emptied it), and an empty file would look like a capture.
+void end_capture(Context& ctx, bool failed = false) {
   ToolsState& t = ctx.tools;
   comm_set_tap(ctx, RxTap{});
+  std::optional<FileStatus> st;
+  if (t.capture_file && failed) st = file_status(t.capture_file);
   if (t.capture_file) std::fclose(t.capture_file);
+  if (st && st->size == 0) remove_regular_file(t.capture_path);
   t.capture_file = nullptr;
+  t.capture_path.clear();
   t.capture_buffer.reset();
   t.capture_count = 0;
   ctx.capture_on = 0;
@@ -62,7 +71,7 @@ const char* failure_notice(int error) {
 }
 
 void write_failed(Context& ctx, int error) {
-  end_capture(ctx);
+  end_capture(ctx, true);
   ctx.tools.capture_notice = failure_notice(error);
 }
 
@@ -80,8 +89,11 @@ void start_capture(Context& ctx) {
   pause_quarters(ctx, 1);
   window.clear();
   upper_file_name(name);
-  if (const char* failure = capture_open(ctx, ctx.plat.dos_path(name).c_str()))
+  std::string why;
+  if (const char* failure = capture_open(ctx, ctx.plat.dos_path(name).c_str(), &why)) {
+    window.note(12, 10, why.substr(0, 48).c_str());
     window.tell(8, 10, failure);
+  }
   window.close();
   restore_terminal_cursor(ctx, line, col);
 }
@@ -95,7 +107,7 @@ void stop_capture(Context& ctx) {
   ToolsState& t = ctx.tools;
   bool ok = write_buffer(t);
   int error = errno;
-  end_capture(ctx);
+  end_capture(ctx, !ok);
   show_status(ctx, "          ");
   restore_terminal_cursor(ctx, line, col);
   comm_release_host(ctx, kHoldTool);
@@ -107,15 +119,16 @@ void stop_capture(Context& ctx) {
 
 }  // namespace
 
-const char* capture_open(Context& ctx, const char* path) {
+const char* capture_open(Context& ctx, const char* path, std::string* why) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCaptureBufferSize]);
   if (!buffer) return "Unable to Allocate Capture Buffer!";
-  std::FILE* f = path[0] ? open_for_writing(path) : nullptr;
+  std::FILE* f = path[0] ? open_for_writing(path, WriteMode::kReplace, why) : nullptr;
   if (!f) return "Unable to Open Capture File!";
   std::setvbuf(f, nullptr, _IONBF, 0);
   ToolsState& t = ctx.tools;
   t.capture_buffer = std::move(buffer);
   t.capture_file = f;
+  t.capture_path = path;
   t.capture_count = 0;
   ctx.capture_on = 1;
   comm_set_tap(ctx, RxTap{&tap, &ctx});
@@ -147,8 +160,7 @@ void capture_bytes(Context& ctx, const uint8_t* data, size_t n) {
 
 void capture_close(Context& ctx) {
   if (!ctx.capture_on) return;
-  write_buffer(ctx.tools);
-  end_capture(ctx);
+  end_capture(ctx, !write_buffer(ctx.tools));
 }
 
 void capture_report_failure(Context& ctx) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace orn {
 
@@ -14,8 +15,9 @@ struct Context;
 // it is on.
 void capture_toggle(Context& ctx);
 // Starts capture into the host file `path` (emptied or created); on
-// failure returns the message to show and capture stays off.
-const char* capture_open(Context& ctx, const char* path);
+// failure returns the message to show (and `why` the reason) and capture
+// stays off.
+const char* capture_open(Context& ctx, const char* path, std::string* why = nullptr);
 // Appends received bytes; a full buffer goes out in one write.  Nothing
 // happens without a buffer.
 void capture_byte(Context& ctx, uint8_t b);

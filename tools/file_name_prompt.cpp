@@ -46,6 +46,11 @@ void NameWindow::clear() {
   if (ok()) win_clear(ctx_, window_.index());
 }
 
+void NameWindow::note(int row, int col, const char* text) {
+  set_colour(ctx_, fg_, bg_);
+  write_text_at(ctx_, row, col, text);
+}
+
 void NameWindow::tell(int row, int col, const char* text, const char* more, int more_col) {
   set_colour(ctx_, fg_, bg_);
   write_text_at(ctx_, row, col, text);

@@ -25,6 +25,8 @@ class NameWindow {
   bool ask(char (&name)[kFileNameCap]);
   void clear();
   void close() { window_.close(); }
+  // A line of text at (row, col) in the window's colours.
+  void note(int row, int col, const char* text);
   // A message at (row, col), then a wait for any key.
   void tell(int row, int col, const char* text, const char* more = nullptr, int more_col = 0);
 

@@ -28,8 +28,8 @@ HelpReader::~HelpReader() {
   if (file_) std::fclose(file_);
 }
 
-bool HelpReader::open(const std::string& path) {
-  file_ = open_regular_file(path);
+bool HelpReader::open(const std::string& path, std::string* why) {
+  file_ = open_own_file(path, OwnFile::kHelp, why);
   return file_ != nullptr;
 }
 

@@ -27,7 +27,8 @@ class HelpReader {
   HelpReader(const HelpReader&) = delete;
   HelpReader& operator=(const HelpReader&) = delete;
 
-  bool open(const std::string& path);
+  // A regular file of a help file's size, no link at the name; `why` says what else.
+  bool open(const std::string& path, std::string* why = nullptr);
   // Rewinds and reads up to the topic's header; false when it is not there.
   bool find_topic(const char* header);
   void read_page(HelpPage& page);

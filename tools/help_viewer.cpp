@@ -52,7 +52,7 @@ constexpr int kPageTextWidth = 78;
 uint8_t scan_of(KeyCode k) { return k == 0 ? key_scan(keys::kEsc) : key_scan(k); }
 
 bool file_exists(Context& ctx, const std::string& name) {
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(name));
+  std::FILE* f = open_own_file(ctx.plat.dos_path(name), OwnFile::kHelp);
   if (f) std::fclose(f);
   return f != nullptr;
 }
@@ -149,8 +149,11 @@ std::string help_file_path(Context& ctx) { return help_file_path(ctx, installed_
 void help_viewer(Context& ctx, const std::string& installed_dir) {
   int row = ctx.plat.cursor_row(), col = ctx.plat.cursor_col();
   HelpReader reader;
-  if (!reader.open(help_file_path(ctx, installed_dir))) {
-    message_box(ctx, "On-line Help File Not Found!");
+  std::string path = help_file_path(ctx, installed_dir), why;
+  if (!reader.open(path, &why)) {
+    // Only a missing file is "not found"; anything else is named.
+    bool there = orn::file_exists(path);
+    message_box(ctx, there ? ("orn.hlp: " + why).c_str() : "On-line Help File Not Found!");
     ctx.plat.bios_set_cursor(row, col);
     return;
   }

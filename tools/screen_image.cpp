@@ -36,22 +36,19 @@ void screen_image(Context& ctx) {
     return;
   }
   upper_file_name(name);
-  std::FILE* f = name[0] ? open_for_writing(ctx.plat.dos_path(name)) : nullptr;
-  if (!f) {
-    message_box(ctx, "Unable to open file for screen image!");
-    window.close();
-    restore_terminal_cursor(ctx, line, col);
-    return;
-  }
   window.close();
   cursor_show(ctx);
-  // The window is gone: the page holds the terminal's lines again.
-  std::string image = screen_image_bytes(ctx);
-  bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-  written = std::fclose(f) == 0 && written;
+  // The window is gone: the page holds the terminal's lines again.  The
+  // file is written whole or not at all, so a full disk leaves no empty
+  // file, and a link under the name is replaced, not followed.
+  std::string image = screen_image_bytes(ctx), why = "no file name";
+  bool written = name[0] && replace_file(ctx.plat.dos_path(name), image.data(), image.size(), &why);
   cursor_hide(ctx);
   restore_terminal_cursor(ctx, line, col);
-  if (!written) message_box(ctx, "Unable to write screen image!");
+  if (written) return;
+  std::string text = why == "Disk Full" ? "Disk Full: screen image not saved!"
+                                        : "Unable to open file for screen image! (" + why + ")";
+  message_box(ctx, text.c_str());
 }
 
 }  // namespace orn

@@ -145,8 +145,10 @@ void text_upload(Context& ctx) {
   }
   window.clear();
   upper_file_name(name);
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(name));
+  std::string why;
+  std::FILE* f = open_regular_file(ctx.plat.dos_path(name), true, &why);
   if (!f) {
+    window.note(12, 10, why.substr(0, 48).c_str());
     window.tell(8, 10, "Unable to Open File", name, 30);
     window.close();
     restore_terminal_cursor(ctx, line, col);

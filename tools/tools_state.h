@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace orn {
 
@@ -21,6 +22,7 @@ struct ToolsState {
   std::unique_ptr<uint8_t[]> capture_buffer;
   uint16_t capture_count = 0;
   std::FILE* capture_file = nullptr;
+  std::string capture_path;  // the host file, to remove if a failure left it empty
   // A write to the capture file failed (a full disk): the file was closed
   // with what it holds and capture stopped; the main loop shows this.
   const char* capture_notice = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/config_load.h"
+#include "config/session_screen_name.h"
 #include "core/context.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
@@ -63,6 +64,16 @@ void take_file_name(Context& ctx, const char* typed) {
   set_text(ctx.config_path, config_file_name(name).c_str());
 }
 
+// The session screen's name would make Suspend and Exit replace and remove
+// the script: the name is refused and asked again.
+bool screen_named_login(Context& ctx) {
+  char* login = ctx.settings.login_file;
+  if (!login[0] || !names_session_screen(login, ctx.config_path)) return false;
+  message_box(ctx, (std::string(login) + " is the session screen's name: pick another").c_str());
+  login[0] = 0;
+  return true;
+}
+
 // False on Esc.
 bool edit_texts(Context& ctx) {
   MakeRun run{ctx};
@@ -75,6 +86,8 @@ bool edit_texts(Context& ctx) {
   for (const TextField& t : kTexts) {
     char* field = t.field(run);
     if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit)) return false;
+    while (field == ctx.settings.login_file && screen_named_login(ctx))
+      if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit)) return false;
     if (field == run.file_name) {
       take_file_name(ctx, field);
       field = ctx.config_path;
@@ -105,8 +118,9 @@ void make_config_file(Context& ctx) {
   win_close(ctx, w);
   pause_quarters(ctx, 1);
   if (ask_yes_no(ctx, "Save changes on disk (Y/N)") != 'N') {
-    if (!save_configuration(ctx))
-      message_box(ctx, "Unable to open config file!");
+    std::string why;
+    if (!save_configuration(ctx, &why))
+      message_box(ctx, (std::string("Unable to save ") + ctx.config_path + ": " + why).c_str());
     else
       show_session_label(ctx);
   }

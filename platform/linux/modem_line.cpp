@@ -14,10 +14,9 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "platform/host_files.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/lines.h"
 #include "platform/linux/modem_commands.h"
@@ -185,19 +184,15 @@ class ModemLine : public LineEndpoint {
 
   void dial(const std::string& number) {
     end_call();
-    std::string text;
+    std::string text, why;
     const char* path = std::getenv("ORN_MODEM_DIRECTORY");
-    bool have = false;
-    if (path && *path) {
-      std::ifstream in(path);
-      if (in) {
-        std::ostringstream s;
-        s << in.rdbuf();
-        text = s.str();
-        have = true;
-      }
-    }
+    bool have = path && *path && read_own_file(path, OwnFile::kPhoneDirectory, text, &why);
     target_ = find_modem_target(number, have ? &text : nullptr);
+    // A directory that is there but refused (a FIFO, /dev/zero, a huge
+    // file) is as good as none; a verbose modem says why.
+    bool refused = !have && path && *path && file_exists(path);
+    if (refused && target_.kind == ModemTarget::kNoDirectory && cfg_.verbose && !cfg_.quiet)
+      out_ += std::string{cfg_.cr(), cfg_.lf()} + "DIRECTORY " + path + ": " + why;
     switch (target_.kind) {
       case ModemTarget::kBad:
         return reply(ModemResult::kError);

@@ -17,26 +17,55 @@ namespace orn::linuxhost {
 
 namespace {
 
-// The PID in a lock file: ASCII (possibly space-padded) or, from very old
-// programs, a binary int.  0 when unreadable.
-long read_lock_pid(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return 0;
+// What a lock file holds: its owner's PID, as ASCII (possibly space-padded)
+// or, from very old programs, a binary int.  Anything else under the name
+// (a FIFO, a link, a file of another form) is `foreign`: reported, never
+// waited on nor taken over.
+struct LockContent {
+  bool gone = false;
+  long pid = 0;
+  std::string foreign;  // what it is instead, when not a lock
+};
+
+bool ascii_pid(const char* buf, ssize_t n, long& pid) {
+  ssize_t i = 0;
+  while (i < n && buf[i] == ' ') ++i;
+  ssize_t digits = i;
+  if (i < n && buf[i] == '-') ++i;  // a nonsense PID, still of the form: stale
+  while (i < n && buf[i] >= '0' && buf[i] <= '9') ++i;
+  if (i == digits || buf[i - 1] == '-' || (i < n && !(buf[i] == '\n' && i + 1 == n))) return false;
+  pid = std::strtol(buf + digits, nullptr, 10);
+  return true;
+}
+
+LockContent read_lock(const std::string& path) {
+  LockContent c;
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    c.gone = errno == ENOENT;
+    c.foreign = errno == ELOOP ? "a link" : std::string("unreadable: ") + std::strerror(errno);
+    return c;
+  }
+  struct stat st {};
   char buf[32];
-  ssize_t n = read(fd, buf, sizeof buf - 1);
+  ssize_t n = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = read(fd, buf, sizeof buf);
   close(fd);
-  if (n <= 0) return 0;
-  if (n == 4) {
+  if (!S_ISREG(st.st_mode)) {
+    c.foreign = S_ISFIFO(st.st_mode)  ? "a FIFO"
+                : S_ISDIR(st.st_mode) ? "a directory"
+                                      : "not a file";
+  } else if (n == 4 && !ascii_pid(buf, n, c.pid)) {
     int bin;
     std::memcpy(&bin, buf, 4);
-    bool ascii = true;
-    for (int i = 0; i < 4; ++i)
-      if (buf[i] != ' ' && (buf[i] < '0' || buf[i] > '9') && buf[i] != '\n') ascii = false;
-    if (!ascii) return bin;
+    c.pid = bin;
+  } else if (n <= 0 || n == sizeof buf || !ascii_pid(buf, n, c.pid)) {
+    c.foreign = "not of the usual form";
   }
-  buf[n] = 0;
-  return std::strtol(buf, nullptr, 10);
+  return c;
 }
+
+long read_lock_pid(const std::string& path) { return read_lock(path).pid; }
 
 // A PID that does not fit a pid_t would be cut to another number, perhaps
 // 0 or -1, for which kill() answers for a group.
@@ -113,7 +142,13 @@ bool UucpLock::acquire(const std::string& device_path, std::string& error,
       error = "cannot create the lock file " + path + ": " + std::strerror(link_errno);
       return false;
     }
-    long owner = read_lock_pid(path);
+    LockContent lock = read_lock(path);
+    if (lock.gone) continue;  // released meanwhile
+    if (!lock.foreign.empty()) {
+      error = "the lock file " + path + " is " + lock.foreign + "; not taken over";
+      return false;
+    }
+    long owner = lock.pid;
     if (owner == getpid()) {
       error = device_path + " is already open in this program";
       return false;

@@ -30,9 +30,11 @@ std::string joined(const std::vector<std::string>& v) {
 TEST_F(Load, ListMatchesAnyCaseSortsAndKeepsTwenty) {
   for (const char* n : {"b.vt", "A.VT", "c.Vt", "notes.txt", "vt", ".vt", "x.vtx"}) write(n, "");
   fs::create_directory("dir.vt");
+  fs::create_symlink("A.VT", "link.vt");  // a load would refuse it
   test::Session s;
   list_configuration_files(s.ctx);
   EXPECT_EQ(joined(s.ctx.config.files), "A.VT b.vt c.Vt ");
+  fs::remove("link.vt");
   EXPECT_FALSE(s.ctx.config.files_in_vtdir);
 
   for (int i = 0; i < 21; ++i) write("h" + std::to_string(100 + i) + ".vt", "");
@@ -98,22 +100,58 @@ TEST_F(Load, UnreadableFileShowsTheErrorAndChangesNothing) {
   fs::create_directory("DIR.VT");
   ASSERT_EQ(::mkfifo("FIFO.VT", 0600), 0);
   fs::create_symlink("/dev/zero", "ZERO.VT");
+  write("HUGE.VT", "name=Huge\n");
+  fs::resize_file("HUGE.VT", size_t{300} << 20);
   test::Session s;
   set_text(s.ctx.config_path, "GOOD.VT");
   ASSERT_EQ(load_configuration(s.ctx, 0), 1);
   SessionSettings before = s.ctx.settings;
-  for (const char* bad : {"MISSING.VT", "DIR.VT", "FIFO.VT", "ZERO.VT"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"MISSING.VT", "No such file"},
+      {"DIR.VT", "a directory"},
+      {"FIFO.VT", "a FIFO, not a file"},
+      {"ZERO.VT", "a link, not followed"},
+      {"HUGE.VT", "too big for a configuration"},
+  };
+  for (auto [bad, why] : cases) {
     set_text(s.ctx.config_path, bad);
     std::string shown;
     s.machine.on_wait = [&] {
-      if (shown.empty()) shown = s.machine.row_text(9) + s.machine.row_text(11);
+      if (shown.empty())
+        shown = s.machine.row_text(9) + s.machine.row_text(10) + s.machine.row_text(11);
     };
     EXPECT_EQ(load_configuration(s.ctx, 0), 0) << bad;
     s.machine.on_wait = nullptr;
     EXPECT_NE(shown.find(std::string("Error Opening ") + bad), std::string::npos) << shown;
+    EXPECT_NE(shown.find(why), std::string::npos) << shown;
     EXPECT_NE(shown.find("Previous Settings Not Changed!"), std::string::npos);
     EXPECT_EQ(std::memcmp(&before, &s.ctx.settings, sizeof before), 0) << bad;
     EXPECT_EQ(s.machine.row_text(9), std::string(80, ' ')) << "the window is gone";
+  }
+}
+
+// A login file under the session screen's name would be painted as the
+// screen at the next start, replaced by Suspend and removed at Exit: a
+// load refuses it and says so; any other name is kept.
+TEST_F(Load, ALoginFileNamedAsTheSessionScreenIsRefused) {
+  const std::pair<const char*, bool> cases[] = {
+      {"CAMPUS.SCR", true},     {"campus.scr", true},      {"C:\\SCRIPTS\\Campus.Scr", true},
+      {"dir/CAMPUS.SCR", true}, {"CAMPUS.LGN", false},     {"CAMPUSX.SCR", false},
+      {"OTHER.SCR", false},     {"CAMPUS.SCR.BAK", false},
+  };
+  for (auto [login, refused] : cases) {
+    SCOPED_TRACE(login);
+    write("CAMPUS.VT", std::string("name=Campus\nlogin=") + login + "\n");
+    test::Session s;
+    std::string shown;
+    s.machine.on_wait = [&] {
+      for (int r = 5; r <= 11; ++r) shown += s.machine.row_text(r);
+    };
+    set_text(s.ctx.config_path, "CAMPUS.VT");
+    ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+    EXPECT_STREQ(s.ctx.settings.login_file, refused ? "" : login);
+    EXPECT_EQ(shown.find("is the session screen's name: not used") != std::string::npos, refused)
+        << shown;
   }
 }
 

@@ -89,7 +89,7 @@ TEST_F(MakeConfigFile, LoadConfigLeavesTheOldScreenFileAndPaintsTheNewOne) {
   wire_commands(s.ctx.commands);
   s.open_line();
   set_text(s.ctx.config_path, "A.VT");
-  write("A.SCR", "");
+  write("A.SCR", std::string("\x01\x00\x01\x00\x00\x00", 6) + std::string(3840, ' '));
   // A Suspend of B left a screen with the cursor at line 3, column 7.
   std::string scr(6 + 3840, ' ');
   scr[0] = 3, scr[1] = 0, scr[2] = 7, scr[3] = 0, scr[4] = 0, scr[5] = 0;

@@ -12,6 +12,7 @@
 #include "core/program.h"
 #include "terminal/terminal_state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace orn {
 namespace {
@@ -91,14 +92,22 @@ TEST_F(SessionScreen, FlagWordAndExitRemovesTheFile) {
   }
 }
 
-TEST_F(SessionScreen, MissingOrCorruptFiles) {
+// A session screen as Suspend writes it: the cursor at (line, col).
+std::string screen_file(int line, int col, char fill = ' ') {
+  std::string bytes(3846, fill);
+  bytes[0] = static_cast<char>(line), bytes[1] = 0, bytes[2] = static_cast<char>(col);
+  bytes[3] = 0, bytes[4] = 0, bytes[5] = 0;
+  return bytes;
+}
+
+TEST_F(SessionScreen, MissingFileAndCursorOutOfRange) {
   test::Session s;
   std::strcpy(s.ctx.config_path, "none.vt");
   s.machine.video()[200] = 'Q';
   EXPECT_EQ(restore_session_screen(s.ctx), 0);
   EXPECT_EQ(s.machine.video()[200], ' ') << "a missing file clears the terminal area";
   // A cursor out of range in the file is kept inside the terminal area.
-  std::ofstream("BAD.SCR", std::ios::binary) << std::string("\x63\x00\xC8\x00\x00\x00", 6);
+  std::ofstream("BAD.SCR", std::ios::binary) << screen_file(0x63, 0xC8);
   std::strcpy(s.ctx.config_path, "bad.vt");
   EXPECT_EQ(restore_session_screen(s.ctx), 1);
   int line, col;
@@ -107,18 +116,54 @@ TEST_F(SessionScreen, MissingOrCorruptFiles) {
   EXPECT_EQ(col, 80);
 }
 
+// A file of the screen's name that Suspend did not write (a login script
+// given that name, a file of another size) is the user's: never painted,
+// replaced by Suspend nor removed at Exit.
+TEST_F(SessionScreen, AFileThatIsNotASessionScreenIsLeftAlone) {
+  std::string script = "wait 20 \"login:\"\r\ntype \"me^M\"\r\n";
+  const std::pair<const char*, std::string> kinds[] = {
+      {"a short login script", script},
+      {"a script of the screen's size", (script + std::string(3846, ' ')).substr(0, 3846)},
+      {"an empty file", ""},
+      {"a screen one byte short", screen_file(1, 1).substr(1)},
+      {"a screen one byte long", screen_file(1, 1) + "x"},
+  };
+  for (const auto& [what, bytes] : kinds) {
+    SCOPED_TRACE(what);
+    std::ofstream("X.SCR", std::ios::binary) << bytes;
+    test::Session s;
+    std::string shown;
+    s.machine.on_wait = [&] {
+      for (int r = 1; r <= 25; ++r) shown += s.machine.row_text(r);
+    };
+    std::strcpy(s.ctx.config_path, "x.vt");
+    s.machine.video()[200] = 'Q';
+    EXPECT_EQ(restore_session_screen(s.ctx), 0);
+    EXPECT_EQ(s.machine.video()[200], ' ') << "nothing painted from it";
+    EXPECT_NE(shown.find("X.SCR: not a session screen; left alone"), std::string::npos) << shown;
+    for (int drop : {0, 1}) {  // Suspend, then Exit
+      s.ctx.drop_dtr_on_exit = drop;
+      save_session_screen(s.ctx, "x.vt");
+      std::ifstream f("X.SCR", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), bytes) << "drop " << drop;
+    }
+    fs::remove("X.SCR");
+  }
+}
+
 // In a shared directory another user can plant anything under the name.
 TEST_F(SessionScreen, ALinkAFifoOrADirectoryIsNeitherReadWrittenNorRemoved) {
   const std::string victim_text(3846, 'V');
   struct Planted {
     const char* what;
     void (*make)();
+    const char* named;  // what the message calls it
   };
   const Planted kinds[] = {
-      {"a link to another file", [] { fs::create_symlink("victim", "X.SCR"); }},
-      {"a dangling link", [] { fs::create_symlink("nowhere", "X.SCR"); }},
-      {"a FIFO", [] { ASSERT_EQ(::mkfifo("X.SCR", 0600), 0); }},
-      {"a directory", [] { fs::create_directory("X.SCR"); }},
+      {"a link to another file", [] { fs::create_symlink("victim", "X.SCR"); }, "a link"},
+      {"a dangling link", [] { fs::create_symlink("nowhere", "X.SCR"); }, "a link"},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("X.SCR", 0600), 0); }, "a FIFO"},
+      {"a directory", [] { fs::create_directory("X.SCR"); }, "a directory"},
   };
   for (const Planted& k : kinds) {
     SCOPED_TRACE(k.what);
@@ -133,7 +178,7 @@ TEST_F(SessionScreen, ALinkAFifoOrADirectoryIsNeitherReadWrittenNorRemoved) {
     std::strcpy(s.ctx.config_path, "x.vt");
     EXPECT_EQ(restore_session_screen(s.ctx), 0);
     EXPECT_EQ(s.machine.video()[200], ' ') << "nothing painted from it";
-    EXPECT_NE(shown.find("X.SCR is not a regular file"), std::string::npos);
+    EXPECT_NE(shown.find(std::string("X.SCR: ") + k.named), std::string::npos) << shown;
     for (int drop : {0, 1}) {  // Suspend, then Exit
       s.ctx.drop_dtr_on_exit = drop;
       save_session_screen(s.ctx, "x.vt");
@@ -147,7 +192,7 @@ TEST_F(SessionScreen, ALinkAFifoOrADirectoryIsNeitherReadWrittenNorRemoved) {
 }
 
 TEST_F(SessionScreen, SuspendReplacesTheFileWholeAndLeavesNoTemporary) {
-  std::ofstream("X.SCR", std::ios::binary) << "old";
+  std::ofstream("X.SCR", std::ios::binary) << screen_file(2, 2, 'o');
   fs::permissions("X.SCR", fs::perms(0640));
   test::Session s;
   s.ctx.drop_dtr_on_exit = 0;
@@ -157,6 +202,32 @@ TEST_F(SessionScreen, SuspendReplacesTheFileWholeAndLeavesNoTemporary) {
   int entries = 0;
   for (auto& e : fs::directory_iterator(".")) entries += e.path().filename() != "X.SCR";
   EXPECT_EQ(entries, 0);
+}
+
+// On a full disk Suspend says so, and the screen saved before is whole.
+TEST(SessionScreenFullDisk, SuspendSaysSoAndKeepsTheOldScreen) {
+  test::FullDisk disk;
+  if (!disk.ok()) GTEST_SKIP() << "a small tmpfs needs root";
+  fs::path old = fs::current_path();
+  fs::current_path(disk.dir);
+  std::string before = screen_file(3, 4, 'o');
+  disk.put("X.SCR", before);
+  disk.fill();
+  test::Session s;
+  std::string shown;
+  s.machine.on_wait = [&] {
+    for (int r = 1; r <= 25; ++r) shown += s.machine.row_text(r);
+  };
+  s.ctx.drop_dtr_on_exit = 0;
+  save_session_screen(s.ctx, "x.vt");
+  fs::current_path(old);
+  EXPECT_NE(shown.find("X.SCR not saved: Disk Full"), std::string::npos) << shown;
+  std::ifstream f(disk.path("X.SCR"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), before);
+  for (auto& e : fs::directory_iterator(disk.dir)) {
+    std::string name = e.path().filename();
+    EXPECT_TRUE(name == "X.SCR" || name == ".filler") << name << " left behind";
+  }
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include "dialer/script_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "dialer/dialer.h"
@@ -255,6 +259,51 @@ TEST(ScriptRunner, RunsTheLoginFile) {
   EXPECT_EQ(s.machine.line_out(), "me\r");
   std::remove(path.c_str());
   rmdir(dir);
+}
+
+// What stands under the login file's name: nothing is run, the message
+// says why, the file is left as it was and memory stays as it was.
+TEST(ScriptRunner, ALoginFileThatIsNoScriptIsNotRead) {
+  char dir[] = "/tmp/orn-script-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string d = dir;
+  const std::string script = "type \"sent^M\"\r\n";
+  std::ofstream(d + "/HOST.SCR") << script;
+  std::ofstream(d + "/SCRIPT") << script;
+  ASSERT_EQ(mkfifo((d + "/FIFO").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((d + "/SCRIPT").c_str(), (d + "/LINK").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (d + "/ZERO").c_str()), 0);
+  std::ofstream(d + "/HUGE") << script;
+  ASSERT_EQ(truncate((d + "/HUGE").c_str(), off_t{225} << 20), 0);
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(d);
+  const std::pair<std::string, const char*> cases[] = {
+      {"FIFO", "FIFO! (a FIFO, not a file)"},
+      {"LINK", "LINK! (a link, not followed)"},
+      {"ZERO", "ZERO! (a link, not followed)"},
+      {"/dev/zero", "zero! (a device, not a file)"},
+      {"HUGE", "HUGE! (too big for a login script (over 1024 KB))"},
+      {".", ".! (a directory)"},
+      {"HOST.SCR", "HOST.SCR is the session screen's name: not run"},
+  };
+  struct rusage before;
+  getrusage(RUSAGE_SELF, &before);
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    ModemSession s;
+    std::snprintf(s.ctx.config_path, sizeof s.ctx.config_path, "HOST.VT");
+    std::snprintf(s.ctx.settings.login_file, 64, "%s", name.c_str());
+    run_login_script(s.ctx);
+    EXPECT_TRUE(s.seen(why));
+    EXPECT_EQ(s.machine.line_out(), "") << "nothing run";
+  }
+  struct rusage after;
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 << 10) << "KB more at the peak";
+  std::filesystem::current_path(old);
+  std::ifstream f(d + "/HOST.SCR");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), script);
+  std::filesystem::remove_all(d);
 }
 
 TEST(ScriptRunner, KeyboardPromptSendsKeysUntilEnter) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +126,112 @@ TEST(E2eModem, DialsRunsTheLoginScriptAndReachesThePrompt) {
   ASSERT_TRUE(t.wait_for("OK to End")) << t.capture();
   t.type("y");
   EXPECT_TRUE(t.wait_dead()) << t.capture();
+  fs::remove_all(dir);
+}
+
+std::string file_text(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Exit asks first while the line has a carrier.
+bool exit_orn(test::Tmux& t) {
+  t.keys("M-x");
+  t.keys("e");
+  for (int i = 0; i < 300 && !t.dead(); ++i) {
+    if (t.capture().find("OK to End") != std::string::npos) t.type("y");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return t.dead();
+}
+
+// The README's example as a new user types it: the configuration dials
+// at start, its script logs in, Suspend keeps the screen and Exit removes
+// it, and the script file is the same bytes after both.
+TEST(E2eModem, TheReadmeExampleDialsLogsInAndKeepsItsScript) {
+  ASSERT_EQ(std::system("command -v tmux >/dev/null 2>&1"), 0) << "tmux is needed";
+  char tmpl[] = "/tmp/orn_e2e_readme_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  LoginHost host;
+  std::ofstream(dir / "phones") << "# number    where it leads\n555-0100    127.0.0.1:" << host.port
+                                << "\n";
+  std::ofstream(dir / "CAMPUS.VT") << "name=Campus host\nphone=555-0100:Campus host\n"
+                                      "login=CAMPUS.LGN\n";
+  const std::string script =
+      "wait 20 \"login:\"\ntype \"me^M\"\nwait 20 \"Password:\"\nkeyboard \"Password:\"\ntype "
+      "\"^M\"\n";
+  std::ofstream(dir / "CAMPUS.LGN") << script;
+  std::string q = test::Tmux::quote(dir.string());
+  std::string start = "cd " + q + " && export ORN_MODEM_DIRECTORY=" + q + "/phones && exec " +
+                      ORN_BINARY + " --com1 modem: CAMPUS";
+  {
+    test::Tmux t(start);
+    ASSERT_TRUE(t.wait_for("Password:", 60)) << t.capture();
+    t.type("secret");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("me@testhost:~$", 30)) << t.capture();
+    EXPECT_EQ(host.password, "secret");
+    t.keys("M-x");
+    t.keys("s");
+    ASSERT_TRUE(t.wait_dead()) << t.capture();
+  }
+  EXPECT_EQ(fs::file_size(dir / "CAMPUS.SCR"), 3846u);
+  EXPECT_EQ(file_text(dir / "CAMPUS.LGN"), script) << "Suspend leaves the script";
+  {
+    test::Tmux t(start);
+    ASSERT_TRUE(t.wait_for("me@testhost:~$", 30)) << t.capture();
+    EXPECT_EQ(t.capture().find("ORN Dialer"), std::string::npos)
+        << "a restored start does not dial";
+    ASSERT_TRUE(exit_orn(t)) << t.capture();
+  }
+  EXPECT_FALSE(fs::exists(dir / "CAMPUS.SCR")) << "Exit removes the screen file";
+  EXPECT_EQ(file_text(dir / "CAMPUS.LGN"), script) << "Exit leaves the script";
+  fs::remove_all(dir);
+}
+
+// The script under the session screen's name, as the README once had it:
+// ORN says so, neither paints it nor runs it, and Suspend and Exit leave
+// it as it was.
+TEST(E2eModem, AScriptUnderTheSessionScreensNameIsLeftAlone) {
+  ASSERT_EQ(std::system("command -v tmux >/dev/null 2>&1"), 0) << "tmux is needed";
+  char tmpl[] = "/tmp/orn_e2e_scrname_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "CAMPUS.VT") << "name=Campus host\nlogin=CAMPUS.SCR\n";
+  const std::string script = "wait 20 \"login:\"\ntype \"me^M\"\n";
+  std::ofstream(dir / "CAMPUS.SCR") << script;
+  std::string start = "cd " + test::Tmux::quote(dir.string()) + " && exec " + ORN_BINARY +
+                      " --com1 exec:cat CAMPUS";
+  for (const char* how : {"s", "e"}) {  // Suspend, then Exit
+    SCOPED_TRACE(how);
+    test::Tmux t(start);
+    ASSERT_TRUE(t.wait_for("LOGIN=CAMPUS.SCR is the session screen's name: not used"))
+        << t.capture();
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_for("CAMPUS.SCR: not a session screen; left alone")) << t.capture();
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+      return s.find("left alone") == std::string::npos;
+    })) << t.capture();
+    EXPECT_EQ(t.capture().find("wait 20"), std::string::npos) << "not painted";
+    t.keys("M-x");
+    t.keys(how);
+    bool refused = false;
+    std::string last;
+    for (int i = 0; i < 100 && !t.dead(); ++i) {
+      last = t.capture();
+      if (last.find("Go On (Y/N)") != std::string::npos ||
+          last.find("OK to End") != std::string::npos)
+        t.type("y");
+      if (last.find("CAMPUS.SCR: not a session screen; left alone") != std::string::npos) {
+        refused = true;
+        t.keys("Space");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(t.dead()) << last;
+    EXPECT_EQ(refused, how[0] == 's') << "Suspend says so; Exit leaves it quietly";
+    EXPECT_EQ(file_text(dir / "CAMPUS.SCR"), script);
+  }
   fs::remove_all(dir);
 }
 

@@ -67,7 +67,9 @@ struct E2eTools : ::testing::Test {
     t.keys("M-f");
     ASSERT_TRUE(t.wait_for("Screen Image")) << t.capture();
     t.keys(letter);
-    if (title) ASSERT_TRUE(t.wait_for(title)) << t.capture();
+    if (title) {
+      ASSERT_TRUE(t.wait_for(title)) << t.capture();
+    }
   }
   // Exit asks first while the line has a carrier (the host still runs).
   static void quit(test::Tmux& t) {
@@ -141,6 +143,36 @@ TEST_F(E2eTools, CaptureReplaysToTheSameScreenAndTheImageHoldsIt) {
   EXPECT_EQ(terminal_lines(replay.capture_escapes()), terminal_lines(session));
   replay.keys("Enter");
   ASSERT_TRUE(replay.wait_dead());
+}
+
+// FIFOs planted under the capture and screen image names: each is refused
+// at once with a message naming it, and the session answers keys after.
+TEST_F(E2eTools, AFifoUnderAToolsFileNameIsRefusedAtOnce) {
+  for (const char* name : {"CAP.LOG", "SHOT.TXT"})
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+  test::Tmux t(orn("--com1 exec:cat"));
+  ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
+  const std::pair<const char*, const char*> tools[] = {
+      {"l", "cap.log"},
+      {"s", "shot.txt"},
+  };
+  for (auto [letter, name] : tools) {
+    SCOPED_TRACE(name);
+    open_file_item(t, letter, "File Name:");
+    t.type(name);
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("a FIFO, not a file", 10)) << t.capture();
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+      return s.find("a FIFO") == std::string::npos;
+    })) << t.capture();
+  }
+  t.type("still here");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("still here\nstill here")) << t.capture();
+  EXPECT_EQ(t.capture().find("Capture On"), std::string::npos);
+  quit(t);
+  for (const char* name : {"CAP.LOG", "SHOT.TXT"}) EXPECT_TRUE(fs::is_fifo(dir / name)) << name;
 }
 
 // The host is told through a fifo from inside the shell, so its text is

@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 
 #include "platform/file_status.h"
 #include "platform/host_dir.h"
+#include "tests/support/full_disk.h"
 
 namespace orn {
 namespace {
@@ -159,6 +163,163 @@ TEST(HostFiles, ReadingOpensOnlyRegularFiles) {
   }
 }
 
+// The program's own files: read whole only when they are regular, not a
+// link, and within their kind's size; each refusal says what stands there.
+TEST(HostFiles, OwnFilesAreRegularUnlinkedAndWithinTheirSize) {
+  struct Case {
+    Under under;
+    const char* why;  // null: read
+  } cases[] = {
+      {Under::kFile, nullptr},
+      {Under::kNothing, "No such file"},
+      {Under::kLinkToFile, "a link, not followed"},
+      {Under::kDanglingLink, "a link, not followed"},
+      {Under::kFifo, "a FIFO, not a file"},  // without a writer: must not wait for one
+      {Under::kDirectory, "a directory"},
+      {Under::kDevice, "a device, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(under_name(c.under));
+    Scratch s;
+    std::string text = "left", why;
+    bool read = read_own_file(plant(s, c.under), OwnFile::kLoginScript, text, &why);
+    EXPECT_EQ(read, c.why == nullptr);
+    EXPECT_EQ(text, c.why ? "" : "old");
+    if (c.why) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+  }
+}
+
+// An endless device or a huge file is refused before it is read: memory
+// stays as it was.
+TEST(HostFiles, EndlessOrHugeFilesAreNotRead) {
+  struct rusage before;
+  ::getrusage(RUSAGE_SELF, &before);
+  Scratch s;
+  for (OwnFile kind :
+       {OwnFile::kConfiguration, OwnFile::kLoginScript, OwnFile::kPhoneDirectory, OwnFile::kHelp}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    std::string text, why;
+    EXPECT_FALSE(read_own_file("/dev/zero", kind, text, &why));
+    EXPECT_EQ(why, "a device, not a file");
+    size_t limit = own_file_limit(kind);
+    s.write("BIG", "");
+    fs::resize_file(s.path("BIG"), limit + 1);
+    EXPECT_FALSE(read_own_file(s.path("BIG"), kind, text, &why));
+    EXPECT_NE(why.find("too big for a"), std::string::npos) << why;
+    EXPECT_TRUE(text.empty());
+    fs::resize_file(s.path("BIG"), limit);
+    EXPECT_TRUE(read_own_file(s.path("BIG"), kind, text, &why)) << "the limit itself is read";
+    EXPECT_EQ(text.size(), limit);
+    std::FILE* f = open_own_file(s.path("BIG"), kind);
+    EXPECT_NE(f, nullptr);
+    if (f) std::fclose(f);
+  }
+  s.write("HUGE", "");
+  fs::resize_file(s.path("HUGE"), size_t{256} << 20);
+  std::string text, why;
+  EXPECT_FALSE(read_own_file(s.path("HUGE"), OwnFile::kLoginScript, text, &why));
+  EXPECT_EQ(why, "too big for a login script (over 1024 KB)");
+  struct rusage after;
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 << 10) << "KB more at the peak";
+}
+
+// Replacing writes a temporary and renames it: a link is replaced itself,
+// a FIFO, device or directory is refused, a full disk leaves the old file.
+TEST(HostFiles, ReplaceWritesWholeOrLeavesTheNameAlone) {
+  struct Case {
+    Under under;
+    const char* why;  // null: NAME holds "new"
+  } cases[] = {
+      {Under::kNothing, nullptr},           {Under::kFile, nullptr},
+      {Under::kLinkToFile, nullptr},        {Under::kDanglingLink, nullptr},
+      {Under::kFifo, "a FIFO, not a file"}, {Under::kDirectory, "a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(under_name(c.under));
+    Scratch s;
+    std::string name = plant(s, c.under);
+    auto type = fs::symlink_status(name).type();
+    std::string why;
+    EXPECT_EQ(replace_file(name, "new", 3, &why), c.why == nullptr);
+    if (c.why) {
+      EXPECT_EQ(why, c.why);
+      EXPECT_EQ(fs::symlink_status(name).type(), type) << "left as it was";
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+      EXPECT_EQ(s.read("NAME"), "new");
+    }
+    if (c.under == Under::kLinkToFile) {
+      EXPECT_EQ(s.read("TARGET"), "old");
+    }
+    if (c.under == Under::kDanglingLink) {
+      EXPECT_FALSE(fs::exists(s.path("TARGET")));
+    }
+    for (auto& e : fs::directory_iterator(s.dir))
+      EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0), std::string::npos);
+  }
+}
+
+// The rename would pass over a file's own mode: one its user may not
+// write is not replaced.  Run as another user, since root may write all.
+TEST(HostFiles, ReplaceLeavesAReadOnlyFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  Scratch s;
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown(s.dir.c_str(), kNobody, kNobody), 0);
+  s.write("KEEP", "old");
+  ASSERT_EQ(::chown(s.path("KEEP").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(s.path("KEEP").c_str(), 0444), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::string why;
+    bool refused = ::setuid(kNobody) == 0 && !replace_file(s.path("KEEP"), "new", 3, &why) &&
+                   why == "Permission denied";
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(s.read("KEEP"), "old");
+}
+
+TEST(HostFiles, AFullDiskSaysSoAndKeepsTheOldFile) {
+  test::FullDisk disk;
+  if (!disk.ok()) GTEST_SKIP() << "a small tmpfs needs root";
+  disk.put("KEEP", "old");
+  disk.fill();
+  std::string why;
+  std::string big(8192, 'n');
+  EXPECT_FALSE(replace_file(disk.path("KEEP"), big.data(), big.size(), &why));
+  EXPECT_EQ(why, "Disk Full");
+  EXPECT_FALSE(replace_file(disk.path("NEW"), big.data(), big.size(), &why));
+  EXPECT_EQ(why, "Disk Full");
+  std::ifstream f(disk.path("KEEP"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "old");
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(disk.dir)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".filler", "KEEP"})) << "no empty file, no temporary";
+}
+
+// A refused write open says what stands under the name.
+TEST(HostFiles, WritingSaysWhatIsUnderTheName) {
+  const std::pair<Under, const char*> cases[] = {
+      {Under::kLinkToFile, "a link, not followed"}, {Under::kDanglingLink, "a link, not followed"},
+      {Under::kFifo, "a FIFO, not a file"},         {Under::kDirectory, "a directory"},
+      {Under::kDevice, "a device, not a file"},
+  };
+  for (auto [under, words] : cases) {
+    SCOPED_TRACE(under_name(under));
+    Scratch s;
+    std::string why;
+    EXPECT_EQ(open_for_writing(plant(s, under), WriteMode::kAppend, &why), nullptr);
+    EXPECT_EQ(why, words);
+  }
+}
+
 TEST(HostFiles, ExistsAndRegular) {
   struct Case {
     Under under;
@@ -260,6 +421,8 @@ TEST(HostDir, ListingKeepsSortedRegularFilesThatMatch) {
   std::optional<std::vector<std::string>> names = list_directory(s.dir, "*.VT");
   ASSERT_TRUE(names);
   EXPECT_EQ(*names, (std::vector<std::string>{"FOO.VT", "bar.vt", "link.vt"}));
+  EXPECT_EQ(*list_directory(s.dir, "*.VT", false), (std::vector<std::string>{"FOO.VT", "bar.vt"}))
+      << "links left out";
 
   ASSERT_TRUE(list_directory(s.dir, "*.NONE"));
   EXPECT_TRUE(list_directory(s.dir, "*.NONE")->empty()) << "nothing matched is not an error";

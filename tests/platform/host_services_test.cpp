@@ -91,6 +91,46 @@ TEST(UucpLock, APidThatNoProcessCanHaveIsStale) {
   }
 }
 
+// The lock directory is world-writable: what another user plants under a
+// device's lock name is reported at once, not waited on (a FIFO would
+// hold a blocking open for ever), not taken over and left where it is.
+TEST(UucpLock, WhatIsNotALockFileIsReportedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& lock);
+    const char* named;
+  } cases[] = {
+      {"a FIFO", [](const std::string& l) { ASSERT_EQ(mkfifo(l.c_str(), 0600), 0); }, "a FIFO"},
+      {"a link to a stale lock",
+       [](const std::string& l) {
+         std::ofstream(l + ".target") << "         1\n";
+         ASSERT_EQ(symlink((l + ".target").c_str(), l.c_str()), 0);
+       },
+       "a link"},
+      {"a directory", [](const std::string& l) { ASSERT_EQ(mkdir(l.c_str(), 0700), 0); },
+       "a directory"},
+      {"text", [](const std::string& l) { std::ofstream(l) << "locked by me\n"; },
+       "not of the usual form"},
+      {"an empty file", [](const std::string& l) { std::ofstream{l}; }, "not of the usual form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string lock = dir.path + "/LCK..ttyS6";
+    c.plant(lock);
+    struct stat before;
+    ASSERT_EQ(lstat(lock.c_str(), &before), 0);
+    UucpLock l;
+    std::string error;
+    EXPECT_FALSE(l.acquire("/dev/ttyS6", error, dir.path));
+    EXPECT_NE(error.find(lock + " is " + c.named), std::string::npos) << error;
+    EXPECT_NE(error.find("not taken over"), std::string::npos) << error;
+    struct stat after;
+    ASSERT_EQ(lstat(lock.c_str(), &after), 0) << "left where it is";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+}
+
 TEST(LinuxHost, DosPathsFindFilesWhateverTheirCase) {
   TempDir dir;
   mkdir((dir.path + "/Configs").c_str(), 0755);

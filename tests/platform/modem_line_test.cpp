@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -363,6 +366,47 @@ TEST(ModemLine, NoDirectoryAndAbandonedCall) {
   m.send("\r");  // a key while it rings
   ASSERT_TRUE(m.expect("3\r"));
   EXPECT_FALSE(m.line->dcd());
+}
+
+// A directory that is no file (a FIFO nobody writes, an endless device, a
+// link, a huge file) is refused at once: the modem answers NO DIALTONE,
+// saying why when verbose, stays answering and its memory stays as it was.
+TEST(ModemLine, ADirectoryThatIsNoFileIsRefusedAtOnce) {
+  char dir[] = "/tmp/orn-modem-bad-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string d = dir;
+  ASSERT_EQ(mkfifo((d + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (d + "/zero").c_str()), 0);
+  { std::ofstream(d + "/huge") << "555-0100 127.0.0.1:1\n"; }
+  ASSERT_EQ(truncate((d + "/huge").c_str(), off_t{256} << 20), 0);
+  const std::pair<std::string, const char*> cases[] = {
+      {d + "/fifo", "a FIFO, not a file"},
+      {d + "/zero", "a link, not followed"},
+      {"/dev/zero", "a device, not a file"},
+      {d + "/huge", "too big for a phone directory"},
+      {d, "a directory"},
+  };
+  struct rusage before;
+  getrusage(RUSAGE_SELF, &before);
+  for (const auto& [path, why] : cases) {
+    SCOPED_TRACE(path);
+    setenv("ORN_MODEM_DIRECTORY", path.c_str(), 1);
+    Modem m;
+    m.send("ATE0V0\r");
+    ASSERT_TRUE(m.expect("0\r"));
+    m.send("ATDT5550100\r");
+    ASSERT_TRUE(m.expect("6\r"));
+    m.send("ATV1DT5550100\r");
+    ASSERT_TRUE(m.expect("DIRECTORY " + path + ": " + why));
+    ASSERT_TRUE(m.expect("NO DIALTONE\r\n"));
+    m.send("AT\r");
+    EXPECT_TRUE(m.expect("OK\r\n")) << "still answering";
+  }
+  unsetenv("ORN_MODEM_DIRECTORY");
+  struct rusage after;
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 << 10) << "KB more at the peak";
+  std::filesystem::remove_all(d);
 }
 
 // A host that does not answer: a listener whose backlog is full, so the

@@ -4,9 +4,14 @@
 #include "tools/capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
+#include "tests/support/full_disk.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/tools_state.h"
 #include "ui/status_line.h"
@@ -159,10 +164,16 @@ TEST(Capture, FailuresLeaveItOff) {
     std::vector<KeyCode> keys;
     const char* message;
     const char* link_to = nullptr;  // planted as X.LOG
+    const char* why = nullptr;      // the reason under the message
+    bool fifo = false;              // a FIFO planted as X.LOG, no reader
   } cases[] = {
-      {"no such directory", name_keys("nodir/x.log"), "Unable to Open Capture File!"},
+      {"no such directory", name_keys("nodir/x.log"), "Unable to Open Capture File!", nullptr,
+       "No such file or directory"},
       {"empty name", name_keys(""), "Unable to Open Capture File!"},
-      {"a link under the name", name_keys("x.log"), "Unable to Open Capture File!", "target"},
+      {"a link under the name", name_keys("x.log"), "Unable to Open Capture File!", "target",
+       "a link, not followed"},
+      {"a FIFO under the name", name_keys("x.log"), "Unable to Open Capture File!", nullptr,
+       "a FIFO, not a file", true},
       {"esc", {kEsc}, nullptr},
   };
   for (const Case& k : cases) {
@@ -171,6 +182,9 @@ TEST(Capture, FailuresLeaveItOff) {
     TempDir tmp("capture");
     s.m.dos_dir = tmp.dir.string();
     if (k.link_to) std::filesystem::create_symlink(tmp.path(k.link_to), tmp.path("X.LOG"));
+    if (k.fifo) {
+      ASSERT_EQ(::mkfifo(tmp.path("X.LOG").c_str(), 0600), 0);
+    }
     s.fill_pattern();
     set_cursor(s.ctx, 5, 7);
     Page before = s.page();
@@ -185,6 +199,12 @@ TEST(Capture, FailuresLeaveItOff) {
       const Page* p = s.find_seen(8, 10, k.message);
       ASSERT_NE(p, nullptr);
       EXPECT_EQ(UiSession::text(*p, 10, 10, 26), "Press Any Key to Continue:");
+      if (k.why) {
+        EXPECT_EQ(UiSession::text(*p, 12, 10, static_cast<int>(strlen(k.why))), k.why);
+      }
+    }
+    if (k.fifo) {
+      EXPECT_TRUE(std::filesystem::is_fifo(tmp.path("X.LOG"))) << "left in place";
     }
     KeyCode left;
     EXPECT_FALSE(s.m.key_ready(left));
@@ -224,6 +244,7 @@ TEST(Capture, FullDiskClosesAndTells) {
   EXPECT_EQ(s.ctx.capture_on, 0);
   EXPECT_EQ(s.ctx.tools.capture_file, nullptr);
   EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("FULL"))) << "an empty capture is not left";
   EXPECT_EQ(s.m.row_text(1).substr(49, 10), "Capture On") << "told later, not mid-sequence";
   s.clear_seen();
   s.type({keys::kSpace});
@@ -234,6 +255,42 @@ TEST(Capture, FullDiskClosesAndTells) {
   s.clear_seen();
   capture_report_failure(s.ctx);
   EXPECT_TRUE(s.seen.empty()) << "told once";
+}
+
+// On a disk that is really full: a capture file that took nothing is
+// removed, one that took a block keeps it.
+TEST(Capture, AFullDiskLeavesNoEmptyFile) {
+  test::FullDisk disk;
+  if (!disk.ok()) GTEST_SKIP() << "a small tmpfs needs root";
+  for (size_t before_full : {size_t{0}, size_t{512}}) {
+    SCOPED_TRACE(before_full);
+    UiSession s;
+    s.m.dos_dir = disk.dir;
+    s.type(name_keys("full"));
+    capture_toggle(s.ctx);
+    ASSERT_EQ(s.ctx.capture_on, 1);
+    s.m.line_in(std::string(before_full, 'a'));
+    s.m.poll();
+    while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
+    disk.fill();
+    // The last page may still have room: enough to pass it.
+    for (int i = 0; i < 8 && s.ctx.capture_on; ++i) {
+      s.m.line_in(std::string(1024, 'x'));
+      s.m.poll();
+      while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
+    }
+    EXPECT_EQ(s.ctx.capture_on, 0);
+    EXPECT_STREQ(s.ctx.tools.capture_notice, "Disk Full: Capture File Closed!");
+    if (before_full) {
+      std::string kept = read_file(disk.path("FULL"));
+      EXPECT_EQ(kept.substr(0, before_full), std::string(before_full, 'a'));
+      EXPECT_LT(kept.size(), before_full + 8192);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(disk.path("FULL")));
+    }
+    std::filesystem::remove(disk.path("FULL"));
+    std::filesystem::remove(disk.path(".filler"));
+  }
 }
 
 }  // namespace

@@ -219,14 +219,18 @@ TEST(HelpViewer, MissingFileAndMissingTopic) {
 
 // Something other than a regular file named orn.hlp (a planted FIFO would
 // hang the viewer, a link to a device would feed it for ever) is no help
-// file.
+// file, and the message says what it is.
 TEST(HelpViewer, AFifoOrADeviceIsNoHelpFile) {
   struct Case {
     const char* name;
     void (*make)();
+    const char* message;
   } cases[] = {
-      {"FIFO", [] { ASSERT_EQ(::mkfifo("orn.hlp", 0600), 0); }},
-      {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "orn.hlp"); }},
+      {"FIFO", [] { ASSERT_EQ(::mkfifo("orn.hlp", 0600), 0); }, "orn.hlp: a FIFO, not a file"},
+      {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "orn.hlp"); },
+       "orn.hlp: a link, not followed"},
+      {"a directory", [] { fs::create_directory("orn.hlp"); }, "orn.hlp: a directory"},
+      {"nothing", [] {}, "On-line Help File Not Found!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,19 +239,24 @@ TEST(HelpViewer, AFifoOrADeviceIsNoHelpFile) {
     UiSession s;
     s.type({kEnter});
     help_viewer(s.ctx, "");
-    EXPECT_NE(s.find_seen(7, 10, "On-line Help File Not Found!"), nullptr);
+    EXPECT_NE(s.find_seen(7, 10, c.message), nullptr);
   }
 }
 
-TEST(HelpReader, ReadsNoFurtherThanItsLimit) {
+// A help file is read a page at a time, but looked through from its start
+// for every topic: one bigger than its limit is refused at the open.
+TEST(HelpReader, AFileOverItsLimitIsRefused) {
   InEmptyDirectory empty;
   {
     std::ofstream f("big.hlp", std::ios::binary);
     f << std::string(kMaxHelpBytes, '\n') << "Topic\nline\nend\n";
   }
   HelpReader reader;
-  ASSERT_TRUE(reader.open("big.hlp"));
-  EXPECT_FALSE(reader.find_topic("Topic"));
+  std::string why;
+  EXPECT_FALSE(reader.open("big.hlp", &why));
+  EXPECT_NE(why.find("too big for a help file"), std::string::npos) << why;
+  fs::resize_file("big.hlp", kMaxHelpBytes);
+  EXPECT_TRUE(reader.open("big.hlp"));
 }
 
 TEST(HelpFilePath, VtDirThenCurrentDirectoryThenInstalledCopy) {

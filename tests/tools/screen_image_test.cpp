@@ -4,9 +4,13 @@
 #include "tools/screen_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "serial/comm.h"
 #include "serial/serial_state.h"
+#include "tests/support/full_disk.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/capture.h"
 
@@ -101,6 +105,65 @@ TEST(ScreenImage, DialogAndFailures) {
       EXPECT_EQ(seen_anywhere(s, "Unable to open file for screen image!"), c.message);
       EXPECT_TRUE(std::filesystem::is_empty(tmp.dir));
     }
+  }
+}
+
+// What stands under the name: a link is replaced by the image and its
+// target kept; a FIFO is refused at once and named; nothing half-written.
+TEST(ScreenImage, ALinkOrAFifoUnderTheName) {
+  struct Case {
+    const char* what;
+    void (*plant)(const TempDir& tmp);
+    const char* message;  // null: the image is written as IMG
+  } cases[] = {
+      {"a link to a file",
+       [](const TempDir& t) {
+         write_file(t.path("TARGET"), "mine");
+         std::filesystem::create_symlink(t.path("TARGET"), t.path("IMG"));
+       },
+       nullptr},
+      {"a FIFO", [](const TempDir& t) { ASSERT_EQ(::mkfifo(t.path("IMG").c_str(), 0600), 0); },
+       "Unable to open file for screen image! (a FIFO, not a file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Imaging t;
+    t.show("\x1b[2J");
+    c.plant(t.tmp);
+    t.s.type(name_keys("img"));
+    if (c.message) t.s.type({keys::kSpace});
+    screen_image(t.s.ctx);
+    EXPECT_EQ(seen_anywhere(t.s, c.message ? c.message : "Unable"), c.message != nullptr);
+    if (c.message) {
+      EXPECT_TRUE(std::filesystem::is_fifo(t.tmp.path("IMG")));
+    } else {
+      EXPECT_EQ(read_file(t.tmp.path("IMG")), blank_image());
+      EXPECT_EQ(read_file(t.tmp.path("TARGET")), "mine");
+    }
+  }
+}
+
+TEST(ScreenImage, AFullDiskSaysSoAndKeepsTheOldFile) {
+  test::FullDisk disk;
+  if (!disk.ok()) GTEST_SKIP() << "a small tmpfs needs root";
+  for (bool old_file : {false, true}) {
+    SCOPED_TRACE(old_file ? "replacing a file" : "a new file");
+    UiSession s;
+    s.m.dos_dir = disk.dir;
+    if (old_file) disk.put("IMG", "old");
+    disk.fill();
+    s.type(name_keys("img"));
+    s.type({keys::kSpace});
+    screen_image(s.ctx);
+    EXPECT_TRUE(seen_anywhere(s, "Disk Full: screen image not saved!"));
+    EXPECT_EQ(std::filesystem::exists(disk.path("IMG")), old_file) << "no empty file";
+    if (old_file) {
+      EXPECT_EQ(read_file(disk.path("IMG")), "old");
+    }
+    for (auto& e : std::filesystem::directory_iterator(disk.dir))
+      EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0), std::string::npos);
+    std::filesystem::remove(disk.path("IMG"));
+    std::filesystem::remove(disk.path(".filler"));
   }
 }
 

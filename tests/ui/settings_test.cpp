@@ -13,6 +13,7 @@
 #include "terminal/terminal_state.h"
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
+#include "tests/support/full_disk.h"
 #include "ui/settings_edit.h"
 #include "ui/window_state.h"
 
@@ -242,7 +243,7 @@ TEST_F(MakeConfigFile, EscInATextSavesNothingAndAFailedSaveSaysSo) {
   std::string shown;
   s.machine.on_wait = [&] {
     for (int r = 5; r <= 11; ++r)
-      if (s.machine.row_text(r).find("Unable to open config file!") != std::string::npos)
+      if (s.machine.row_text(r).find("Unable to save BUSY.VT: a directory") != std::string::npos)
         shown = "yes";
   };
   press(s.machine, {kTab, kTab, kTab, kTab, kEsc, 'y', ' '});
@@ -276,6 +277,53 @@ TEST_F(MakeConfigFile, EnterThroughPreFilledFieldsKeepsThem) {
       << text;
   EXPECT_NE(text.find("init=ATZ\n"), std::string::npos) << text;
   EXPECT_EQ(s.machine.row_text(1).substr(71, 8), "LabHost ");
+}
+
+// The session screen file's name as the login file would have Suspend
+// overwrite the script and Exit remove it: refused, and asked again.
+TEST_F(MakeConfigFile, ALoginFileNamedAsTheSessionScreenIsAskedAgain) {
+  test::Session s;
+  s.open_line();
+  set_text(s.ctx.config_path, "CAMPUS.VT");
+  std::string shown;
+  s.machine.on_wait = [&] {
+    for (int r = 5; r <= 11; ++r) shown += s.machine.row_text(r);
+  };
+  std::vector<KeyCode> keys = {kEnter, kEnter};
+  for (char c : std::string("campus.scr")) keys.push_back(static_cast<uint8_t>(c));
+  keys.push_back(kEnter);
+  keys.push_back(' ');  // the message
+  for (char c : std::string("campus.lgn")) keys.push_back(static_cast<uint8_t>(c));
+  press(s.machine, keys + std::vector<KeyCode>{kEnter, kEnter, kEsc, 'y'});
+  make_config_file(s.ctx);
+  EXPECT_NE(shown.find("campus.scr is the session screen's name: pick another"), std::string::npos)
+      << shown;
+  EXPECT_STRCASEEQ(s.ctx.settings.login_file, "campus.lgn");
+  EXPECT_NE(read("CAMPUS.VT").find("login="), std::string::npos);
+  EXPECT_EQ(read("CAMPUS.VT").find(".SCR"), std::string::npos) << read("CAMPUS.VT");
+}
+
+// On a full disk the save says so, and the old file stays whole.
+TEST(MakeConfigFileFullDisk, SaysDiskFullAndKeepsTheOldFile) {
+  test::FullDisk disk;
+  if (!disk.ok()) GTEST_SKIP() << "a small tmpfs needs root";
+  disk.put("HOST.VT", "name=Old\n");
+  disk.fill();
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(disk.dir);
+  test::Session s;
+  s.open_line();
+  set_text(s.ctx.config_path, "HOST.VT");
+  std::string shown;
+  s.machine.on_wait = [&] {
+    for (int r = 5; r <= 11; ++r) shown += s.machine.row_text(r);
+  };
+  set_text(s.ctx.settings.system_name, "New");
+  press(s.machine, {kEnter, kEnter, kEnter, kEnter, kEsc, 'y', ' '});
+  make_config_file(s.ctx);
+  std::filesystem::current_path(old);
+  EXPECT_NE(shown.find("Unable to save HOST.VT: Disk Full"), std::string::npos) << shown;
+  EXPECT_EQ(test::ScratchDir::read(disk.path("HOST.VT")), "name=Old\n");
 }
 
 TEST(FunctionKeys, EnterStoresEscKeepsWhatWasStored) {
