@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "config/config_state.h"
 #include "core/context.h"
+#include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "platform/line_kinds.h"
 #include "serial/comm.h"
@@ -25,9 +26,26 @@ namespace {
 // Far more than any configuration; a bigger file is read this far.
 constexpr size_t kMaxFileBytes = 1 << 20;
 
-// False for anything but a readable regular file.
-bool read_file(Context& ctx, std::string& text) {
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(ctx.config_path));
+// A path that does not fit config_path is not cut: a cut path could name
+// another file.
+bool set_path(Context& ctx, const std::string& path) {
+  if (path.size() >= sizeof ctx.config_path) return false;
+  set_text(ctx.config_path, path.c_str());
+  return true;
+}
+
+// False for anything but a readable regular file.  A file saved in
+// another case is read, and its name kept, so a save goes back to it;
+// of two that differ only in case neither is read (`ambiguous` says
+// which they are).
+bool read_file(Context& ctx, std::string& text, std::string& ambiguous) {
+  ExistingName found = resolve_existing_name(ctx.plat.dos_path(ctx.config_path));
+  if (found.ambiguous()) {
+    ambiguous = found.choices();
+    return false;
+  }
+  if (!set_path(ctx, found.as_found(ctx.config_path))) return false;
+  std::FILE* f = open_regular_file(found.path);
   if (!f) return false;
   char buf[4096];
   size_t n;
@@ -38,21 +56,14 @@ bool read_file(Context& ctx, std::string& text) {
   return ok;
 }
 
-// A path that does not fit config_path is not cut: a cut path could name
-// another file.
-bool set_path(Context& ctx, const std::string& path) {
-  if (path.size() >= sizeof ctx.config_path) return false;
-  set_text(ctx.config_path, path.c_str());
-  return true;
-}
-
-void error_window(Context& ctx) {
+void error_window(Context& ctx, const std::string& ambiguous) {
   bool colour = colour_display(ctx);
   set_colour(ctx, colour ? 15 : 0, colour ? 4 : 7);
   int w = win_open(ctx, 7, 8, 13, 72, 0);
   char line[64];
   std::snprintf(line, sizeof line, "Error Opening %-30.30s", ctx.config_path);
   write_text_at(ctx, 9, 13, line);
+  if (!ambiguous.empty()) write_text_at(ctx, 10, 13, ("Which One? " + ambiguous).substr(0, 58).c_str());
   write_text_at(ctx, 11, 13, "Previous Settings Not Changed!");
   pause_quarters(ctx, 8);
   if (w >= 0) win_close(ctx, w);
@@ -150,7 +161,7 @@ Choice choose_file(Context& ctx) {
   const ConfigState& c = ctx.config;
   if (c.files.empty()) {
     if (!ctx.vtdir.empty() && set_path(ctx, ctx.vtdir + "\\DEFAULT.VT")) {
-      std::string p = ctx.plat.dos_path(ctx.config_path);
+      std::string p = resolve_existing_name(ctx.plat.dos_path(ctx.config_path)).path;
       if (file_exists(p)) {
         ctx.config.line_unconfirmed = true;
         return Choice::kRead;
@@ -192,11 +203,11 @@ int load_configuration(Context& ctx, int interactive) {
   if (choice == Choice::kCancel) {
     result = 0;
   } else if (choice == Choice::kRead) {
-    std::string text;
-    if (read_file(ctx, text)) {
+    std::string text, ambiguous;
+    if (read_file(ctx, text, ambiguous)) {
       read_into_settings(ctx, text, pending_status);
     } else {
-      error_window(ctx);
+      error_window(ctx, ambiguous);
       // The settings stay those of the previous file, and so does its name.
       if (!starting) std::memcpy(ctx.config_path, previous_path, sizeof previous_path);
       result = starting ? 1 : 0;

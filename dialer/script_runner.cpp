@@ -9,6 +9,7 @@
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
 #include "dialer/phone_entry.h"
+#include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "platform/key_codes.h"
 #include "platform/ticks.h"
@@ -300,9 +301,11 @@ void run_login_script(Context& ctx) {
     message_box(ctx, "No Login File Specified!");
     return;
   }
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(name));
+  ExistingName file = resolve_existing_name(ctx.plat.dos_path(name));
+  std::FILE* f = file.ambiguous() ? nullptr : open_regular_file(file.path);
   if (!f) {
-    std::string msg = std::string("Unable to Open ") + name + "!";
+    std::string msg = file.ambiguous() ? "Which One? " + file.choices()
+                                       : std::string("Unable to Open ") + name + "!";
     message_box(ctx, msg.c_str());
     return;
   }

@@ -79,7 +79,6 @@ void start_capture(Context& ctx) {
   }
   pause_quarters(ctx, 1);
   window.clear();
-  upper_file_name(name);
   if (const char* failure = capture_open(ctx, ctx.plat.dos_path(name).c_str()))
     window.tell(8, 10, failure);
   window.close();

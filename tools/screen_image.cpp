@@ -35,7 +35,6 @@ void screen_image(Context& ctx) {
     restore_terminal_cursor(ctx, line, col);
     return;
   }
-  upper_file_name(name);
   std::FILE* f = name[0] ? open_for_writing(ctx.plat.dos_path(name)) : nullptr;
   if (!f) {
     message_box(ctx, "Unable to open file for screen image!");

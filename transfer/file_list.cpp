@@ -1,15 +1,30 @@
 // A DOS-style pattern over the host's directory: the directory part is
 // everything up to the last ':', '\' or '/', the rest is matched against
-// each regular file's name with * and ?, ignoring case.
+// each regular file's name with * and ?.  Names keep their case: a pattern
+// takes the names that match it in its own case, and only when there are
+// none those that match in another; a name without * or ? opens as any
+// typed name does (platform/host_dir.h), so of two files that differ only
+// in case it never picks one.
 #include "transfer/file_list.h"
 
 #include <string_view>
 
 #include "core/context.h"
-#include "platform/ascii.h"
+#include "platform/file_status.h"
 #include "platform/host_dir.h"
 
 namespace orn {
+
+namespace {
+
+void keep_exact_case(std::vector<std::string>& names, std::string_view pattern) {
+  std::vector<std::string> exact;
+  for (const std::string& n : names)
+    if (name_matches(pattern, n, true)) exact.push_back(n);
+  if (!exact.empty()) names = std::move(exact);
+}
+
+}  // namespace
 
 bool file_list_first(Context& ctx, FileList& list, const char* pattern) {
   list = FileList{};
@@ -19,8 +34,16 @@ bool file_list_first(Context& ctx, FileList& list, const char* pattern) {
   std::string_view name_pat = pat.substr(list.directory.size());
   if (name_pat.empty()) return false;
   std::string dir = list.directory.empty() ? "." : ctx.plat.dos_path(list.directory);
+  if (name_pat.find_first_of("*?") == std::string_view::npos) {
+    ExistingName found = resolve_existing_name(dir + "/" + std::string(name_pat));
+    if (found.ambiguous()) list.ambiguous = found.choices();
+    if (found.ambiguous() || !is_regular_file(found.path)) return false;
+    list.names.push_back(found.path.substr(dir.size() + 1));
+    return file_list_next(ctx, list);
+  }
   auto names = list_directory(dir, name_pat);
   if (!names) return false;
+  keep_exact_case(*names, name_pat);
   list.names = std::move(*names);
   return file_list_next(ctx, list);
 }
