@@ -22,16 +22,13 @@ bool regular_in(DIR* d, const char* name) {
 
 static_assert(kHostNameMax == NAME_MAX);
 
-bool name_matches(std::string_view pat, std::string_view name, bool exact_case) {
-  auto same = [exact_case](char a, char b) {
-    return exact_case ? a == b : ascii_upper(a) == ascii_upper(b);
-  };
+bool name_matches(std::string_view pat, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (p < pat.size() && pat[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pat.size() && (pat[p] == '?' || same(pat[p], name[n]))) {
+    } else if (p < pat.size() && (pat[p] == '?' || ascii_upper(pat[p]) == ascii_upper(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

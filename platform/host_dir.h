@@ -13,9 +13,9 @@ namespace orn {
 // The longest name one directory entry may have, in bytes.
 constexpr size_t kHostNameMax = 255;
 
-// * and ? (without regard to case unless `exact_case`); a trailing ".*"
-// also takes a name without a dot, as on DOS.
-bool name_matches(std::string_view pattern, std::string_view name, bool exact_case = false);
+// * and ? without regard to case; a trailing ".*" also takes a name
+// without a dot, as on DOS.
+bool name_matches(std::string_view pattern, std::string_view name);
 
 // The regular files of `dir` (links followed) whose names match, sorted;
 // names that start with a dot are left out.  Nothing when the directory

@@ -1,10 +1,9 @@
 // A DOS-style pattern over the host's directory: the directory part is
 // everything up to the last ':', '\' or '/', the rest is matched against
-// each regular file's name with * and ?.  Names keep their case: a pattern
-// takes the names that match it in its own case, and only when there are
-// none those that match in another; a name without * or ? opens as any
-// typed name does (platform/host_dir.h), so of two files that differ only
-// in case it never picks one.
+// each regular file's name with * and ?, ignoring case.  A name without
+// * or ? opens as any typed name does (platform/host_dir.h): as typed, or
+// the one file that matches in another case, never one of two that differ
+// only in case.
 #include "transfer/file_list.h"
 
 #include <string_view>
@@ -14,17 +13,6 @@
 #include "platform/host_dir.h"
 
 namespace orn {
-
-namespace {
-
-void keep_exact_case(std::vector<std::string>& names, std::string_view pattern) {
-  std::vector<std::string> exact;
-  for (const std::string& n : names)
-    if (name_matches(pattern, n, true)) exact.push_back(n);
-  if (!exact.empty()) names = std::move(exact);
-}
-
-}  // namespace
 
 bool file_list_first(Context& ctx, FileList& list, const char* pattern) {
   list = FileList{};
@@ -43,7 +31,6 @@ bool file_list_first(Context& ctx, FileList& list, const char* pattern) {
   }
   auto names = list_directory(dir, name_pat);
   if (!names) return false;
-  keep_exact_case(*names, name_pat);
   list.names = std::move(*names);
   return file_list_next(ctx, list);
 }

@@ -1,5 +1,5 @@
-// Expansion of a DOS-style file name pattern (* and ?; the directory part
-// kept) into the files a sender sends.
+// Expansion of a DOS-style file name pattern (* and ?, matched without
+// regard to case; the directory part kept) into the files a sender sends.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ struct FileList {
   std::string directory;           // the pattern's directory part, kept in every path
   std::vector<std::string> names;  // matches, sorted
   size_t next = 0;
-  std::string path;  // the current path
+  std::string path;       // the current path
   std::string ambiguous;  // a name without * or ? that two files match: which
 };
 

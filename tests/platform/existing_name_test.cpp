@@ -1,6 +1,6 @@
 // Which file a typed name opens: the name as typed, else the one file of
 // its folder that matches in another case, never one of two that differ
-// only in case; and patterns that can insist on case.
+// only in case.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,8 +45,12 @@ TEST(ExistingName, TypedNamesInEachCaseAgainstWhatTheFolderHolds) {
        "CAMPUS.VT",
        ""},
       {"typed in capitals", {"login.scr"}, "LOGIN.SCR", ExistingName::kOtherCase, "login.scr", ""},
-      {"mixed case", {"LongFileName.data"}, "longfilename.DATA", ExistingName::kOtherCase,
-       "LongFileName.data", ""},
+      {"mixed case",
+       {"LongFileName.data"},
+       "longfilename.DATA",
+       ExistingName::kOtherCase,
+       "LongFileName.data",
+       ""},
       {"the exact one wins over its twin",
        {"notes.txt", "NOTES.TXT"},
        "NOTES.TXT",
@@ -67,8 +71,12 @@ TEST(ExistingName, TypedNamesInEachCaseAgainstWhatTheFolderHolds) {
        "A.B, a.B or a.b"},
       {"nothing like it", {"other.txt"}, "cap1.log", ExistingName::kAsTyped, "cap1.log", ""},
       {"a folder is not a file", {}, "SUB", ExistingName::kAsTyped, "SUB", ""},
-      {"a prefix is not a match", {"cap1.log.old"}, "CAP1.LOG", ExistingName::kAsTyped,
-       "CAP1.LOG", ""},
+      {"a prefix is not a match",
+       {"cap1.log.old"},
+       "CAP1.LOG",
+       ExistingName::kAsTyped,
+       "CAP1.LOG",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -97,14 +105,6 @@ TEST(ExistingName, OnlyTheLastComponentIsMatched) {
   fs::current_path(here);
   EXPECT_EQ(bare.kind, ExistingName::kOtherCase);
   EXPECT_EQ(bare.path, "FILE.TXT");
-}
-
-TEST(ExistingName, PatternsCanInsistOnCase) {
-  EXPECT_TRUE(name_matches("*.txt", "A.TXT"));
-  EXPECT_FALSE(name_matches("*.txt", "A.TXT", true));
-  EXPECT_TRUE(name_matches("*.txt", "a.txt", true));
-  EXPECT_TRUE(name_matches("R?port*", "Report-q1", true));
-  EXPECT_FALSE(name_matches("r?port*", "Report-q1", true));
 }
 
 }  // namespace
