@@ -281,7 +281,7 @@ namespace {
 // xrecv takes the file as sent: NULs and bytes with bit 7 arrive, so the
 // line is raw while it runs.  It stores through the received-file policy
 // in the named directory: a file already there is kept, and the new one
-// takes the renaming digits.
+// takes a renaming number.
 TEST(ScriptRunner, XrecvTakesEveryByteAndKeepsAFileThere) {
   struct Case {
     const char* name;
@@ -289,8 +289,9 @@ TEST(ScriptRunner, XrecvTakesEveryByteAndKeepsAFileThere) {
     const char* stored;    // where the received bytes end up
   };
   const Case cases[] = {
-      {"a new name", nullptr, "GOT.BIN"},
-      {"a name taken", "GOT.BIN", "GO0.BIN"},
+      {"a new name", nullptr, "got.bin"},
+      {"a name taken", "got.bin", "got-1.bin"},
+      {"another case is another name", "GOT.BIN", "got.bin"},
   };
   std::string data;
   for (int i = 0; i < 128; ++i) data += static_cast<char>(i % 3 == 0 ? 0 : 0x80 + i);

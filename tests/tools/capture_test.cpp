@@ -22,11 +22,12 @@ using test::read_file;
 using test::seen_anywhere;
 using test::TempDir;
 using test::UiSession;
+using test::write_file;
 
 struct Capturing {
   UiSession s;
   TempDir tmp{"capture"};
-  std::string file = tmp.path("LOG.TXT");
+  std::string file = tmp.path("log.txt");
   explicit Capturing(bool status_line = false) {
     if (status_line) draw_status_line(s.ctx, 1);
     s.m.dos_dir = tmp.dir.string();
@@ -88,6 +89,24 @@ TEST(Capture, WritesAtEach512thByte) {
     capture_toggle(c.s.ctx);
     EXPECT_EQ(read_file(c.file), data);
   }
+}
+
+// The log file is the name as typed: a file whose name differs only in
+// case is another file, and is left alone.
+TEST(Capture, TheNameIsKeptAsTyped) {
+  UiSession s;
+  TempDir tmp("capture");
+  s.m.dos_dir = tmp.dir.string();
+  write_file(tmp.path("CAP1.LOG"), "old");
+  s.type(name_keys("Cap1.log"));
+  capture_toggle(s.ctx);
+  ASSERT_EQ(s.ctx.capture_on, 1);
+  s.m.line_in("text");
+  s.m.poll();
+  while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
+  capture_close(s.ctx);
+  EXPECT_EQ(read_file(tmp.path("Cap1.log")), "text");
+  EXPECT_EQ(read_file(tmp.path("CAP1.LOG")), "old");
 }
 
 TEST(Capture, StatusLineShowsIt) {
@@ -158,7 +177,7 @@ TEST(Capture, FailuresLeaveItOff) {
     const char* name;
     std::vector<KeyCode> keys;
     const char* message;
-    const char* link_to = nullptr;  // planted as X.LOG
+    const char* link_to = nullptr;  // planted as x.log
   } cases[] = {
       {"no such directory", name_keys("nodir/x.log"), "Unable to Open Capture File!"},
       {"empty name", name_keys(""), "Unable to Open Capture File!"},
@@ -170,7 +189,7 @@ TEST(Capture, FailuresLeaveItOff) {
     UiSession s;
     TempDir tmp("capture");
     s.m.dos_dir = tmp.dir.string();
-    if (k.link_to) std::filesystem::create_symlink(tmp.path(k.link_to), tmp.path("X.LOG"));
+    if (k.link_to) std::filesystem::create_symlink(tmp.path(k.link_to), tmp.path("x.log"));
     s.fill_pattern();
     set_cursor(s.ctx, 5, 7);
     Page before = s.page();

@@ -46,12 +46,14 @@ struct Imaging {
 TEST(ScreenImage, EmptyScreenIsBlankLines) {
   Imaging t;
   t.show("\x1b[2J");
-  write_file(t.tmp.path("SCREEN.TXT"), std::string(5000, 'z'));
+  write_file(t.tmp.path("screen.txt"), std::string(5000, 'z'));
+  write_file(t.tmp.path("SCREEN.TXT"), "another file");
   t.s.type(name_keys("screen.txt"));
   screen_image(t.s.ctx);
-  std::string image = read_file(t.tmp.path("SCREEN.TXT"));
+  std::string image = read_file(t.tmp.path("screen.txt"));
   EXPECT_EQ(image.size(), 1968u) << "an existing file is replaced";
   EXPECT_EQ(image, blank_image());
+  EXPECT_EQ(read_file(t.tmp.path("SCREEN.TXT")), "another file") << "another case, another file";
 }
 
 TEST(ScreenImage, PcCodesAndPlacesUnchanged) {
@@ -59,10 +61,10 @@ TEST(ScreenImage, PcCodesAndPlacesUnchanged) {
   // Line drawing from the DEC special graphics set, a Latin-1 letter
   // shown as its PC code, text at the last column and on the last line.
   t.show("\x1b(0lqqk\x1b(B\r\n\xe9t\x1b[1;80HZ\x1b[24;1Hend");
-  t.s.type(name_keys("img"));
+  t.s.type(name_keys("Img.txt"));
   set_cursor(t.s.ctx, 3, 4);
   screen_image(t.s.ctx);
-  std::string image = read_file(t.tmp.path("IMG"));
+  std::string image = read_file(t.tmp.path("Img.txt"));
   ASSERT_EQ(image.size(), 1968u);
   EXPECT_EQ(image.substr(0, 4), "\xDA\xC4\xC4\xBF");
   EXPECT_EQ(image.substr(79, 3), "Z\r\n");
