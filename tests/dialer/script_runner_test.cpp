@@ -257,6 +257,23 @@ TEST(ScriptRunner, RunsTheLoginFile) {
   rmdir(dir);
 }
 
+// The login file named in another case than it was saved in is run; of
+// two that differ only in case neither is, and the message says which.
+TEST(ScriptRunner, TheLoginFileIsFoundInAnotherCaseNeverGuessed) {
+  test::TempDir dir;
+  test::write_file(dir.file("LOGIN.SCR"), "type \"one^M\"\r\n");
+  ModemSession s;
+  std::snprintf(s.ctx.settings.login_file, 64, "%s", dir.file("login.scr").c_str());
+  run_login_script(s.ctx);
+  EXPECT_EQ(s.machine.line_out(), "one\r");
+  test::write_file(dir.file("Login.scr"), "type \"two^M\"\r\n");
+  ModemSession t;
+  std::snprintf(t.ctx.settings.login_file, 64, "%s", dir.file("login.scr").c_str());
+  run_login_script(t.ctx);
+  EXPECT_EQ(t.machine.line_out(), "");
+  EXPECT_TRUE(t.seen("Which One? LOGIN.SCR or Login.scr"));
+}
+
 TEST(ScriptRunner, KeyboardPromptSendsKeysUntilEnter) {
   ModemSession s;
   uint32_t t = s.machine.tick_count();
