@@ -63,7 +63,8 @@ void error_window(Context& ctx, const std::string& ambiguous) {
   char line[64];
   std::snprintf(line, sizeof line, "Error Opening %-30.30s", ctx.config_path);
   write_text_at(ctx, 9, 13, line);
-  if (!ambiguous.empty()) write_text_at(ctx, 10, 13, ("Which One? " + ambiguous).substr(0, 58).c_str());
+  if (!ambiguous.empty())
+    write_text_at(ctx, 10, 13, ("Which One? " + ambiguous).substr(0, 58).c_str());
   write_text_at(ctx, 11, 13, "Previous Settings Not Changed!");
   pause_quarters(ctx, 8);
   if (w >= 0) win_close(ctx, w);

@@ -150,9 +150,8 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
     std::string tried;
     std::string ambiguous;
     if (!resolve_config_name(ctx, config_arg, tried, ambiguous)) {
-      std::string msg = ambiguous.empty()
-                            ? "\a'" + tried + "' Does Not Exist!\r\n"
-                            : "\a'" + tried + "' Is Ambiguous: " + ambiguous + "\r\n";
+      std::string msg = ambiguous.empty() ? "\a'" + tried + "' Does Not Exist!\r\n"
+                                          : "\a'" + tried + "' Is Ambiguous: " + ambiguous + "\r\n";
       console_print(ctx, msg.c_str());
       pause_quarters(ctx, 8);
     }

@@ -80,7 +80,7 @@ void send_dialog(Context& ctx, const TransferProtocol& t) {
     FileList list;
     if (!file_list_first(ctx, list, name)) {
       std::string which = ("Which One? " + list.ambiguous).substr(0, 48);
-      w.notice(!list.ambiguous.empty()      ? which.c_str()
+      w.notice(!list.ambiguous.empty()    ? which.c_str()
                : std::strpbrk(name, "*?") ? "No files match"
                                           : "File Not Found!");
       return;

@@ -121,7 +121,11 @@ TEST(Startup, ConfigurationNamesKeepTheirCaseAndFindAnother) {
       {"saved in capitals", {"CAMPUS.VT"}, {}, "campus", "CAMPUS.VT", ""},
       {"saved in lower case, typed in capitals", {"campus.vt"}, {}, "CAMPUS.VT", "campus.vt", ""},
       {"the exact one of two", {"CAMPUS.VT", "campus.VT"}, {}, "campus", "campus.VT", ""},
-      {"two, neither exact", {"CAMPUS.VT", "Campus.VT"}, {"campus.VT"}, "campus", "",
+      {"two, neither exact",
+       {"CAMPUS.VT", "Campus.VT"},
+       {"campus.VT"},
+       "campus",
+       "",
        "CAMPUS.VT or Campus.VT"},
       {"in VT_DIR in another case", {}, {"Campus.vt"}, "campus", "VTDIR\\Campus.vt", ""},
   };

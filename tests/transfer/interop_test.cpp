@@ -183,10 +183,10 @@ TEST(YmodemInterop, OrnReceivesABatchFromSb) {
     SCOPED_TRACE(options);
     Link link;
     make_batch(link.peer_dir, true);
-    PeerProcess peer(link.a,
-                     std::string("sb ") + options +
-                         " alpha.bin longername.data one empty.txt LongFileName.data",
-                     link.peer_dir.path);
+    PeerProcess peer(
+        link.a,
+        std::string("sb ") + options + " alpha.bin longername.data one empty.txt LongFileName.data",
+        link.peer_dir.path);
     int ok;
     {
       test::Watchdog dog(kLimit);

@@ -63,7 +63,8 @@ TEST(ReceivedFile, SentNamesAndTheNamesStored) {
       {"dir/" + std::string(2000, '/') + "short", "short"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(received_name(c.sent), c.stored) << c.sent.substr(0, 40) << " (" << c.sent.size() << ")";
+    EXPECT_EQ(received_name(c.sent), c.stored)
+        << c.sent.substr(0, 40) << " (" << c.sent.size() << ")";
 }
 
 struct ReceivedFilePolicy : ::testing::Test {
@@ -140,7 +141,9 @@ TEST_F(ReceivedFilePolicy, RenamingNumbersGoInTurnBeforeTheExtensionOrAtTheEnd) 
       {"x.tar.gz", "x.tar.gz", {"x-1.tar.gz"}},
       {"v1.2.3.zip", "v1.2.3.zip", {"v1.2.3-1.zip"}},
       {"Report.PDF", "Report.PDF", {"Report-1.PDF"}},
-      {"x." + std::string(40, 'e'), "x." + std::string(40, 'e'), {"x." + std::string(40, 'e') + "-1"}},
+      {"x." + std::string(40, 'e'),
+       "x." + std::string(40, 'e'),
+       {"x." + std::string(40, 'e') + "-1"}},
       // At the limit the stem gives way: the name never gets longer.
       {k250 + ".data", k250 + ".data", {std::string(248, 'n') + "-1.data"}},
       {std::string(255, 'n'), std::string(255, 'n'), {std::string(253, 'n') + "-1"}},

@@ -154,7 +154,8 @@ TEST(YmodemReceive, ATakenNameGetsARenamingNumber) {
 TEST(YmodemReceive, AFileThatCannotBeCreatedCancelsTheBatch) {
   TransferSession s;
   test::write_file(s.dir.file("a.bin"), "old");
-  for (int k = 1; k <= 99; ++k) test::write_file(s.dir.file("a-" + std::to_string(k) + ".bin"), "old");
+  for (int k = 1; k <= 99; ++k)
+    test::write_file(s.dir.file("a-" + std::to_string(k) + ".bin"), "old");
   SendingPeer peer(s,
                    {header("a.bin", "3 0"), frame(1, padded("abc", 128)), eot(), end_of_batch()});
   TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
