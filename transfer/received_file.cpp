@@ -23,9 +23,9 @@ bool kept(unsigned char c) {
   return std::strchr("._-+,=@", c) != nullptr && c != 0;
 }
 
-// Where the digits of a renamed file go: before the extension, which is
-// the part from the last '.' (with a ".tar" before it), when the name has
-// a stem and the extension is a short one.
+// Where a name's extension starts, which a cut and a renaming number
+// leave whole: at its last '.' (or the ".tar" before it) when that leaves
+// a stem and a short extension; else at the end.
 size_t extension_at(const std::string& name) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || name.size() - dot > kExtensionMax) return name.size();
@@ -39,8 +39,8 @@ std::string fitted(const std::string& stem, const std::string& middle, const std
   return stem.substr(0, room) + middle + tail;
 }
 
-// The name, or one with "-1" .. "-99" before its extension, whichever
-// `taken` says no to first; empty when all are taken.
+// The name with "-1" .. "-99" before its extension, the first that
+// `taken` says no to; empty when all are taken.
 template <typename Taken>
 std::string unused_name(const std::string& name, Taken taken) {
   size_t at = extension_at(name);
