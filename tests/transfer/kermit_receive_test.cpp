@@ -268,9 +268,11 @@ TEST(KermitReceive, FileRefusedWhenEveryRenamingNumberIsTaken) {
 
 TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
   struct Case {
-    const char* sent;
-    const char* stored;
+    std::string sent;
+    std::string stored;
   };
+  // A long packet carries a name longer than a directory entry holds.
+  const std::string overlong = std::string(300, 'L') + ".data";
   const Case cases[] = {
       {"../../escape.txt", "escape.txt"},
       {"/etc/passwd", "passwd"},
@@ -280,9 +282,10 @@ TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
       {"$(reboot);x.sh", "rebootx.sh"},
       {"sub/Sixty-Characters-Of-A-Name-That-No-8.3-Form-Would-Hold.txt",
        "Sixty-Characters-Of-A-Name-That-No-8.3-Form-Would-Hold.txt"},
+      {overlong, std::string(250, 'L') + ".data"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sent);
+    SCOPED_TRACE(c.sent.substr(0, 40));
     Receive k;
     std::string sub = k.dir + "/in";
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
