@@ -86,8 +86,8 @@ double orn_with_lrzsz(const std::string& data, const Protocol& p, bool orn_sends
     int ok = orn_engine(rig.ctx(), p, orn_sends);
     int status = peer.wait(600);
     s = seconds_since(t0);
-    std::string got = orn::test::read_file(
-        orn_sends ? peer_dir.file("data.bin") : orn_dir.file(p.batch ? "DATA.BIN" : "data.bin"));
+    std::string got =
+        orn::test::read_file(orn_sends ? peer_dir.file("data.bin") : orn_dir.file("data.bin"));
     if (ok != 1 || status != 0 || !arrived(got, data, !p.batch)) s = -1;
   }
   if (::chdir(cwd) != 0) return -1;

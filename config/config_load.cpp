@@ -7,6 +7,7 @@
 #include "config/config_state.h"
 #include "config/session_screen_name.h"
 #include "core/context.h"
+#include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "platform/line_kinds.h"
 #include "serial/comm.h"
@@ -23,17 +24,26 @@ namespace orn {
 
 namespace {
 
-// False for anything but a readable regular file of a configuration's size.
-bool read_file(Context& ctx, std::string& text, std::string& why) {
-  return read_own_file(ctx.plat.dos_path(ctx.config_path), OwnFile::kConfiguration, text, &why);
-}
-
 // A path that does not fit config_path is not cut: a cut path could name
 // another file.
 bool set_path(Context& ctx, const std::string& path) {
   if (path.size() >= sizeof ctx.config_path) return false;
   set_text(ctx.config_path, path.c_str());
   return true;
+}
+
+// False for anything but a readable regular file of a configuration's
+// size (`why` says what it is).  A file saved in another case is read,
+// and its name kept, so a save goes back to it; of two that differ only
+// in case neither is read.
+bool read_file(Context& ctx, std::string& text, std::string& why) {
+  ExistingName found = resolve_existing_name(ctx.plat.dos_path(ctx.config_path));
+  if (found.ambiguous()) {
+    why = "Which One? " + found.choices();
+    return false;
+  }
+  if (!set_path(ctx, found.as_found(ctx.config_path))) return false;
+  return read_own_file(found.path, OwnFile::kConfiguration, text, &why);
 }
 
 void error_window(Context& ctx, const std::string& why) {
@@ -43,7 +53,7 @@ void error_window(Context& ctx, const std::string& why) {
   char line[64];
   std::snprintf(line, sizeof line, "Error Opening %-30.30s", ctx.config_path);
   write_text_at(ctx, 9, 13, line);
-  write_text_at(ctx, 10, 13, why.substr(0, 56).c_str());
+  write_text_at(ctx, 10, 13, why.substr(0, 58).c_str());
   write_text_at(ctx, 11, 13, "Previous Settings Not Changed!");
   pause_quarters(ctx, 8);
   if (w >= 0) win_close(ctx, w);
@@ -152,7 +162,7 @@ Choice choose_file(Context& ctx) {
   const ConfigState& c = ctx.config;
   if (c.files.empty()) {
     if (!ctx.vtdir.empty() && set_path(ctx, ctx.vtdir + "\\DEFAULT.VT")) {
-      std::string p = ctx.plat.dos_path(ctx.config_path);
+      std::string p = resolve_existing_name(ctx.plat.dos_path(ctx.config_path)).path;
       if (file_exists(p)) {
         ctx.config.line_unconfirmed = true;
         return Choice::kRead;

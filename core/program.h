@@ -31,7 +31,9 @@ void remove_keyboard_hook(Context& ctx);
 void console_print(Context& ctx, const char* text);
 
 // Resolves the command line's configuration name into ctx.config_path;
-// returns false (and clears it) when no such file exists.
-bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried);
+// returns false (and clears it) when no such file exists, or when two
+// files differ from it only in case (`ambiguous` then names them).
+bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried,
+                         std::string& ambiguous);
 
 }  // namespace orn

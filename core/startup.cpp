@@ -9,6 +9,7 @@
 #include "core/session_screen.h"
 #include "dialer/dialer.h"
 #include "platform/file_status.h"
+#include "platform/host_dir.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -99,21 +100,26 @@ void console_print(Context& ctx, const char* text) {
 }
 
 // A path cut to fit the name field would name another file, so one that
-// does not fit is never tried.
-bool try_config_path(Context& ctx, const std::string& path) {
-  if (path.size() >= sizeof ctx.config_path || !is_regular_file(ctx.plat.dos_path(path)))
+// does not fit is never tried.  A file saved in another case is taken
+// under its own name; of two that differ only in case neither is.
+bool try_config_path(Context& ctx, const std::string& path, std::string& ambiguous) {
+  ExistingName found = resolve_existing_name(ctx.plat.dos_path(path));
+  if (found.ambiguous()) ambiguous = found.choices();
+  std::string named = found.as_found(path);
+  if (named.size() >= sizeof ctx.config_path || found.ambiguous() || !is_regular_file(found.path))
     return false;
-  set_text(ctx.config_path, path.c_str());
+  set_text(ctx.config_path, named.c_str());
   return true;
 }
 
-bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried) {
+bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried,
+                         std::string& ambiguous) {
   std::string name = with_extension(arg);
   last_tried = name;
-  if (try_config_path(ctx, name)) return true;
-  if (!ctx.vtdir.empty()) {
+  if (try_config_path(ctx, name, ambiguous)) return true;
+  if (ambiguous.empty() && !ctx.vtdir.empty()) {
     last_tried = ctx.vtdir + "\\" + name;
-    if (try_config_path(ctx, last_tried)) return true;
+    if (try_config_path(ctx, last_tried, ambiguous)) return true;
   }
   std::memset(ctx.config_path, 0, sizeof ctx.config_path);
   return false;
@@ -142,8 +148,10 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
   }
   if (!config_arg.empty()) {
     std::string tried;
-    if (!resolve_config_name(ctx, config_arg, tried)) {
-      std::string msg = "\a'" + tried + "' Does Not Exist!\r\n";
+    std::string ambiguous;
+    if (!resolve_config_name(ctx, config_arg, tried, ambiguous)) {
+      std::string msg = ambiguous.empty() ? "\a'" + tried + "' Does Not Exist!\r\n"
+                                          : "\a'" + tried + "' Is Ambiguous: " + ambiguous + "\r\n";
       console_print(ctx, msg.c_str());
       pause_quarters(ctx, 8);
     }

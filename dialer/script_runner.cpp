@@ -10,6 +10,7 @@
 #include "dialer/dialer.h"
 #include "dialer/dialer_state.h"
 #include "dialer/phone_entry.h"
+#include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "platform/key_codes.h"
 #include "platform/ticks.h"
@@ -305,8 +306,13 @@ void run_login_script(Context& ctx) {
     message_box(ctx, (std::string(name) + " is the session screen's name: not run").c_str());
     return;
   }
+  ExistingName file = resolve_existing_name(ctx.plat.dos_path(name));
   std::string text, why;
-  if (!read_own_file(ctx.plat.dos_path(name), OwnFile::kLoginScript, text, &why)) {
+  if (file.ambiguous()) {
+    message_box(ctx, ("Which One? " + file.choices()).c_str());
+    return;
+  }
+  if (!read_own_file(file.path, OwnFile::kLoginScript, text, &why)) {
     message_box(ctx, (std::string("Unable to Open ") + name + "! (" + why + ")").c_str());
     return;
   }

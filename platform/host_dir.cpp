@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/ascii.h"
 
@@ -19,6 +21,8 @@ bool regular_in(DIR* d, const char* name, bool follow_links) {
 }
 
 }  // namespace
+
+static_assert(kHostNameMax == NAME_MAX);
 
 bool name_matches(std::string_view pat, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
@@ -56,6 +60,49 @@ std::optional<std::vector<std::string>> list_directory(const std::string& dir,
   ::closedir(d);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string ExistingName::choices() const {
+  std::string text;
+  for (size_t i = 0; i < matches.size(); ++i) {
+    if (i) text += i + 1 == matches.size() ? " or " : ", ";
+    text += matches[i];
+  }
+  return text;
+}
+
+std::string ExistingName::as_found(const std::string& typed) const {
+  if (kind != kOtherCase) return typed;
+  size_t cut = typed.find_last_of("/\\");
+  size_t last = path.rfind('/');
+  return typed.substr(0, cut == std::string::npos ? 0 : cut + 1) +
+         path.substr(last == std::string::npos ? 0 : last + 1);
+}
+
+ExistingName resolve_existing_name(const std::string& path) {
+  ExistingName found;
+  found.path = path;
+  struct stat st;
+  if (path.empty() || ::lstat(path.c_str(), &st) == 0) return found;
+  size_t cut = path.rfind('/');
+  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (last.empty() || last == "." || last == "..") return found;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return found;
+  while (dirent* e = ::readdir(d))
+    if (::strcasecmp(e->d_name, last.c_str()) == 0 && regular_in(d, e->d_name, false))
+      found.matches.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(found.matches.begin(), found.matches.end());
+  if (found.matches.size() == 1) {
+    found.kind = ExistingName::kOtherCase;
+    found.path = path.substr(0, cut == std::string::npos ? 0 : cut + 1) + found.matches[0];
+    found.matches.clear();
+  } else if (found.matches.size() > 1) {
+    found.kind = ExistingName::kAmbiguous;
+  }
+  return found;
 }
 
 }  // namespace orn

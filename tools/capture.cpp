@@ -88,7 +88,6 @@ void start_capture(Context& ctx) {
   }
   pause_quarters(ctx, 1);
   window.clear();
-  upper_file_name(name);
   std::string why;
   if (const char* failure = capture_open(ctx, ctx.plat.dos_path(name).c_str(), &why)) {
     window.note(12, 10, why.substr(0, 48).c_str());

@@ -1,7 +1,6 @@
 #include "tools/file_name_prompt.h"
 
 #include "core/context.h"
-#include "platform/ascii.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 #include "ui/screen.h"
@@ -46,9 +45,9 @@ void NameWindow::clear() {
   if (ok()) win_clear(ctx_, window_.index());
 }
 
-void NameWindow::note(int row, int col, const char* text) {
+void NameWindow::note(int row, int col, const std::string& text) {
   set_colour(ctx_, fg_, bg_);
-  write_text_at(ctx_, row, col, text);
+  write_text_at(ctx_, row, col, text.substr(0, col < 60 ? 60 - col : 0).c_str());
 }
 
 void NameWindow::tell(int row, int col, const char* text, const char* more, int more_col) {
@@ -58,8 +57,6 @@ void NameWindow::tell(int row, int col, const char* text, const char* more, int 
   write_text_at(ctx_, 10, 10, "Press Any Key to Continue:");
   kbd_get_key(ctx_);
 }
-
-void upper_file_name(char* name) { ascii_upper_in_place(name); }
 
 void restore_terminal_cursor(Context& ctx, int line, int col) {
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);

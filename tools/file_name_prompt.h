@@ -4,6 +4,8 @@
 // messages and closes itself on every way out.
 #pragma once
 
+#include <string>
+
 #include "ui/scoped_window.h"
 
 namespace orn {
@@ -25,8 +27,8 @@ class NameWindow {
   bool ask(char (&name)[kFileNameCap]);
   void clear();
   void close() { window_.close(); }
-  // A line of text at (row, col) in the window's colours.
-  void note(int row, int col, const char* text);
+  // A line at (row, col) cut to the window, without a wait.
+  void note(int row, int col, const std::string& text);
   // A message at (row, col), then a wait for any key.
   void tell(int row, int col, const char* text, const char* more = nullptr, int more_col = 0);
 
@@ -38,8 +40,6 @@ class NameWindow {
   ScopedWindow window_;
 };
 
-// Upper case, as names typed into dialogs are taken.
-void upper_file_name(char* name);
 // The terminal's colours and cursor as the tool found them.
 void restore_terminal_cursor(Context& ctx, int line, int col);
 

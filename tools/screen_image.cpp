@@ -35,7 +35,6 @@ void screen_image(Context& ctx) {
     restore_terminal_cursor(ctx, line, col);
     return;
   }
-  upper_file_name(name);
   window.close();
   cursor_show(ctx);
   // The window is gone: the page holds the terminal's lines again.  The

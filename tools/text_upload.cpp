@@ -1,5 +1,6 @@
-// Line feeds are not sent (the host's own line end is the CR), and every
-// CR is followed by a quarter second for the host to take the line.
+// A line ends in LF, CR LF or a lone CR, and each goes out as the host's
+// own line end, one CR, followed by a quarter second for the host to take
+// the line.
 // Between bytes the host's output is shown; an XOFF holds the upload until
 // XON or until six receive time-outs have passed.  Keys do not reach the
 // host meanwhile: Esc stops the upload before its next byte, any other key
@@ -10,6 +11,7 @@
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
@@ -108,10 +110,11 @@ UploadResult upload_text_file(Context& ctx, std::FILE* f) {
   UploadProgress progress(ctx, s.result.total);
   int since_look = 0;
   for (int c; !s.esc_pressed() && (c = std::fgetc(f)) != EOF;) {
-    if (c != ascii::kLf) comm_send_byte(ctx, static_cast<uint8_t>(c));
+    bool line_end = c == ascii::kCr || c == ascii::kLf;
+    comm_send_byte(ctx, line_end ? ascii::kCr : static_cast<uint8_t>(c));
     ++s.result.sent;
-    if (c == ascii::kCr) {
-      s.take_line_feed(f);
+    if (line_end) {
+      if (c == ascii::kCr) s.take_line_feed(f);
       progress.show(s.result.sent);
       s.pause_after_line();
       since_look = 0;
@@ -144,11 +147,11 @@ void text_upload(Context& ctx) {
     return;
   }
   window.clear();
-  upper_file_name(name);
-  std::string why;
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(name), true, &why);
+  ExistingName file = resolve_existing_name(ctx.plat.dos_path(name));
+  std::string why = file.ambiguous() ? "Which One? " + file.choices() : "";
+  std::FILE* f = file.ambiguous() ? nullptr : open_regular_file(file.path, true, &why);
   if (!f) {
-    window.note(12, 10, why.substr(0, 48).c_str());
+    window.note(12, 10, why);
     window.tell(8, 10, "Unable to Open File", name, 30);
     window.close();
     restore_terminal_cursor(ctx, line, col);

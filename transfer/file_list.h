@@ -13,7 +13,8 @@ struct FileList {
   std::string directory;           // the pattern's directory part, kept in every path
   std::vector<std::string> names;  // matches, sorted
   size_t next = 0;
-  std::string path;  // the current path
+  std::string path;       // the current path
+  std::string ambiguous;  // a name without * or ? that two files match: which
 };
 
 // True and the first path in `list.path`, or false when nothing matches.

@@ -1,15 +1,20 @@
 #include "transfer/received_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "transfer/transfer_session.h"
 
 namespace orn {
 
 namespace {
+
+constexpr size_t kExtensionMax = 32;
+constexpr int kRenameTries = 99;
 
 // Characters kept in a stored name: none that a shell expands, quotes,
 // redirects or takes for an option at the start.
@@ -18,21 +23,30 @@ bool kept(unsigned char c) {
   return std::strchr("._-+,=@", c) != nullptr && c != 0;
 }
 
-std::string eight_three(const std::string& raw) {
-  size_t dot = raw.find('.');
-  if (dot == std::string::npos) return raw.substr(0, 8);
-  return raw.substr(0, dot < 8 ? dot : 8) + "." + raw.substr(dot + 1, 3);
+// Where a name's extension starts, which a cut and a renaming number
+// leave whole: at its last '.' (or the ".tar" before it) when that leaves
+// a stem and a short extension; else at the end.
+size_t extension_at(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name.size() - dot > kExtensionMax) return name.size();
+  if (dot >= 5 && ascii_equal_nocase(name.substr(dot - 4, 4).c_str(), ".tar")) dot -= 4;
+  return dot == 0 ? name.size() : dot;
 }
 
-// The name with the character before its first '.' (or its last) set to
-// '0' .. '9' in turn until `taken` says no; empty when all ten are taken.
+// `stem` cut so that it, `middle` and `tail` fit in one directory entry.
+std::string fitted(const std::string& stem, const std::string& middle, const std::string& tail) {
+  size_t room = kHostNameMax - middle.size() - tail.size();
+  return stem.substr(0, room) + middle + tail;
+}
+
+// The name with "-1" .. "-99" before its extension, the first that
+// `taken` says no to; empty when all are taken.
 template <typename Taken>
 std::string unused_name(const std::string& name, Taken taken) {
-  std::string n = name;
-  size_t dot = n.find('.');
-  size_t at = dot == std::string::npos ? n.size() - 1 : dot == 0 ? 0 : dot - 1;
-  for (char d = '0'; d <= '9'; ++d) {
-    n[at] = d;
+  size_t at = extension_at(name);
+  std::string stem = name.substr(0, at), tail = name.substr(at);
+  for (int k = 1; k <= kRenameTries; ++k) {
+    std::string n = fitted(stem, "-" + std::to_string(k), tail);
     if (!taken(n)) return n;
   }
   return {};
@@ -47,13 +61,15 @@ std::string received_name(std::string_view sent) {
     if (c == '/' || c == '\\' || c == ':')
       raw.clear();
     else if (kept(c))
-      raw += ascii_upper(static_cast<char>(c));
+      raw += static_cast<char>(c);
   }
   size_t start = raw.find_first_not_of(".-");
   if (start == std::string::npos) return {};
-  std::string name = eight_three(raw.substr(start));
+  std::string name = raw.substr(start);
   while (!name.empty() && name.back() == '.') name.pop_back();
-  return name;
+  if (name.size() <= kHostNameMax) return name;
+  size_t at = extension_at(name);
+  return fitted(name.substr(0, at), "", name.substr(at));
 }
 
 ReceivedFile open_received(TransferSession& s, const std::string& dir, std::string_view sent,

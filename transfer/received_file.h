@@ -14,8 +14,8 @@ class TransferSession;
 
 // The name a sent name is stored under: its last component (after any
 // '/', '\\' or ':'), without control bytes, leading dots or characters a
-// shell would act on, in the 8.3 form, upper case.  Empty when nothing
-// usable is left.
+// shell would act on, in the sender's case, cut to what one directory
+// entry holds (the extension kept).  Empty when nothing usable is left.
 std::string received_name(std::string_view sent);
 
 // What a sender asked for when the name is taken (ZMODEM's ZMCLOB and

@@ -67,11 +67,7 @@ void run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sendin
          const TransferJob& job) {
   if (any(sending ? t.send_asks : t.receive_asks)) pause_quarters(ctx, 2);
   w.show_panel(t.cancel_hint);
-  if (job.file) {
-    std::string shown = job.name;
-    ascii_upper_in_place(shown.data());
-    panel_file_name(ctx, shown.c_str());
-  }
+  if (job.file) panel_file_name(ctx, job.name.c_str());
   finish(ctx, w, run_transfer(ctx, t, sending, job));
 }
 
@@ -83,7 +79,10 @@ void send_dialog(Context& ctx, const TransferProtocol& t) {
     if (!w.edit_name(name)) return;
     FileList list;
     if (!file_list_first(ctx, list, name)) {
-      w.notice(std::strpbrk(name, "*?") ? "No files match" : "File Not Found!");
+      std::string which = ("Which One? " + list.ambiguous).substr(0, 48);
+      w.notice(!list.ambiguous.empty()    ? which.c_str()
+               : std::strpbrk(name, "*?") ? "No files match"
+                                          : "File Not Found!");
       return;
     }
     job.name = name;

@@ -1,7 +1,6 @@
 #include "transfer/transfer_protocols.h"
 
 #include "core/context.h"
-#include "platform/ascii.h"
 #include "platform/host_files.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
@@ -30,9 +29,7 @@ int xmodem_send_job(TransferSession& s, const TransferJob& j) {
     s.failed("File Not Found!");
     return 0;
   }
-  std::string shown = j.name;
-  ascii_upper_in_place(shown.data());
-  panel_file_name(s.ctx, shown.c_str());
+  panel_file_name(s.ctx, j.name.c_str());
   int r = xmodem_send(s, f, j.block_size);
   std::fclose(f);
   return r;

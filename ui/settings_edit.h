@@ -23,7 +23,7 @@ constexpr int page_row(int i) { return 6 + 4 * i; }
 
 // The "Phone Numbers" window of Make Config File.
 void edit_phone_numbers(Context& ctx);
-// What Make Config File does to a typed file name: upper case, ".VT".
+// What Make Config File does to a typed file name: its case kept, ".VT".
 std::string config_file_name(const std::string& typed);
 
 }  // namespace orn

@@ -8,6 +8,7 @@
 #include "config/config_load.h"
 #include "config/session_screen_name.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
@@ -16,24 +17,14 @@
 
 namespace orn {
 
-namespace {
-
-void upper(char* s) {
-  for (; *s; ++s)
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 0x20);
-}
-
-}  // namespace
-
-// "host.cfg" and "host" give "HOST.VT".  Only a '.' of the last name
-// counts, so "../x" gives "../X.VT".
+// "host.cfg" and "host" give "host.VT", "Host.vt" stays as it is: the
+// name keeps its case and its extension is ".VT" in any case.  Only a '.'
+// of the last name counts, so "../x" gives "../x.VT".
 std::string config_file_name(const std::string& typed) {
-  std::string name = typed;
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  size_t base = name.find_last_of("/\\:");
-  size_t dot = name.find('.', base == std::string::npos ? 0 : base + 1);
-  return name.substr(0, dot) + ".VT";
+  size_t base = typed.find_last_of("/\\:");
+  size_t dot = typed.find('.', base == std::string::npos ? 0 : base + 1);
+  if (dot != std::string::npos && ascii_equal_nocase(typed.c_str() + dot, ".VT")) return typed;
+  return typed.substr(0, dot) + ".VT";
 }
 
 namespace {
@@ -92,7 +83,6 @@ bool edit_texts(Context& ctx) {
       take_file_name(ctx, field);
       field = ctx.config_path;
     }
-    if (field == ctx.settings.login_file) upper(field);
     show_field(ctx, t.row, 36, field, 32);
   }
   return true;
@@ -103,8 +93,6 @@ bool edit_texts(Context& ctx) {
 void make_config_file(Context& ctx) {
   if (ctx.commands.save_session_screen) ctx.commands.save_session_screen(ctx, ctx.config_path);
   cursor_hide(ctx);
-  upper(ctx.config_path);
-  upper(ctx.settings.login_file);
   bool colour = colour_display(ctx);
   set_colour(ctx, 0, colour ? 11 : 7);
   int w = win_open(ctx, 4, 9, 22, 72, 0);

@@ -1,10 +1,7 @@
 #include "platform/linux/linux_host.h"
 
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -48,11 +45,6 @@ uint64_t ns_to_ticks(int64_t ns) {
 std::string default_shell_spec() {
   const char* sh = std::getenv("SHELL");
   return program_line_spec(sh && *sh ? sh : "/bin/sh");
-}
-
-bool exists(const std::string& p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -396,46 +388,6 @@ void LinuxHost::beep() {
 }
 
 void LinuxHost::printer_write(const uint8_t* data, size_t n) { printer_.write(data, n); }
-
-// '\' and '/' both separate; a component that does not exist as written
-// finds an existing one of any case (DOS names are typed in capitals); the
-// rest keeps the name as given, for new files.
-std::string LinuxHost::dos_path(const std::string& name) const {
-  std::string p = name;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  if (p.empty() || exists(p)) return p;
-  std::string out = p[0] == '/' ? "/" : "";
-  size_t pos = p[0] == '/' ? 1 : 0;
-  bool matching = true;
-  while (pos <= p.size()) {
-    size_t slash = p.find('/', pos);
-    std::string part = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    if (!part.empty()) {
-      std::string candidate = out + part;
-      if (matching && !exists(candidate) && part != "." && part != "..") {
-        DIR* d = opendir(out.empty() ? "." : out.c_str());
-        bool found = false;
-        if (d) {
-          while (dirent* e = readdir(d)) {
-            if (strcasecmp(e->d_name, part.c_str()) == 0) {
-              candidate = out + e->d_name;
-              found = true;
-              break;
-            }
-          }
-          closedir(d);
-        }
-        if (!found) matching = false;
-      }
-      out = candidate;
-    }
-    if (slash == std::string::npos) break;
-    out += '/';
-    pos = slash + 1;
-  }
-  return out;
-}
 
 int LinuxHost::run_command(const std::string& command) {
   std::string shell = getenv("COMSPEC");

@@ -55,7 +55,6 @@ class LinuxHost : public PcMachine {
   bool printer_ready() override { return printer_.ready(); }
   long take_line_dropped(int index) override;
   bool line_stalled(int index) override;
-  std::string dos_path(const std::string& name) const override;
   int run_command(const std::string& command) override;
   void release_terminal() override;
   void reclaim_terminal() override;

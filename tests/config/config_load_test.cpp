@@ -155,6 +155,51 @@ TEST_F(Load, ALoginFileNamedAsTheSessionScreenIsRefused) {
   }
 }
 
+// A configuration saved in capitals is still read when named in another
+// case, and keeps its own name so a save goes back to it; of two that
+// differ only in case neither is read, and the window says which.
+TEST_F(Load, ANameFindsTheOneFileOfAnotherCaseNeverOneOfTwo) {
+  struct Case {
+    const char* why;
+    std::vector<const char*> files;
+    const char* named;
+    int result;
+    const char* path_after;
+    const char* system_name;
+  };
+  const Case cases[] = {
+      {"as named", {"campus.VT"}, "campus.VT", 1, "campus.VT", "campus.VT"},
+      {"saved in capitals", {"CAMPUS.VT"}, "campus.VT", 1, "CAMPUS.VT", "CAMPUS.VT"},
+      {"the exact one of two",
+       {"CAMPUS.VT", "campus.VT"},
+       "campus.VT",
+       1,
+       "campus.VT",
+       "campus.VT"},
+      {"two, neither exact", {"CAMPUS.VT", "Campus.VT"}, "campus.VT", 0, "campus.VT", "Good"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    write("GOOD.VT", "name=Good\n");
+    for (const char* f : c.files) write(f, std::string("name=") + f + "\n");
+    test::Session s;
+    set_text(s.ctx.config_path, "GOOD.VT");
+    ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+    set_text(s.ctx.config_path, c.named);
+    std::string shown;
+    s.machine.on_wait = [&] {
+      if (shown.empty()) shown = s.machine.row_text(9) + s.machine.row_text(10);
+    };
+    EXPECT_EQ(load_configuration(s.ctx, 0), c.result);
+    EXPECT_STREQ(s.ctx.config_path, c.path_after);
+    EXPECT_STREQ(s.ctx.settings.system_name, c.system_name);
+    if (c.result == 0) {
+      EXPECT_NE(shown.find("Which One? CAMPUS.VT or Campus.VT"), std::string::npos) << shown;
+    }
+  }
+}
+
 TEST_F(Load, DuringStartUpAMissingFileStillHandsTheLineOver) {
   test::Session s;
   EXPECT_EQ(load_configuration(s.ctx, 0), 1);

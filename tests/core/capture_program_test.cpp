@@ -55,7 +55,7 @@ TEST(Capture, InTheRunningProgram) {
       EXPECT_EQ(s.ctx.capture_on, 0);
     } else {
       EXPECT_FALSE(seen_anywhere(s, "Disk Full"));
-      EXPECT_EQ(read_file(tmp.path("SESSION.LOG")), host);
+      EXPECT_EQ(read_file(tmp.path("session.log")), host);
     }
   }
 }

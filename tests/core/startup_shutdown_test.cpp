@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "platform/test_machine.h"
@@ -85,22 +87,70 @@ TEST(Startup, MissingConfigurationIsReportedAndCleared) {
   std::ofstream(dir / "HOST1.VT") << "BAUD=9600\n";
   TestMachine m;
   Context ctx(m);
-  std::string tried;
+  std::string tried, ambiguous;
   ctx.vtdir = dir.string();
-  EXPECT_TRUE(resolve_config_name(ctx, "HOST1", tried)) << tried;
+  EXPECT_TRUE(resolve_config_name(ctx, "HOST1", tried, ambiguous)) << tried;
   EXPECT_EQ(std::string(ctx.config_path), dir.string() + "\\HOST1.VT");
-  EXPECT_FALSE(resolve_config_name(ctx, "nothere", tried));
+  EXPECT_FALSE(resolve_config_name(ctx, "nothere", tried, ambiguous));
   EXPECT_EQ(tried, dir.string() + "\\nothere.VT");
   EXPECT_EQ(ctx.config_path[0], 0);
   // A name too long for the path field is not cut down to another file.
   fs::path old_dir = fs::current_path();
   fs::current_path(dir);
   std::ofstream(std::string(63, 'h')) << "name=cut\n";
-  EXPECT_FALSE(resolve_config_name(ctx, std::string(70, 'h'), tried));
+  EXPECT_FALSE(resolve_config_name(ctx, std::string(70, 'h'), tried, ambiguous));
   fs::current_path(old_dir);
-  EXPECT_FALSE(resolve_config_name(ctx, "odd.cfg", tried));
+  EXPECT_FALSE(resolve_config_name(ctx, "odd.cfg", tried, ambiguous));
   EXPECT_EQ(tried, dir.string() + "\\odd.cfg") << "a name with a '.' is used unchanged";
   fs::remove_all(dir);
+}
+
+// The configuration named on the command line, in each case, against the
+// files the current folder and VT_DIR hold.
+TEST(Startup, ConfigurationNamesKeepTheirCaseAndFindAnother) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    std::vector<std::string> here, in_vtdir;
+    std::string typed;
+    std::string path;  // config_path afterwards (VTDIR\\ for the VT_DIR one); empty: none
+    std::string ambiguous;
+  };
+  const Case cases[] = {
+      {"as typed", {"campus.VT"}, {}, "campus", "campus.VT", ""},
+      {"saved in capitals", {"CAMPUS.VT"}, {}, "campus", "CAMPUS.VT", ""},
+      {"saved in lower case, typed in capitals", {"campus.vt"}, {}, "CAMPUS.VT", "campus.vt", ""},
+      {"the exact one of two", {"CAMPUS.VT", "campus.VT"}, {}, "campus", "campus.VT", ""},
+      {"two, neither exact",
+       {"CAMPUS.VT", "Campus.VT"},
+       {"campus.VT"},
+       "campus",
+       "",
+       "CAMPUS.VT or Campus.VT"},
+      {"in VT_DIR in another case", {}, {"Campus.vt"}, "campus", "VTDIR\\Campus.vt", ""},
+  };
+  fs::path old_dir = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::path dir = fs::temp_directory_path() / "orn_cfg_case";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "vt");
+    for (const std::string& n : c.here) std::ofstream(dir / n) << "name=x\n";
+    for (const std::string& n : c.in_vtdir) std::ofstream(dir / "vt" / n) << "name=x\n";
+    fs::current_path(dir);
+    TestMachine m;
+    Context ctx(m);
+    ctx.vtdir = (dir / "vt").string();
+    std::string tried, ambiguous;
+    bool found = resolve_config_name(ctx, c.typed, tried, ambiguous);
+    fs::current_path(old_dir);
+    std::string path = c.path;
+    if (path.rfind("VTDIR", 0) == 0) path = ctx.vtdir + path.substr(5);
+    EXPECT_EQ(found, !path.empty());
+    EXPECT_EQ(std::string(ctx.config_path), path);
+    EXPECT_EQ(ambiguous, c.ambiguous);
+    fs::remove_all(dir);
+  }
 }
 
 TEST(Startup, MissingConfigurationMessageBeepsAndPauses) {

@@ -40,7 +40,7 @@ TEST_F(Autostart, SendersFirstHeaderStartsABinaryReceive) {
   s.machine.line_in("OO", now() + 40);
   s.machine.key(keys::kEnter, now() + 200);  // "Done. Press Any Key"
   main_loop(s.ctx);
-  EXPECT_EQ(read("AUTO.BIN"), "a\nb\r\nc");
+  EXPECT_EQ(read("auto.bin"), "a\nb\r\nc");
   EXPECT_NE(seen.find("ZMODEM File Transfer: Host to PC"), std::string::npos);
   EXPECT_NE(seen.find("Done. Press Any Key to Continue"), std::string::npos);
   EXPECT_EQ(headers_of(s.sent()).front().type, ZRINIT);

@@ -306,6 +306,23 @@ TEST(ScriptRunner, ALoginFileThatIsNoScriptIsNotRead) {
   std::filesystem::remove_all(d);
 }
 
+// The login file named in another case than it was saved in is run; of
+// two that differ only in case neither is, and the message says which.
+TEST(ScriptRunner, TheLoginFileIsFoundInAnotherCaseNeverGuessed) {
+  test::TempDir dir;
+  test::write_file(dir.file("LOGIN.SCR"), "type \"one^M\"\r\n");
+  ModemSession s;
+  std::snprintf(s.ctx.settings.login_file, 64, "%s", dir.file("login.scr").c_str());
+  run_login_script(s.ctx);
+  EXPECT_EQ(s.machine.line_out(), "one\r");
+  test::write_file(dir.file("Login.scr"), "type \"two^M\"\r\n");
+  ModemSession t;
+  std::snprintf(t.ctx.settings.login_file, 64, "%s", dir.file("login.scr").c_str());
+  run_login_script(t.ctx);
+  EXPECT_EQ(t.machine.line_out(), "");
+  EXPECT_TRUE(t.seen("Which One? LOGIN.SCR or Login.scr"));
+}
+
 TEST(ScriptRunner, KeyboardPromptSendsKeysUntilEnter) {
   ModemSession s;
   uint32_t t = s.machine.tick_count();
@@ -330,7 +347,7 @@ namespace {
 // xrecv takes the file as sent: NULs and bytes with bit 7 arrive, so the
 // line is raw while it runs.  It stores through the received-file policy
 // in the named directory: a file already there is kept, and the new one
-// takes the renaming digits.
+// takes a renaming number.
 TEST(ScriptRunner, XrecvTakesEveryByteAndKeepsAFileThere) {
   struct Case {
     const char* name;
@@ -338,8 +355,9 @@ TEST(ScriptRunner, XrecvTakesEveryByteAndKeepsAFileThere) {
     const char* stored;    // where the received bytes end up
   };
   const Case cases[] = {
-      {"a new name", nullptr, "GOT.BIN"},
-      {"a name taken", "GOT.BIN", "GO0.BIN"},
+      {"a new name", nullptr, "got.bin"},
+      {"a name taken", "got.bin", "got-1.bin"},
+      {"another case is another name", "GOT.BIN", "got.bin"},
   };
   std::string data;
   for (int i = 0; i < 128; ++i) data += static_cast<char>(i % 3 == 0 ? 0 : 0x80 + i);

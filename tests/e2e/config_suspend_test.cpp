@@ -112,16 +112,19 @@ TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
     ASSERT_TRUE(t.wait_for("ORN: LabHost")) << t.capture();
     ASSERT_TRUE(exit_orn(t)) << t.capture();
   }
-  std::string text = read("LAB.VT");
+  // The name keeps its case: "lab" is saved as lab.VT.
+  EXPECT_FALSE(std::filesystem::exists(dir / "LAB.VT"));
+  std::string text = read("lab.VT");
   EXPECT_NE(text.find("name=LabHost\nphone=555-0100\n"), std::string::npos) << text;
   EXPECT_NE(text.find("init=ATZ\n"), std::string::npos) << text;
   EXPECT_NE(text.find("status=on\n"), std::string::npos) << text;
 
-  // The file, edited by hand, gives the next start its colour and label.
-  // Without its number the start does not dial (cat is no modem).
+  // The file, edited by hand, gives the next start its colour and label;
+  // named in capitals, the one file of another case is found.  Without
+  // its number the start does not dial (cat is no modem).
   text.replace(text.find("phone=555-0100\n"), 15, "");
-  std::ofstream(dir / "LAB.VT", std::ios::binary) << text << "color=green\n";
-  test::Tmux t(orn("--com1 exec:/bin/cat lab"));
+  std::ofstream(dir / "lab.VT", std::ios::binary) << text << "color=green\n";
+  test::Tmux t(orn("--com1 exec:/bin/cat LAB"));
   ASSERT_TRUE(t.wait_for("ORN: LabHost")) << t.capture();
   std::string shown = t.capture();
   EXPECT_EQ(row(shown, 1).substr(0, 31), " \xE2\x96\xA0    File   Settings   Modem") << shown;

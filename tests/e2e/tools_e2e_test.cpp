@@ -108,7 +108,7 @@ TEST_F(E2eTools, CaptureReplaysToTheSameScreenAndTheImageHoldsIt) {
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
     ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
     open_file_item(t, "l", "ORN Text File Capture");
-    t.type("session.log");
+    t.type("cap1.log");
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("Capture On")) << t.capture();
     t.type("go");
@@ -129,16 +129,19 @@ TEST_F(E2eTools, CaptureReplaysToTheSameScreenAndTheImageHoldsIt) {
         << "the tools leave the screen as it was";
     quit(t);
   }
-  std::string log = read("SESSION.LOG");
+  // The names are kept as typed.
+  EXPECT_FALSE(std::filesystem::exists(dir / "CAP1.LOG"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "SCREEN.TXT"));
+  std::string log = read("cap1.log");
   EXPECT_EQ(log.substr(0, 4), "go\r\n") << "the host's echo is the first byte received";
   EXPECT_NE(log.find("\x1b(0lqqqk"), std::string::npos);
 
-  std::string image = read("SCREEN.TXT");
+  std::string image = read("screen.txt");
   ASSERT_EQ(image.size(), 1968u);
   EXPECT_EQ(image.substr(0, 28), "line 17 of the session      ");
   EXPECT_EQ(image.substr(80, 4), "\r\nli");
 
-  test::Tmux replay(in_dir(std::string(ORN_BINARY) + " --replay SESSION.LOG"));
+  test::Tmux replay(in_dir(std::string(ORN_BINARY) + " --replay cap1.log"));
   ASSERT_TRUE(replay.wait_for("last")) << replay.capture();
   EXPECT_EQ(terminal_lines(replay.capture_escapes()), terminal_lines(session));
   replay.keys("Enter");
@@ -148,7 +151,7 @@ TEST_F(E2eTools, CaptureReplaysToTheSameScreenAndTheImageHoldsIt) {
 // FIFOs planted under the capture and screen image names: each is refused
 // at once with a message naming it, and the session answers keys after.
 TEST_F(E2eTools, AFifoUnderAToolsFileNameIsRefusedAtOnce) {
-  for (const char* name : {"CAP.LOG", "SHOT.TXT"})
+  for (const char* name : {"cap.log", "shot.txt"})
     ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
   test::Tmux t(orn("--com1 exec:cat"));
   ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
@@ -172,7 +175,7 @@ TEST_F(E2eTools, AFifoUnderAToolsFileNameIsRefusedAtOnce) {
   ASSERT_TRUE(t.wait_for("still here\nstill here")) << t.capture();
   EXPECT_EQ(t.capture().find("Capture On"), std::string::npos);
   quit(t);
-  for (const char* name : {"CAP.LOG", "SHOT.TXT"}) EXPECT_TRUE(fs::is_fifo(dir / name)) << name;
+  for (const char* name : {"cap.log", "shot.txt"}) EXPECT_TRUE(fs::is_fifo(dir / name)) << name;
 }
 
 // The host is told through a fifo from inside the shell, so its text is
@@ -257,24 +260,39 @@ TEST_F(E2eTools, PrinterFileAndPipe) {
 }
 
 // Text upload into a program on the host: the lines arrive as typed (the
-// host's terminal turns each CR into its line end), what the host echoes
-// is shown, and nothing else is sent.
+// host's terminal turns each CR into its line end) whichever line ends the
+// file has, what the host echoes is shown, and nothing else is sent.  The
+// name typed finds the one file of another case.
 TEST_F(E2eTools, TextUploadTypesTheFileIntoTheHost) {
-  std::ofstream(dir / "NOTES.TXT", std::ios::binary) << "first line\r\nsecond line\r\nlast\r\n";
+  struct Case {
+    const char *why, *file, *typed, *text, *arrived;
+  };
+  const Case cases[] = {
+      {"CR LF lines", "NOTES.TXT", "notes.txt", "first line\r\nsecond line\r\nlast\r\n",
+       "first line\nsecond line\nlast\n"},
+      {"LF lines", "lf.txt", "lf.txt", "first line\nsecond line\n\nlast\n",
+       "first line\nsecond line\n\nlast\n"},
+      {"LF, CR LF and CR mixed", "mixed.txt", "mixed.txt",
+       "first line\nsecond line\r\nthird\rlast\n", "first line\nsecond line\nthird\nlast\n"},
+  };
   script("host.sh", "printf 'ready\\r\\n'\nexec cat > typed.out\n");
-  test::Tmux t(orn("--com1 exec:./host.sh"));
-  ASSERT_TRUE(t.wait_for("ready")) << t.capture();
-  ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
-  open_file_item(t, "t", "ORN Text File Upload");
-  t.type("notes.txt");
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("last")) << t.capture();
-  EXPECT_NE(t.capture().find("second line"), std::string::npos) << t.capture();
-  t.keys("C-d");
-  ASSERT_TRUE(t.wait_until([&](const std::string&) {
-    return read("typed.out") == "first line\nsecond line\nlast\n";
-  })) << read("typed.out");
-  quit(t);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ofstream(dir / c.file, std::ios::binary) << c.text;
+    std::filesystem::remove(dir / "typed.out");
+    test::Tmux t(orn("--com1 exec:./host.sh"));
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
+    open_file_item(t, "t", "ORN Text File Upload");
+    t.type(c.typed);
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("last")) << t.capture();
+    EXPECT_NE(t.capture().find("second line"), std::string::npos) << t.capture();
+    t.keys("C-d");
+    ASSERT_TRUE(t.wait_until([&](const std::string&) { return read("typed.out") == c.arrived; }))
+        << read("typed.out");
+    quit(t);
+  }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
     ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
     t.keys("e");
   }
-  EXPECT_LT(fs::file_size(dir / "in" / "BIG.BIN"), 300UL << 20) << "stopped mid-file";
+  EXPECT_LT(fs::file_size(dir / "in" / "big.bin"), 300UL << 20) << "stopped mid-file";
   fs::remove_all(dir);
 }
 
@@ -117,7 +117,7 @@ TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
       ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
       t.keys("e");
     }
-    EXPECT_LT(fs::file_size(dir / "in" / "BIG.BIN"), 300UL << 20) << "stopped mid-file";
+    EXPECT_LT(fs::file_size(dir / "in" / "big.bin"), 300UL << 20) << "stopped mid-file";
     fs::remove_all(dir);
   }
 }

@@ -131,7 +131,7 @@ TEST(UucpLock, WhatIsNotALockFileIsReportedAndLeftAlone) {
   }
 }
 
-TEST(LinuxHost, DosPathsFindFilesWhateverTheirCase) {
+TEST(LinuxHost, DosPathsKeepNamesAsGiven) {
   TempDir dir;
   mkdir((dir.path + "/Configs").c_str(), 0755);
   dir.write("Configs/home.vt", "x");
@@ -142,11 +142,11 @@ TEST(LinuxHost, DosPathsFindFilesWhateverTheirCase) {
   auto host = make_linux_host(opt, error);
   ASSERT_TRUE(host) << error;
   const std::string d = dir.path;
-  EXPECT_EQ(host->dos_path(d + "\\CONFIGS\\HOME.VT"), d + "/Configs/home.vt");
-  EXPECT_EQ(host->dos_path(d + "/configs/Home.Vt"), d + "/Configs/home.vt");
-  // New files keep the name as given, in the existing directory.
-  EXPECT_EQ(host->dos_path(d + "\\CONFIGS\\NEW.VT"), d + "/Configs/NEW.VT");
-  EXPECT_EQ(host->dos_path(d + "\\NODIR\\X.VT"), d + "/NODIR/X.VT");
+  EXPECT_EQ(host->dos_path(d + "\\Configs\\home.vt"), d + "/Configs/home.vt");
+  // Another case is another name: a file written under it is a new file,
+  // and a reader that wants the old one asks resolve_existing_name.
+  EXPECT_EQ(host->dos_path(d + "/Configs/HOME.VT"), d + "/Configs/HOME.VT");
+  EXPECT_EQ(host->dos_path(d + "\\NODIR\\x.vt"), d + "/NODIR/x.vt");
 }
 
 TEST(LinuxHost, ClockAndEquipment) {

@@ -27,11 +27,12 @@ using test::read_file;
 using test::seen_anywhere;
 using test::TempDir;
 using test::UiSession;
+using test::write_file;
 
 struct Capturing {
   UiSession s;
   TempDir tmp{"capture"};
-  std::string file = tmp.path("LOG.TXT");
+  std::string file = tmp.path("log.txt");
   explicit Capturing(bool status_line = false) {
     if (status_line) draw_status_line(s.ctx, 1);
     s.m.dos_dir = tmp.dir.string();
@@ -93,6 +94,24 @@ TEST(Capture, WritesAtEach512thByte) {
     capture_toggle(c.s.ctx);
     EXPECT_EQ(read_file(c.file), data);
   }
+}
+
+// The log file is the name as typed: a file whose name differs only in
+// case is another file, and is left alone.
+TEST(Capture, TheNameIsKeptAsTyped) {
+  UiSession s;
+  TempDir tmp("capture");
+  s.m.dos_dir = tmp.dir.string();
+  write_file(tmp.path("CAP1.LOG"), "old");
+  s.type(name_keys("Cap1.log"));
+  capture_toggle(s.ctx);
+  ASSERT_EQ(s.ctx.capture_on, 1);
+  s.m.line_in("text");
+  s.m.poll();
+  while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
+  capture_close(s.ctx);
+  EXPECT_EQ(read_file(tmp.path("Cap1.log")), "text");
+  EXPECT_EQ(read_file(tmp.path("CAP1.LOG")), "old");
 }
 
 TEST(Capture, StatusLineShowsIt) {
@@ -163,9 +182,9 @@ TEST(Capture, FailuresLeaveItOff) {
     const char* name;
     std::vector<KeyCode> keys;
     const char* message;
-    const char* link_to = nullptr;  // planted as X.LOG
+    const char* link_to = nullptr;  // planted as x.log
     const char* why = nullptr;      // the reason under the message
-    bool fifo = false;              // a FIFO planted as X.LOG, no reader
+    bool fifo = false;              // a FIFO planted as x.log, no reader
   } cases[] = {
       {"no such directory", name_keys("nodir/x.log"), "Unable to Open Capture File!", nullptr,
        "No such file or directory"},
@@ -181,9 +200,9 @@ TEST(Capture, FailuresLeaveItOff) {
     UiSession s;
     TempDir tmp("capture");
     s.m.dos_dir = tmp.dir.string();
-    if (k.link_to) std::filesystem::create_symlink(tmp.path(k.link_to), tmp.path("X.LOG"));
+    if (k.link_to) std::filesystem::create_symlink(tmp.path(k.link_to), tmp.path("x.log"));
     if (k.fifo) {
-      ASSERT_EQ(::mkfifo(tmp.path("X.LOG").c_str(), 0600), 0);
+      ASSERT_EQ(::mkfifo(tmp.path("x.log").c_str(), 0600), 0);
     }
     s.fill_pattern();
     set_cursor(s.ctx, 5, 7);
@@ -204,7 +223,7 @@ TEST(Capture, FailuresLeaveItOff) {
       }
     }
     if (k.fifo) {
-      EXPECT_TRUE(std::filesystem::is_fifo(tmp.path("X.LOG"))) << "left in place";
+      EXPECT_TRUE(std::filesystem::is_fifo(tmp.path("x.log"))) << "left in place";
     }
     KeyCode left;
     EXPECT_FALSE(s.m.key_ready(left));
@@ -244,7 +263,7 @@ TEST(Capture, FullDiskClosesAndTells) {
   EXPECT_EQ(s.ctx.capture_on, 0);
   EXPECT_EQ(s.ctx.tools.capture_file, nullptr);
   EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
-  EXPECT_FALSE(std::filesystem::exists(tmp.path("FULL"))) << "an empty capture is not left";
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("full"))) << "an empty capture is not left";
   EXPECT_EQ(s.m.row_text(1).substr(49, 10), "Capture On") << "told later, not mid-sequence";
   s.clear_seen();
   s.type({keys::kSpace});
@@ -282,13 +301,13 @@ TEST(Capture, AFullDiskLeavesNoEmptyFile) {
     EXPECT_EQ(s.ctx.capture_on, 0);
     EXPECT_STREQ(s.ctx.tools.capture_notice, "Disk Full: Capture File Closed!");
     if (before_full) {
-      std::string kept = read_file(disk.path("FULL"));
+      std::string kept = read_file(disk.path("full"));
       EXPECT_EQ(kept.substr(0, before_full), std::string(before_full, 'a'));
       EXPECT_LT(kept.size(), before_full + 8192);
     } else {
-      EXPECT_FALSE(std::filesystem::exists(disk.path("FULL")));
+      EXPECT_FALSE(std::filesystem::exists(disk.path("full")));
     }
-    std::filesystem::remove(disk.path("FULL"));
+    std::filesystem::remove(disk.path("full"));
     std::filesystem::remove(disk.path(".filler"));
   }
 }

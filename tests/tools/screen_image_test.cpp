@@ -50,12 +50,14 @@ struct Imaging {
 TEST(ScreenImage, EmptyScreenIsBlankLines) {
   Imaging t;
   t.show("\x1b[2J");
-  write_file(t.tmp.path("SCREEN.TXT"), std::string(5000, 'z'));
+  write_file(t.tmp.path("screen.txt"), std::string(5000, 'z'));
+  write_file(t.tmp.path("SCREEN.TXT"), "another file");
   t.s.type(name_keys("screen.txt"));
   screen_image(t.s.ctx);
-  std::string image = read_file(t.tmp.path("SCREEN.TXT"));
+  std::string image = read_file(t.tmp.path("screen.txt"));
   EXPECT_EQ(image.size(), 1968u) << "an existing file is replaced";
   EXPECT_EQ(image, blank_image());
+  EXPECT_EQ(read_file(t.tmp.path("SCREEN.TXT")), "another file") << "another case, another file";
 }
 
 TEST(ScreenImage, PcCodesAndPlacesUnchanged) {
@@ -63,10 +65,10 @@ TEST(ScreenImage, PcCodesAndPlacesUnchanged) {
   // Line drawing from the DEC special graphics set, a Latin-1 letter
   // shown as its PC code, text at the last column and on the last line.
   t.show("\x1b(0lqqk\x1b(B\r\n\xe9t\x1b[1;80HZ\x1b[24;1Hend");
-  t.s.type(name_keys("img"));
+  t.s.type(name_keys("Img.txt"));
   set_cursor(t.s.ctx, 3, 4);
   screen_image(t.s.ctx);
-  std::string image = read_file(t.tmp.path("IMG"));
+  std::string image = read_file(t.tmp.path("Img.txt"));
   ASSERT_EQ(image.size(), 1968u);
   EXPECT_EQ(image.substr(0, 4), "\xDA\xC4\xC4\xBF");
   EXPECT_EQ(image.substr(79, 3), "Z\r\n");
@@ -114,15 +116,15 @@ TEST(ScreenImage, ALinkOrAFifoUnderTheName) {
   struct Case {
     const char* what;
     void (*plant)(const TempDir& tmp);
-    const char* message;  // null: the image is written as IMG
+    const char* message;  // null: the image is written as img
   } cases[] = {
       {"a link to a file",
        [](const TempDir& t) {
          write_file(t.path("TARGET"), "mine");
-         std::filesystem::create_symlink(t.path("TARGET"), t.path("IMG"));
+         std::filesystem::create_symlink(t.path("TARGET"), t.path("img"));
        },
        nullptr},
-      {"a FIFO", [](const TempDir& t) { ASSERT_EQ(::mkfifo(t.path("IMG").c_str(), 0600), 0); },
+      {"a FIFO", [](const TempDir& t) { ASSERT_EQ(::mkfifo(t.path("img").c_str(), 0600), 0); },
        "Unable to open file for screen image! (a FIFO, not a file)"},
   };
   for (const Case& c : cases) {
@@ -135,9 +137,9 @@ TEST(ScreenImage, ALinkOrAFifoUnderTheName) {
     screen_image(t.s.ctx);
     EXPECT_EQ(seen_anywhere(t.s, c.message ? c.message : "Unable"), c.message != nullptr);
     if (c.message) {
-      EXPECT_TRUE(std::filesystem::is_fifo(t.tmp.path("IMG")));
+      EXPECT_TRUE(std::filesystem::is_fifo(t.tmp.path("img")));
     } else {
-      EXPECT_EQ(read_file(t.tmp.path("IMG")), blank_image());
+      EXPECT_EQ(read_file(t.tmp.path("img")), blank_image());
       EXPECT_EQ(read_file(t.tmp.path("TARGET")), "mine");
     }
   }
@@ -150,19 +152,19 @@ TEST(ScreenImage, AFullDiskSaysSoAndKeepsTheOldFile) {
     SCOPED_TRACE(old_file ? "replacing a file" : "a new file");
     UiSession s;
     s.m.dos_dir = disk.dir;
-    if (old_file) disk.put("IMG", "old");
+    if (old_file) disk.put("img", "old");
     disk.fill();
     s.type(name_keys("img"));
     s.type({keys::kSpace});
     screen_image(s.ctx);
     EXPECT_TRUE(seen_anywhere(s, "Disk Full: screen image not saved!"));
-    EXPECT_EQ(std::filesystem::exists(disk.path("IMG")), old_file) << "no empty file";
+    EXPECT_EQ(std::filesystem::exists(disk.path("img")), old_file) << "no empty file";
     if (old_file) {
-      EXPECT_EQ(read_file(disk.path("IMG")), "old");
+      EXPECT_EQ(read_file(disk.path("img")), "old");
     }
     for (auto& e : std::filesystem::directory_iterator(disk.dir))
       EXPECT_EQ(e.path().filename().string().rfind(".orn-save", 0), std::string::npos);
-    std::filesystem::remove(disk.path("IMG"));
+    std::filesystem::remove(disk.path("img"));
     std::filesystem::remove(disk.path(".filler"));
   }
 }
@@ -178,7 +180,7 @@ TEST(ScreenImage, NothingWhileCaptureIsOn) {
   screen_image(t.s.ctx);
   EXPECT_EQ(t.s.page(), before);
   EXPECT_TRUE(t.s.seen.empty());
-  EXPECT_FALSE(std::filesystem::exists(t.tmp.path("IMG")));
+  EXPECT_FALSE(std::filesystem::exists(t.tmp.path("img")));
   KeyCode k;
   t.s.m.advance(200);
   t.s.m.poll();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/tools/tools_fixture.h"
 
 namespace orn {
@@ -65,8 +67,11 @@ TEST(TextUpload, LineEndsAndPauses) {
     uint32_t ticks;
   } cases[] = {
       {"CR LF lines: CR only, a quarter second each", "one\r\ntwo\r\n", "one\rtwo\r", 8},
-      {"LF only: one long line, no pause", "one\ntwo\n", "onetwo", 0},
+      {"LF lines: each LF a CR and its pause", "one\ntwo\n", "one\rtwo\r", 8},
       {"CR only", "a\rb\r", "a\rb\r", 8},
+      {"all three in one file", "a\nb\r\nc\rd\n", "a\rb\rc\rd\r", 16},
+      {"an empty LF line is a line", "a\n\nb", "a\r\rb", 8},
+      {"LF CR is two line ends", "a\n\rb", "a\r\rb", 8},
       {"no line end at the end", "abc", "abc", 0},
       {"empty file", "", "", 0},
   };
@@ -192,18 +197,25 @@ TEST(TextUpload, ProgressOnRowOne) {
   EXPECT_NE(u.s.find_seen(1, 1, " Text Upload 100%"), nullptr);
 }
 
+// The folder holds UP.TXT, and in some cases its twin up.txt.
 TEST(TextUpload, Dialog) {
   struct Case {
     const char* name;
     std::vector<KeyCode> keys;
+    bool twin;
     std::string sent;
     const char* message;
+    const char* which;  // row 12, when two files match
   } cases[] = {
-      {"a file", name_keys("up.txt"), "hello\r", nullptr},
-      {"lower-case name finds the upper-case file", name_keys("UP.TXT"), "hello\r", nullptr},
-      {"missing file", name_keys("none.txt"), "", "Unable to Open File"},
-      {"empty name stops", name_keys(""), "", nullptr},
-      {"esc", {kEsc}, "", nullptr},
+      {"as typed", name_keys("UP.TXT"), false, "hello\r", nullptr, nullptr},
+      {"another case finds the one file", name_keys("up.txt"), false, "hello\r", nullptr, nullptr},
+      {"the name as typed wins over its twin", name_keys("up.txt"), true, "twin\r", nullptr,
+       nullptr},
+      {"two twins, neither as typed", name_keys("Up.txt"), true, "", "Unable to Open File",
+       "Which One? UP.TXT or up.txt"},
+      {"missing file", name_keys("none.txt"), false, "", "Unable to Open File", nullptr},
+      {"empty name stops", name_keys(""), false, "", nullptr, nullptr},
+      {"esc", {kEsc}, false, "", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +223,7 @@ TEST(TextUpload, Dialog) {
     TempDir tmp("upload");
     s.m.dos_dir = tmp.dir.string();
     write_file(tmp.path("UP.TXT"), "hello\r\n");
+    if (c.twin) write_file(tmp.path("up.txt"), "twin\n");
     s.fill_pattern();
     Page before = s.page();
     s.type(c.keys);
@@ -224,7 +237,12 @@ TEST(TextUpload, Dialog) {
     if (c.message) {
       const Page* p = s.find_seen(8, 10, c.message);
       ASSERT_NE(p, nullptr);
-      EXPECT_EQ(UiSession::text(*p, 8, 30, 8), "NONE.TXT");
+      std::string typed(c.keys.size() - 1, ' ');
+      for (size_t i = 0; i + 1 < c.keys.size(); ++i) typed[i] = static_cast<char>(c.keys[i]);
+      EXPECT_EQ(UiSession::text(*p, 8, 30, static_cast<int>(typed.size())), typed);
+      if (c.which) {
+        EXPECT_EQ(UiSession::text(*p, 12, 10, static_cast<int>(std::strlen(c.which))), c.which);
+      }
       EXPECT_EQ(UiSession::text(*p, 10, 10, 26), "Press Any Key to Continue:");
     }
     KeyCode left;

@@ -152,6 +152,26 @@ TEST(TransferDialog, NotFoundIsShownUntilAKey) {
   EXPECT_EQ(seen.substr(81 * 5 + 15, 32), "XMODEM File Transfer: PC to Host");
 }
 
+// Of two files that differ only in case, a name that is neither is not
+// taken for one of them: the dialog says which there are.
+TEST(TransferDialog, TwoFilesDifferingOnlyInCaseAreNeverGuessed) {
+  Session s;
+  test::write_file(s.dir.file("Notes.txt"), "a");
+  test::write_file(s.dir.file("NOTES.TXT"), "b");
+  std::string seen;
+  s.machine.on_wait = [&] {
+    if (s.row(13).find("Which One?") != std::string::npos) seen = s.row(13);
+  };
+  s.type_text("notes.txt");
+  s.press({keys::kEnter});
+  s.later(50);
+  s.press({'x'});
+  send_file_dialog(s.ctx, kProtoXmodem);
+  EXPECT_EQ(s.sent(), "");
+  EXPECT_EQ(seen.substr(9, 35), "Which One? NOTES.TXT or Notes.txt  ");
+}
+
+// The panel shows the name as typed (here in another case than the file).
 TEST(TransferDialog, PanelAndResultLine) {
   Session s;
   test::write_file(s.dir.file("data.bin"), std::string(300, 'x'));
@@ -159,7 +179,7 @@ TEST(TransferDialog, PanelAndResultLine) {
   s.machine.on_wait = [&] {
     if (s.row(22).find("Press Any Key") != std::string::npos) result = s.screen();
   };
-  s.type_text("data.bin");
+  s.type_text("Data.Bin");
   s.press({keys::kEnter, 'l'});
   s.later(200);
   s.press({'x'});
@@ -168,7 +188,7 @@ TEST(TransferDialog, PanelAndResultLine) {
   auto at = [&](int row, int col, size_t n) { return result.substr(81 * (row - 1) + col - 1, n); };
   EXPECT_EQ(at(6, 16, 32), "XMODEM File Transfer: PC to Host");
   EXPECT_EQ(at(10, 10, 11), "File Name: ");
-  EXPECT_EQ(at(10, 22, 8), "DATA.BIN");
+  EXPECT_EQ(at(10, 22, 8), "Data.Bin");
   EXPECT_EQ(at(14, 10, 7), "Blocks:");
   EXPECT_EQ(at(14, 38, 6), "Bytes:");
   EXPECT_EQ(at(18, 10, 8), "Message:");
@@ -560,6 +580,37 @@ TEST(FileList, PatternsMatchWithoutRegardToCaseAndKeepTheDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
     EXPECT_EQ(walk(s.ctx, c.pattern), c.paths);
+  }
+}
+
+// A name without * or ? is the file as typed, or the one file of another
+// case; two that differ only in case are neither taken.
+TEST(FileList, AnExactNameFindsOneFileInAnyCase) {
+  Session s;
+  for (const char* f : {"Report.pdf", "twin.txt", "TWIN.TXT", "Only.Dat"})
+    test::write_file(s.dir.file(f), "x");
+  ::mkdir(s.dir.file("folder").c_str(), 0755);
+  struct Case {
+    std::string typed;
+    std::vector<std::string> paths;
+    std::string ambiguous;
+  };
+  const Case cases[] = {
+      {"Report.pdf", {"Report.pdf"}, ""},
+      {"report.PDF", {"Report.pdf"}, ""},
+      {"twin.txt", {"twin.txt"}, ""},
+      {"TWIN.TXT", {"TWIN.TXT"}, ""},
+      {"Twin.txt", {}, "TWIN.TXT or twin.txt"},
+      {"only.dat", {"Only.Dat"}, ""},
+      {"missing", {}, ""},
+      {"folder", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(walk(s.ctx, c.typed), c.paths);
+    FileList list;
+    file_list_first(s.ctx, list, c.typed.c_str());
+    EXPECT_EQ(list.ambiguous, c.ambiguous);
   }
 }
 

@@ -149,11 +149,13 @@ struct BatchFile {
   long mtime;
 };
 
+// Names keep their case both ways (rb lower-cases only names in capitals).
 const BatchFile kBatch[] = {
-    {"alpha.bin", "ALPHA.BIN", 70000, 1000000000L},
-    {"longername.data", "LONGERNA.DAT", 300, 1234567890L},
-    {"one", "ONE", 1, 1500000000L},
-    {"empty.txt", "EMPTY.TXT", 0, 1600000000L},
+    {"alpha.bin", "alpha.bin", 70000, 1000000000L},
+    {"longername.data", "longername.data", 300, 1234567890L},
+    {"one", "one", 1, 1500000000L},
+    {"empty.txt", "empty.txt", 0, 1600000000L},
+    {"LongFileName.data", "LongFileName.data", 2000, 1700000000L},
 };
 
 void make_batch(const TempDir& dir, bool lower_names) {
@@ -168,7 +170,6 @@ void make_batch(const TempDir& dir, bool lower_names) {
 void expect_batch(const TempDir& dir, bool orn_received) {
   for (const auto& f : kBatch) {
     SCOPED_TRACE(f.sent_name);
-    // ORN names received files in the 8.3 form; ORN announces lower case.
     std::string path = dir.file(orn_received ? f.local_name : f.sent_name);
     std::string got = test::read_file(path);
     EXPECT_EQ(got.size(), f.length);
@@ -182,9 +183,10 @@ TEST(YmodemInterop, OrnReceivesABatchFromSb) {
     SCOPED_TRACE(options);
     Link link;
     make_batch(link.peer_dir, true);
-    PeerProcess peer(link.a,
-                     std::string("sb ") + options + " alpha.bin longername.data one empty.txt",
-                     link.peer_dir.path);
+    PeerProcess peer(
+        link.a,
+        std::string("sb ") + options + " alpha.bin longername.data one empty.txt LongFileName.data",
+        link.peer_dir.path);
     int ok;
     {
       test::Watchdog dog(kLimit);
@@ -307,7 +309,7 @@ TEST_P(FaultyLinkInterop, OneByteInTwentyThousand) {
     }
     return;
   }
-  std::string got = test::read_file(c.batch ? "DATA.BIN" : "data.bin");
+  std::string got = test::read_file("data.bin");
   if (ok != 1) {
     size_t n = std::min(got.size(), data.size());
     EXPECT_TRUE(data.compare(0, n, got, 0, n) == 0) << "the part kept is not the file's start";

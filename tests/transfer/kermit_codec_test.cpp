@@ -237,10 +237,11 @@ TEST(KermitCoding, FieldNeverReachesTheLimit) {
   EXPECT_TRUE(r.full);
 }
 
-TEST(KermitNames, AnnouncedNameIsTheLastComponentInLowerCase) {
-  EXPECT_EQ(announced_name("C:\\DATA\\REPORT.TXT"), "report.txt");
-  EXPECT_EQ(announced_name("/tmp/Dir/FILE.BIN"), "file.bin");
-  EXPECT_EQ(announced_name("A:X"), "x");
+TEST(KermitNames, AnnouncedNameIsTheLastComponentInItsOwnCase) {
+  EXPECT_EQ(announced_name("C:\\DATA\\REPORT.TXT"), "REPORT.TXT");
+  EXPECT_EQ(announced_name("/tmp/Dir/FILE.BIN"), "FILE.BIN");
+  EXPECT_EQ(announced_name("LongFileName.data"), "LongFileName.data");
+  EXPECT_EQ(announced_name("A:X"), "X");
 }
 
 TEST(KermitAttributes, LengthFromTheAttributeField) {

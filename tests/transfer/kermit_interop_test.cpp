@@ -166,7 +166,8 @@ void orn_to_peer(const Case& c) {
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
   check_peer_init(c, link);
-  std::string got = read_file(link.peer_dir.file("data.bin"));
+  // Sent in its own case; the peers keep a name that is not all capitals.
+  std::string got = read_file(link.peer_dir.file("Data.Bin"));
   std::string want = c.text ? text_lines("\n") : data;
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want);

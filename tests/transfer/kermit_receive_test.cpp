@@ -54,7 +54,7 @@ TEST(KermitReceive, EveryByteValueArrivesWithEachCheckType) {
     k.peer.packets = batch("data.bin", data, 40, peer_init('Y', chkt));
     k.peer.check_after_init = chkt - '0';
     ASSERT_EQ(k.run(), 1);
-    EXPECT_EQ(read_file(k.path("DATA.BIN")), data);
+    EXPECT_EQ(read_file(k.path("data.bin")), data);
     ASSERT_FALSE(k.seen.empty());
     // The Send-Init ACK: type 1 check, CHKT echoing the request.
     EXPECT_EQ(k.seen[0].type, 'Y');
@@ -79,7 +79,7 @@ TEST(KermitReceive, LongPacketsUpToTheAnnouncedLength) {
   k.peer.packets = batch("big.bin", data, 480, peer_init('Y', '3'));
   k.peer.check_after_init = 3;
   ASSERT_EQ(k.run(), 1);
-  EXPECT_EQ(read_file(k.path("BIG.BIN")), data);
+  EXPECT_EQ(read_file(k.path("big.bin")), data);
 }
 
 TEST(KermitReceive, TextModeWritesCrLfAndDropsBareCr) {
@@ -88,14 +88,14 @@ TEST(KermitReceive, TextModeWritesCrLfAndDropsBareCr) {
   k.peer.packets = {
       {'S', peer_init()}, {'F', "t.txt"}, {'D', "a#Jb#M#Jc#Md"}, {'Z', ""}, {'B', ""}};
   ASSERT_EQ(k.run(2), 1);
-  EXPECT_EQ(read_file(k.path("T.TXT")), "a\r\nb\r\ncd");
+  EXPECT_EQ(read_file(k.path("t.txt")), "a\r\nb\r\ncd");
 }
 
 TEST(KermitReceive, BinaryModeKeepsLineEnds) {
   Receive k;
   k.peer.packets = {{'S', peer_init()}, {'F', "t.bin"}, {'D', "a#Jb#M#J"}, {'Z', ""}, {'B', ""}};
   ASSERT_EQ(k.run(4), 1);
-  EXPECT_EQ(read_file(k.path("T.BIN")), "a\nb\r\n");
+  EXPECT_EQ(read_file(k.path("t.bin")), "a\nb\r\n");
 }
 
 TEST(KermitReceive, RepeatedPacketsAreAnsweredNotWrittenTwice) {
@@ -106,7 +106,7 @@ TEST(KermitReceive, RepeatedPacketsAreAnsweredNotWrittenTwice) {
   k.peer.packets = batch("r.bin", data, 40);
   k.peer.lose = {0, 1, 2, 3, 5};  // S, F, the first two Ds, Z
   ASSERT_EQ(k.run(), 1);
-  EXPECT_EQ(read_file(k.path("R.BIN")), data);
+  EXPECT_EQ(read_file(k.path("r.bin")), data);
   for (const SeenPacket* p : k.of_type('Y')) {
     if (p->seq != 0) {
       EXPECT_EQ(p->data, "") << p->seq;
@@ -168,7 +168,7 @@ TEST(KermitReceive, PeersErrorIsShownAndSentBack) {
 
 TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {
   Receive k;
-  write_file(k.path("FOO.TXT"), "old");
+  write_file(k.path("foo.txt"), "old");
   Packets p = batch("foo.txt", "one");
   p.pop_back();
   Packets second = batch("foo.txt", "two");
@@ -178,11 +178,11 @@ TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {
   ASSERT_EQ(out.result, 1);
   EXPECT_TRUE(out.done);
   EXPECT_EQ(out.stored, 2);
-  EXPECT_EQ(read_file(k.path("FOO.TXT")), "old");
-  EXPECT_EQ(read_file(k.path("FO0.TXT")), "one");
-  EXPECT_EQ(read_file(k.path("FO1.TXT")), "two");
+  EXPECT_EQ(read_file(k.path("foo.txt")), "old");
+  EXPECT_EQ(read_file(k.path("foo-1.txt")), "one");
+  EXPECT_EQ(read_file(k.path("foo-2.txt")), "two");
   // The message field ends on the rename, not on an old message.
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Saved as FO1.TXT");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Saved as foo-2.txt");
 }
 
 TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
@@ -194,11 +194,11 @@ TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
   TransferOutcome out = k.outcome();
   EXPECT_EQ(out.result, 0);
   EXPECT_FALSE(out.done);
-  EXPECT_EQ(out.note, "Unable to create FOO.TXT");
+  EXPECT_EQ(out.note, "Unable to create foo.txt");
   auto errors = k.of_type('E');
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]->data, "Unable to create FOO.TXT");
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Unable to create FOO.TXT");
+  EXPECT_EQ(errors[0]->data, "Unable to create foo.txt");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Unable to create foo.txt");
 }
 
 TEST(KermitReceive, EmptyFilesAndAttributePacketsArriveAsSent) {
@@ -229,8 +229,8 @@ TEST(KermitReceive, EmptyFilesAndAttributePacketsArriveAsSent) {
     EXPECT_EQ(out.result, 1);
     EXPECT_TRUE(out.done);
     EXPECT_EQ(out.stored, 1);
-    ASSERT_TRUE(file_exists(k.path("E.DAT")));
-    EXPECT_EQ(read_file(k.path("E.DAT")), c.stored);
+    ASSERT_TRUE(file_exists(k.path("e.dat")));
+    EXPECT_EQ(read_file(k.path("e.dat")), c.stored);
     // Every packet was acknowledged once and nothing went wrong.
     EXPECT_EQ(k.of_type('Y').size(), c.packets.size());
     EXPECT_TRUE(k.of_type('E').empty());
@@ -245,38 +245,47 @@ TEST(KermitReceive, AFileTheSenderDiscardsIsNotKept) {
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.stored, 0);
   EXPECT_EQ(out.lost, 1);
-  EXPECT_FALSE(file_exists(k.path("D.DAT")));
+  EXPECT_FALSE(file_exists(k.path("d.dat")));
 }
 
-TEST(KermitReceive, FileRefusedWhenEveryRenamingDigitIsTaken) {
+TEST(KermitReceive, FileRefusedWhenEveryRenamingNumberIsTaken) {
   Receive k;
-  write_file(k.path("FOO.TXT"), "old");
-  for (char d = '0'; d <= '9'; ++d) write_file(k.path(std::string("FO") + d + ".TXT"), "old");
+  auto numbered = [&](int n) { return k.path("foo-" + std::to_string(n) + ".txt"); };
+  write_file(k.path("foo.txt"), "old");
+  for (int n = 1; n <= 99; ++n) write_file(numbered(n), "old");
   k.peer.packets = batch("foo.txt", "new");
   TransferOutcome out = k.run_all();
   EXPECT_EQ(out.result, 0);
   EXPECT_EQ(out.lost, 1);
-  EXPECT_EQ(out.note, "FOO.TXT exists");
+  EXPECT_EQ(out.note, "foo.txt exists");
   auto errors = k.of_type('E');
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]->data, "FOO.TXT exists");
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "FOO.TXT exists");
-  EXPECT_EQ(read_file(k.path("FOO.TXT")), "old");
-  for (char d = '0'; d <= '9'; ++d)
-    EXPECT_EQ(read_file(k.path(std::string("FO") + d + ".TXT")), "old");
+  EXPECT_EQ(errors[0]->data, "foo.txt exists");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "foo.txt exists");
+  EXPECT_EQ(read_file(k.path("foo.txt")), "old");
+  for (int n = 1; n <= 99; ++n) EXPECT_EQ(read_file(numbered(n)), "old");
 }
 
 TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
   struct Case {
-    const char* sent;
-    const char* stored;
+    std::string sent;
+    std::string stored;
   };
+  // A long packet carries a name longer than a directory entry holds.
+  const std::string overlong = std::string(300, 'L') + ".data";
   const Case cases[] = {
-      {"../../escape.txt", "ESCAPE.TXT"},    {"/etc/passwd", "PASSWD"}, {"C:\\DOS\\x.y", "X.Y"},
-      {"longfilename.text", "LONGFILE.TEX"}, {"a.bcde", "A.BCD"},
+      {"../../escape.txt", "escape.txt"},
+      {"/etc/passwd", "passwd"},
+      {"C:\\DOS\\x.y", "x.y"},
+      {"LongFileName.data", "LongFileName.data"},
+      {"a.bcde", "a.bcde"},
+      {"$(reboot);x.sh", "rebootx.sh"},
+      {"sub/Sixty-Characters-Of-A-Name-That-No-8.3-Form-Would-Hold.txt",
+       "Sixty-Characters-Of-A-Name-That-No-8.3-Form-Would-Hold.txt"},
+      {overlong, std::string(250, 'L') + ".data"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sent);
+    SCOPED_TRACE(c.sent.substr(0, 40));
     Receive k;
     std::string sub = k.dir + "/in";
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
@@ -440,7 +449,7 @@ TEST(KermitReceive, EighthBitPrefixOnALineWithParity) {
   };
   ASSERT_EQ(k.transfer(4), 1);
   EXPECT_EQ(k.seen[0].data[6], '&');
-  EXPECT_EQ(read_file(k.path("P.BIN")), data);
+  EXPECT_EQ(read_file(k.path("p.bin")), data);
 }
 
 TEST(KermitReceive, GarbledAndOverlongPacketsCostARetryOnly) {
@@ -460,7 +469,7 @@ TEST(KermitReceive, GarbledAndOverlongPacketsCostARetryOnly) {
     return r;
   };
   ASSERT_EQ(k.transfer(4), 1);
-  EXPECT_EQ(read_file(k.path("G.BIN")), data);
+  EXPECT_EQ(read_file(k.path("g.bin")), data);
   EXPECT_EQ(k.of_type('N').size(), 3u);
   EXPECT_TRUE(k.of_type('E').empty());
 }

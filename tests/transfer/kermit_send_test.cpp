@@ -57,7 +57,7 @@ TEST(KermitSend, BinaryFileArrivesWithinThePeersPacketLength) {
     k.peer.check_after_init = c.chkt - '0';
     ASSERT_EQ(k.run(3, "data.bin"), 1);
     ASSERT_EQ(k.peer.files.size(), 1u);
-    EXPECT_EQ(k.peer.names[0], "data.bin");
+    EXPECT_EQ(k.peer.names[0], "Data.Bin");
     EXPECT_EQ(k.peer.files[0], data);
     size_t longest = 0;
     for (const SeenPacket* p : k.of_type('D')) longest = std::max(longest, p->data.size());
@@ -119,7 +119,7 @@ TEST(KermitSend, EveryFileOfThePattern) {
   write_file(k.path("other.txt"), "not this");
   ASSERT_EQ(k.run(3, "*.dat"), 1);
   ASSERT_EQ(k.peer.names.size(), 2u);
-  EXPECT_EQ(k.peer.names[0], "one.dat");
+  EXPECT_EQ(k.peer.names[0], "ONE.DAT");
   EXPECT_EQ(k.peer.files[0], "first");
   EXPECT_EQ(k.peer.names[1], "two.dat");
   EXPECT_EQ(k.peer.files[1], "second");
@@ -206,7 +206,7 @@ TEST(KermitSend, AnEmptyFileGoesAsAHeaderAndItsEnd) {
   std::vector<char> order = k.types();
   EXPECT_EQ(std::string(order.begin(), order.end()), "SFZFDZB");
   ASSERT_EQ(k.peer.files.size(), 2u);
-  EXPECT_EQ(k.peer.names[0], "empty");
+  EXPECT_EQ(k.peer.names[0], "EMPTY");
   EXPECT_EQ(k.peer.files[0], "");
   EXPECT_EQ(k.peer.files[1], "abc");
   EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "tests/support/fixture.h"
@@ -17,37 +18,53 @@
 namespace orn::test {
 namespace {
 
+// Names as long as the host allows: 255 bytes.
+const std::string k250(250, 'n');
+
 TEST(ReceivedFile, SentNamesAndTheNamesStored) {
   struct Case {
     std::string sent, stored;  // stored empty: refused
   };
   const Case cases[] = {
-      {"foo.txt", "FOO.TXT"},
-      {"longfilename.text", "LONGFILE.TEX"},
-      {"a.bcde", "A.BCD"},
-      {"abcdefghij", "ABCDEFGH"},
-      {"x.tar.gz", "X.TAR"},
-      {"name.", "NAME"},
-      {"../../etc/passwd", "PASSWD"},
-      {"/etc/passwd", "PASSWD"},
-      {"dir/sub\\name.c", "NAME.C"},
+      {"foo.txt", "foo.txt"},
+      {"LongFileName.data", "LongFileName.data"},
+      {"FOO.TXT", "FOO.TXT"},
+      {"report-2026-q1.pdf", "report-2026-q1.pdf"},
+      {"x.tar.gz", "x.tar.gz"},
+      {"name.", "name"},
+      {"../../etc/passwd", "passwd"},
+      {"/etc/passwd", "passwd"},
+      {"dir/sub\\name.c", "name.c"},
       {"C:\\DOS\\X.TXT", "X.TXT"},
-      {"c:autoexec.bat", "AUTOEXEC.BAT"},
-      {".profile", "PROFILE"},
+      {"c:autoexec.bat", "autoexec.bat"},
+      {".profile", "profile"},
+      {"..hidden/..Also", "Also"},
       {"a\x01"
        "b",
-       "AB"},
-      {"a\x1b/b c", "BC"},
-      {"$(rm -rf x)", "RM-RFX"},
-      {"`reboot`;x", "REBOOTX"},
-      {"-rf", "RF"},
+       "ab"},
+      {"a\x1b/b c", "bc"},
+      {"caf\xc3\xa9.txt", "caf.txt"},
+      {"$(rm -rf x)", "rm-rfx"},
+      {"`reboot`;x", "rebootx"},
+      {"-rf", "rf"},
+      {"--.-x", "x"},
       {"", ""},
       {"...", ""},
       {"..", ""},
       {"sub/..\\..", ""},
       {"$();", ""},
+      // At the host's limit, over it (the extension kept), and over it
+      // with nothing that looks like an extension.
+      {k250 + ".data", k250 + ".data"},
+      {k250 + "nn.data", k250 + ".data"},
+      {k250 + "nnnnnnnnnn", k250 + "nnnnn"},
+      {std::string(300, 'a') + ".tar.gz", std::string(248, 'a') + ".tar.gz"},
+      {"x." + std::string(300, 'e'), "x." + std::string(253, 'e')},
+      {"dir/" + std::string(2000, '/') + "short", "short"},
   };
-  for (const Case& c : cases) EXPECT_EQ(received_name(c.sent), c.stored) << c.sent;
+  for (const Case& c : cases)
+    EXPECT_EQ(received_name(c.sent), c.stored)
+        << c.sent.substr(0, 40) << " (" << c.sent.size() << ")";
 }
 
 struct ReceivedFilePolicy : ::testing::Test {
@@ -74,8 +91,8 @@ struct ReceivedFilePolicy : ::testing::Test {
 TEST_F(ReceivedFilePolicy, ANameNeverLeavesTheFolder) {
   ReceivedFile r = store("../../x.txt", "in");
   ASSERT_NE(r.file, nullptr) << r.error;
-  EXPECT_EQ(r.path, dir.file("X.TXT"));
-  EXPECT_EQ(read_file(dir.file("X.TXT")), "in");
+  EXPECT_EQ(r.path, dir.file("x.txt"));
+  EXPECT_EQ(read_file(dir.file("x.txt")), "in");
 }
 
 TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow) {
@@ -84,28 +101,28 @@ TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow
     bool allowed;
     WhenTaken asked;
     const char* stored;    // the name written
-    const char* old_file;  // FOO.TXT afterwards
+    const char* old_file;  // foo.txt afterwards
     bool renamed;
   };
   const Case cases[] = {
-      {"off, new name", false, WhenTaken::kNewName, "FO0.TXT", "old", true},
-      {"off, replace asked", false, WhenTaken::kReplace, "FO0.TXT", "old", true},
-      {"off, append asked", false, WhenTaken::kAppend, "FO0.TXT", "old", true},
-      {"on, new name", true, WhenTaken::kNewName, "FO0.TXT", "old", true},
-      {"on, replace asked", true, WhenTaken::kReplace, "FOO.TXT", "new", false},
-      {"on, append asked", true, WhenTaken::kAppend, "FOO.TXT", "oldnew", false},
+      {"off, new name", false, WhenTaken::kNewName, "foo-1.txt", "old", true},
+      {"off, replace asked", false, WhenTaken::kReplace, "foo-1.txt", "old", true},
+      {"off, append asked", false, WhenTaken::kAppend, "foo-1.txt", "old", true},
+      {"on, new name", true, WhenTaken::kNewName, "foo-1.txt", "old", true},
+      {"on, replace asked", true, WhenTaken::kReplace, "foo.txt", "new", false},
+      {"on, append asked", true, WhenTaken::kAppend, "foo.txt", "oldnew", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir d;
-    write_file(d.file("FOO.TXT"), "old");
+    write_file(d.file("foo.txt"), "old");
     s.ctx.settings.allow_overwrite = c.allowed;
     ReceivedFile r = store("foo.txt", "new", c.asked, d.path);
     ASSERT_NE(r.file, nullptr) << r.error;
     EXPECT_EQ(r.name, c.stored);
     EXPECT_EQ(r.renamed, c.renamed);
     EXPECT_EQ(r.appended, c.asked == WhenTaken::kAppend && !c.renamed);
-    EXPECT_EQ(read_file(d.file("FOO.TXT")), c.old_file);
+    EXPECT_EQ(read_file(d.file("foo.txt")), c.old_file);
     if (c.renamed) {
       EXPECT_EQ(read_file(d.file(c.stored)), "new");
       EXPECT_EQ(session->note(), std::string("Saved as ") + c.stored);
@@ -113,24 +130,57 @@ TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow
   }
 }
 
-TEST_F(ReceivedFilePolicy, RenamingDigitsGoInTurnBeforeTheDotOrAtTheEnd) {
-  write_file(dir.file("FOO.TXT"), "old");
-  EXPECT_EQ(store("foo.txt", "1").name, "FO0.TXT");
-  EXPECT_EQ(store("foo.txt", "2").name, "FO1.TXT");
-  write_file(dir.file("NAME"), "old");
-  EXPECT_EQ(store("name", "3").name, "NAM0");
-  EXPECT_EQ(read_file(dir.file("FO1.TXT")), "2");
+TEST_F(ReceivedFilePolicy, RenamingNumbersGoInTurnBeforeTheExtensionOrAtTheEnd) {
+  struct Case {
+    std::string taken, sent;
+    std::vector<std::string> stored;  // in turn, one store each
+  };
+  const Case cases[] = {
+      {"foo.txt", "foo.txt", {"foo-1.txt", "foo-2.txt", "foo-3.txt"}},
+      {"name", "name", {"name-1", "name-2"}},
+      {"x.tar.gz", "x.tar.gz", {"x-1.tar.gz"}},
+      {"v1.2.3.zip", "v1.2.3.zip", {"v1.2.3-1.zip"}},
+      {"Report.PDF", "Report.PDF", {"Report-1.PDF"}},
+      {"x." + std::string(40, 'e'),
+       "x." + std::string(40, 'e'),
+       {"x." + std::string(40, 'e') + "-1"}},
+      // At the limit the stem gives way: the name never gets longer.
+      {k250 + ".data", k250 + ".data", {std::string(248, 'n') + "-1.data"}},
+      {std::string(255, 'n'), std::string(255, 'n'), {std::string(253, 'n') + "-1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent.substr(0, 20));
+    TempDir d;
+    write_file(d.file(c.taken), "old");
+    for (size_t i = 0; i < c.stored.size(); ++i) {
+      ReceivedFile r = store(c.sent, std::to_string(i), WhenTaken::kNewName, d.path);
+      EXPECT_EQ(r.name, c.stored[i]);
+      EXPECT_LE(r.name.size(), 255u);
+      EXPECT_TRUE(r.renamed);
+      EXPECT_EQ(read_file(d.file(c.stored[i])), std::to_string(i));
+    }
+    EXPECT_EQ(read_file(d.file(c.taken)), "old");
+  }
 }
 
-TEST_F(ReceivedFilePolicy, RefusedWhenAllTenDigitsAreTaken) {
-  write_file(dir.file("FOO.TXT"), "old");
-  for (char d = '0'; d <= '9'; ++d) write_file(dir.file(std::string("FO") + d + ".TXT"), "old");
+// Files whose names differ only in case are different files here.
+TEST_F(ReceivedFilePolicy, AnotherCaseIsAnotherName) {
+  write_file(dir.file("README"), "old");
+  ReceivedFile r = store("readme", "new");
+  EXPECT_EQ(r.name, "readme");
+  EXPECT_FALSE(r.renamed);
+  EXPECT_EQ(read_file(dir.file("README")), "old");
+  EXPECT_EQ(read_file(dir.file("readme")), "new");
+}
+
+TEST_F(ReceivedFilePolicy, RefusedWhenEveryNumberIsTaken) {
+  write_file(dir.file("foo.txt"), "old");
+  for (int k = 1; k <= 99; ++k) write_file(dir.file("foo-" + std::to_string(k) + ".txt"), "old");
   ReceivedFile r = store("foo.txt", "new");
   EXPECT_EQ(r.file, nullptr);
-  EXPECT_EQ(r.error, "FOO.TXT exists");
-  EXPECT_EQ(read_file(dir.file("FOO.TXT")), "old");
-  for (char d = '0'; d <= '9'; ++d)
-    EXPECT_EQ(read_file(dir.file(std::string("FO") + d + ".TXT")), "old");
+  EXPECT_EQ(r.error, "foo.txt exists");
+  EXPECT_EQ(read_file(dir.file("foo.txt")), "old");
+  EXPECT_EQ(read_file(dir.file("foo-99.txt")), "old");
   EXPECT_EQ(session->files_lost(), 0);  // the receiver decides what it was
 }
 
@@ -140,7 +190,7 @@ TEST_F(ReceivedFilePolicy, RefusedWhenNothingCanBeCreatedInTheFolder) {
   write_file(dir.file("notadir"), "");
   ReceivedFile r = store("foo.txt", "new", WhenTaken::kNewName, dir.file("notadir"));
   EXPECT_EQ(r.file, nullptr);
-  EXPECT_EQ(r.error, "Unable to create FOO.TXT");
+  EXPECT_EQ(r.error, "Unable to create foo.txt");
   EXPECT_FALSE(r.renamed);
 }
 

@@ -25,14 +25,16 @@ struct MenuCase {
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name << ", peer " << c.peer; }
 
+// Names are shown and stored as typed or sent; a typed name in another
+// case finds the one file it matches.
 const MenuCase kMenuCases[] = {
-    {"XmodemSend", "x", "XMODEM File Transfer: PC to Host", "menu.bin", "l", "rx -c menu.bin", true,
+    {"XmodemSend", "x", "XMODEM File Transfer: PC to Host", "MENU.BIN", "l", "rx -c menu.bin", true,
      "MENU.BIN"},
-    {"XmodemReceive", "x x", "XMODEM File Transfer: Host to PC", "menu.bin", "y", "sx -k menu.bin",
-     false, "MENU.BIN"},
+    {"XmodemReceive", "x x", "XMODEM File Transfer: Host to PC", "Menu.Bin", "y", "sx -k menu.bin",
+     false, "Menu.Bin"},
     {"YmodemSend", "y", "YMODEM File Transfer: PC to Host", "*.bin", "l", "rb", true, "menu.bin"},
     {"YmodemReceive", "y y", "YMODEM File Transfer: Host to PC", nullptr, nullptr, "sb menu.bin",
-     false, "MENU.BIN"},
+     false, "menu.bin"},
 };
 
 class XYModemMenu : public testing::TestWithParam<MenuCase> {};
@@ -88,11 +90,11 @@ TEST_P(XYModemMenu, TransferFromTheFileMenu) {
   if (c.orn_sends)
     got = read_file(peer_dir.file("menu.bin"));
   else
-    got = read_file(orn_dir.file(batch ? "MENU.BIN" : "menu.bin"));
+    got = read_file(orn_dir.file(batch ? "menu.bin" : c.typed));
   if (batch) {
     EXPECT_TRUE(got == data);
     struct stat st;
-    std::string arrived = c.orn_sends ? peer_dir.file("menu.bin") : orn_dir.file("MENU.BIN");
+    std::string arrived = (c.orn_sends ? peer_dir : orn_dir).file("menu.bin");
     ASSERT_EQ(::stat(arrived.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, mtime);
   } else {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -32,7 +33,7 @@ std::string header(const std::string& name, const std::string& info) {
   std::string h = name;
   h += '\0';
   h += info;
-  return frame(0, padded(h, 128));
+  return frame(0, padded(h, h.size() < 128 ? 128 : 1024));
 }
 std::string end_of_batch() { return frame(0, std::string(128, '\0')); }
 std::string eot() { return std::string(1, test::kEot); }
@@ -63,16 +64,19 @@ struct NameCase {
 
 TEST(YmodemReceive, BlockZeroNamesLengthsAndTimes) {
   const NameCase cases[] = {
-      {"readme.doc", "1234 11145401322", "README.DOC", 1234, 011145401322},
-      {"../../etc/passwd", "10 0", "PASSWD", 10, -1},
-      {"/abs/dir/verylongname.text", "2000", "VERYLONG.TEX", 2000, -1},
+      {"readme.doc", "1234 11145401322", "readme.doc", 1234, 011145401322},
+      {"LongFileName.data", "9 0", "LongFileName.data", 9, -1},
+      {"../../etc/passwd", "10 0", "passwd", 10, -1},
+      {"/abs/dir/verylongname.text", "2000", "verylongname.text", 2000, -1},
       {"C:\\TMP\\FILE.TXT", "5 0", "FILE.TXT", 5, -1},
-      {".hidden", "7 1", "HIDDEN", 7, 1},
-      {"noextensionatall", "", "NOEXTENS", 2048, -1},
-      {"a.b.c.d", "3 0", "A.B.C", 3, -1},
+      {".hidden", "7 1", "hidden", 7, 1},
+      {"noextensionatall", "", "noextensionatall", 2048, -1},
+      {"a.b.c.d", "3 0", "a.b.c.d", 3, -1},
+      {"$(reboot) `x`;.sh", "4 0", "rebootx.sh", 4, -1},
+      {std::string(300, 'L') + ".data", "6 0", std::string(250, 'L') + ".data", 6, -1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sent);
+    SCOPED_TRACE(c.sent.substr(0, 40));
     TransferSession s;
     const std::string data = test::pattern_bytes(2048);
     SendingPeer peer(s, {header(c.sent, c.info), frame(1, data.substr(0, 1024)),
@@ -85,7 +89,8 @@ TEST(YmodemReceive, BlockZeroNamesLengthsAndTimes) {
       EXPECT_EQ(mtime_of(s.dir.file(c.local)), c.mtime);
     else
       EXPECT_GE(mtime_of(s.dir.file(c.local)), before);
-    EXPECT_EQ(s.row(10).substr(21, c.local.size()), c.local);
+    size_t shown = std::min<size_t>(c.local.size(), 32);
+    EXPECT_EQ(s.row(10).substr(21, shown), c.local.substr(0, shown));
   }
 }
 
@@ -104,62 +109,63 @@ TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
 }
 
 // A name that is taken, by a file or by a link planted there, is stored
-// under the renaming digits and the panel says so; nothing is replaced or
+// under a renaming number and the panel says so; nothing is replaced or
 // written through.
-TEST(YmodemReceive, ATakenNameGetsTheRenamingDigits) {
+TEST(YmodemReceive, ATakenNameGetsARenamingNumber) {
   struct Case {
     const char* name;
     std::function<void(const test::TempDir&)> plant;
   };
   const Case cases[] = {
-      {"a file", [](const test::TempDir& d) { test::write_file(d.file("README.DOC"), "old"); }},
+      {"a file", [](const test::TempDir& d) { test::write_file(d.file("readme.doc"), "old"); }},
       {"a link to a file",
        [](const test::TempDir& d) {
          test::write_file(d.file("target"), "old");
-         std::filesystem::create_symlink(d.file("target"), d.file("README.DOC"));
+         std::filesystem::create_symlink(d.file("target"), d.file("readme.doc"));
        }},
       {"a link to nothing",
        [](const test::TempDir& d) {
-         std::filesystem::create_symlink(d.file("target"), d.file("README.DOC"));
+         std::filesystem::create_symlink(d.file("target"), d.file("readme.doc"));
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TransferSession s;
     c.plant(s.dir);
-    std::string before = test::read_file(s.dir.file("README.DOC"));
+    std::string before = test::read_file(s.dir.file("readme.doc"));
     SendingPeer peer(
         s, {header("readme.doc", "3 0"), frame(1, padded("new", 128)), eot(), end_of_batch()});
     TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
     EXPECT_TRUE(out.done);
     EXPECT_EQ(out.stored, 1);
-    EXPECT_EQ(test::read_file(s.dir.file("READM0.DOC")), "new");
-    EXPECT_EQ(test::read_file(s.dir.file("README.DOC")), before);
+    EXPECT_EQ(test::read_file(s.dir.file("readme-1.doc")), "new");
+    EXPECT_EQ(test::read_file(s.dir.file("readme.doc")), before);
     EXPECT_FALSE(std::filesystem::exists(s.dir.file("target")) &&
                  test::read_file(s.dir.file("target")) != "old");
-    EXPECT_EQ(out.note, "Saved as READM0.DOC");
-    EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Saved as READM0.DOC");
-    EXPECT_EQ(s.row(10).substr(21, 10), "READM0.DOC");
+    EXPECT_EQ(out.note, "Saved as readme-1.doc");
+    EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Saved as readme-1.doc");
+    EXPECT_EQ(s.row(10).substr(21, 12), "readme-1.doc");
   }
 }
 
 // YMODEM cannot skip a file: one that cannot be created (here every
-// renaming digit is taken too) ends the batch, the sender told with CANs,
+// renaming number is taken too) ends the batch, the sender told with CANs,
 // the reason shown and kept.
 TEST(YmodemReceive, AFileThatCannotBeCreatedCancelsTheBatch) {
   TransferSession s;
-  test::write_file(s.dir.file("A.BIN"), "old");
-  for (char d = '0'; d <= '9'; ++d) test::write_file(s.dir.file(std::string(1, d) + ".BIN"), "old");
+  test::write_file(s.dir.file("a.bin"), "old");
+  for (int k = 1; k <= 99; ++k)
+    test::write_file(s.dir.file("a-" + std::to_string(k) + ".bin"), "old");
   SendingPeer peer(s,
                    {header("a.bin", "3 0"), frame(1, padded("abc", 128)), eot(), end_of_batch()});
   TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
   EXPECT_EQ(out.result, 0);
   EXPECT_FALSE(out.done);
-  EXPECT_EQ(out.note, "A.BIN exists");
-  EXPECT_STREQ(s.ctx.transfer.ymodem.text, "A.BIN exists");
+  EXPECT_EQ(out.note, "a.bin exists");
+  EXPECT_STREQ(s.ctx.transfer.ymodem.text, "a.bin exists");
   EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
-  EXPECT_EQ(listing(s.dir.path).size(), 11u);
-  EXPECT_EQ(test::read_file(s.dir.file("A.BIN")), "old");
+  EXPECT_EQ(listing(s.dir.path).size(), 100u);
+  EXPECT_EQ(test::read_file(s.dir.file("a.bin")), "old");
 }
 
 // The text a sender prints before block 0 costs a retry, which is not
@@ -178,7 +184,7 @@ TEST(YmodemReceive, RecoveredErrorsAreClearedAtTheEndOfAGoodFile) {
   EXPECT_TRUE(log.saw("Expected crc"));
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "");
   EXPECT_EQ(s.row(18).substr(21, 32), std::string(32, ' '));
-  EXPECT_TRUE(test::read_file(s.dir.file("A.BIN")) == data);
+  EXPECT_TRUE(test::read_file(s.dir.file("a.bin")) == data);
 }
 
 TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
@@ -192,8 +198,8 @@ TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
   TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
   EXPECT_TRUE(out.done);
   EXPECT_EQ(out.stored, 2);
-  EXPECT_TRUE(test::read_file(s.dir.file("A.BIN")) == a);
-  EXPECT_TRUE(test::read_file(s.dir.file("B.BIN")) == b);
+  EXPECT_TRUE(test::read_file(s.dir.file("a.bin")) == a);
+  EXPECT_TRUE(test::read_file(s.dir.file("b.bin")) == b);
 }
 
 TEST(YmodemReceive, ElevenTimeoutsEndTheTransfer) {
@@ -210,7 +216,7 @@ TEST(YmodemReceive, CanPartWayKeepsThePartReceived) {
   SendingPeer peer(s, {header("part.bin", "3000 0"), frame(1, data.substr(0, 1024)),
                        frame(2, data.substr(1024, 1024)), kCanCan});
   EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
-  EXPECT_TRUE(test::read_file(s.dir.file("PART.BIN")) == data.substr(0, 2048));
+  EXPECT_TRUE(test::read_file(s.dir.file("part.bin")) == data.substr(0, 2048));
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "CAN block 3");
 }
 
@@ -222,7 +228,7 @@ TEST(YmodemReceive, CtrlXCancelsAndKeepsThePart) {
   EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
   std::string sent = s.sent();
   EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
-  EXPECT_EQ(test::read_file(s.dir.file("K.BIN")), std::string(1024, 'k'));
+  EXPECT_EQ(test::read_file(s.dir.file("k.bin")), std::string(1024, 'k'));
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Cancelled");
 }
 
@@ -256,7 +262,7 @@ TEST(YmodemSend, BlockZeroSizesAndPadding) {
     EXPECT_EQ(peer.blocks[0].number, 0);
     EXPECT_EQ(h.size(), 128u);
     std::string info = std::to_string(c.length) + " 11145401322";
-    EXPECT_EQ(h.substr(0, 9 + info.size() + 1), std::string("file.txt\0", 9) + info + '\0');
+    EXPECT_EQ(h.substr(0, 9 + info.size() + 1), std::string("FILE.TXT\0", 9) + info + '\0');
     std::string got;
     for (size_t i = 0; i < c.sizes.size(); ++i) {
       EXPECT_EQ(peer.blocks[1 + i].number, static_cast<int>(i + 1));

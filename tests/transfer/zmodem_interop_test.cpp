@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -87,11 +86,8 @@ class ZmodemInterop : public ::testing::Test {
     }
   }
   // ORN stores a received file under its name in capitals.
-  static std::vector<File> as_stored(std::vector<File> fs) {
-    for (File& f : fs)
-      for (char& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return fs;
-  }
+  // Names are stored as sent.
+  static std::vector<File> as_stored(std::vector<File> fs) { return fs; }
 
   PtyPair a, b;  // a: the peer's, b: ORN's
   std::unique_ptr<Relay> relay;
@@ -125,6 +121,7 @@ TEST_F(ZmodemInterop, SzToOrnCrc32AndCrc16) {
 TEST_F(ZmodemInterop, SzBatchToOrn) {
   link();
   auto fs = batch(12, 3000);
+  fs.push_back({"LongFileName.data", test::pattern_bytes(4000, 77)});
   std::string names;
   for (const File& f : fs) {
     put(peer, f);
@@ -142,10 +139,10 @@ TEST_F(ZmodemInterop, SzTextToOrnGetsDosLineEnds) {
   PeerProcess sz(a, "sz -q -a notes.txt", peer.path);
   EXPECT_EQ(receive(true), 1);
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
-  EXPECT_EQ(test::read_file(orn.file("NOTES.TXT")), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(test::read_file(orn.file("notes.txt")), "one\r\ntwo\r\nthree\r\n");
 }
 
-// A name that is taken gets the renaming digits; sz -y replaces the file
+// A name that is taken gets a renaming number; sz -y replaces the file
 // only when the settings allow it.
 TEST_F(ZmodemInterop, SzExistingFileRenamedThenReplacedWhenAllowed) {
   link();
@@ -168,8 +165,8 @@ TEST_F(ZmodemInterop, SzExistingFileRenamedThenReplacedWhenAllowed) {
     }
     EXPECT_EQ(test::read_file(orn.file("same.bin")), "old contents");
     EXPECT_EQ(mtime_of(orn.file("same.bin")), 1000);
-    EXPECT_EQ(out.note, "Saved as SAM0.BIN");
-    expect_same(orn, as_stored({{"sam0.bin", fresh.data}, other}));
+    EXPECT_EQ(out.note, "Saved as same-1.bin");
+    expect_same(orn, as_stored({{"same-1.bin", fresh.data}, other}));
   }
 }
 
@@ -184,7 +181,7 @@ TEST_F(ZmodemInterop, SzAtAShellPromptLeavesTheShellNothing) {
   put(peer, f);
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
-    std::filesystem::remove(orn.file("SHELL.BIN"));
+    std::filesystem::remove(orn.file("shell.bin"));
     PeerProcess sh(
         a, "env -u LD_PRELOAD sz -q shell.bin; echo SZ-ENDED; sed -n '/^END$/q;p' > rest.txt",
         peer.path);

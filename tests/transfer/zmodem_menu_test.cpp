@@ -75,21 +75,22 @@ TEST_F(Menu, SendToRz) {
   EXPECT_EQ(mtime_of(peer_dir.file("menu.bin")), kTime);
 }
 
+// The file keeps the name it was sent under, long and in mixed case.
 TEST_F(Menu, ReceiveFromSz) {
   const std::string data = pattern_bytes(40000, 7);
-  put(peer_dir.file("menu.bin"), data);
+  put(peer_dir.file("LongFileName.data"), data);
   start_orn();
   item("z z", "ZMODEM File Transfer: Host to PC");
   ASSERT_TRUE(orn->wait_for("? ")) << orn->capture();
   orn->type("b");
   ASSERT_TRUE(orn->wait_for("Press <Ctrl-X> to Cancel")) << orn->capture();
-  PeerProcess sz(a, "sz -q menu.bin", peer_dir.path);
+  PeerProcess sz(a, "sz -q LongFileName.data", peer_dir.path);
   ASSERT_TRUE(orn->wait_for("Done. Press Any Key to Continue", 120)) << orn->capture();
-  EXPECT_NE(orn->capture().find("MENU.BIN"), std::string::npos) << orn->capture();
+  EXPECT_NE(orn->capture().find("LongFileName.data"), std::string::npos) << orn->capture();
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
   finish();
-  EXPECT_TRUE(read_file(orn_dir.file("MENU.BIN")) == data);
-  EXPECT_EQ(mtime_of(orn_dir.file("MENU.BIN")), kTime);
+  EXPECT_TRUE(read_file(orn_dir.file("LongFileName.data")) == data);
+  EXPECT_EQ(mtime_of(orn_dir.file("LongFileName.data")), kTime);
 }
 
 TEST_F(Menu, SendersCommandRefused) {
@@ -125,8 +126,8 @@ TEST(ZmodemAutostartE2e, TypingSzAtAShellStartsTheReceive) {
   EXPECT_TRUE(orn.wait_until([](const std::string& s) {
     return s.find("File Transfer:") == std::string::npos;
   })) << orn.capture();
-  EXPECT_TRUE(read_file(orn_dir.file("AUTO.BIN")) == data);
-  EXPECT_EQ(mtime_of(orn_dir.file("AUTO.BIN")), kTime);
+  EXPECT_TRUE(read_file(orn_dir.file("auto.bin")) == data);
+  EXPECT_EQ(mtime_of(orn_dir.file("auto.bin")), kTime);
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ TEST_F(Receive, BinaryFileArrivesWithItsTime) {
   Wire w = one_file("dir/sub/data.bin", body);
   finish(w, now() + 2);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("DATA.BIN"), body);
+  EXPECT_EQ(read("data.bin"), body);
   struct stat st {};
-  ASSERT_EQ(stat("DATA.BIN", &st), 0);
+  ASSERT_EQ(stat("data.bin", &st), 0);
   EXPECT_EQ(st.st_mtime, 014220000000);
   auto hs = headers_of(s.sent());
   ASSERT_GE(hs.size(), 4u);
@@ -64,33 +64,33 @@ TEST_F(Receive, BinaryFileArrivesWithItsTime) {
   EXPECT_EQ(hs.back().type, ZFIN);
 }
 
-// A taken name gets the renaming digits; the sender's replace or append
+// A taken name gets a renaming number; the sender's replace or append
 // is honoured only when the settings allow it.
 TEST_F(Receive, TakenNameGetsANewNameUnlessOverwriteIsAllowed) {
   struct Case {
     int allow;
     uint8_t zf1;
-    std::string kept, renamed;  // KEEP.TXT and KEE0.TXT (the new name) after ("": none)
+    std::string kept, renamed;  // keep.txt and keep-1.txt (the new name) after ("": none)
   } cases[] = {
       {0, 0, "old", "new data"}, {0, ZMCLOB, "old", "new data"}, {0, ZMAPND, "old", "new data"},
       {1, 0, "old", "new data"}, {1, ZMCLOB, "new data", ""},    {1, ZMAPND, "oldnew data", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.allow) + " " + std::to_string(c.zf1));
-    std::filesystem::remove("KEE0.TXT");
-    write("KEEP.TXT", "old");
+    std::filesystem::remove("keep-1.txt");
+    write("keep.txt", "old");
     s.ctx.settings.allow_overwrite = static_cast<uint8_t>(c.allow);
     s.machine.clear_out();
     Wire w = one_file("keep.txt", "new data", c.zf1);
     finish(w, now() + 1);
     TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
     EXPECT_TRUE(out.done);
-    EXPECT_EQ(read("KEEP.TXT"), c.kept);
-    EXPECT_EQ(std::filesystem::exists("KEE0.TXT"), !c.renamed.empty());
+    EXPECT_EQ(read("keep.txt"), c.kept);
+    EXPECT_EQ(std::filesystem::exists("keep-1.txt"), !c.renamed.empty());
     if (!c.renamed.empty()) {
-      EXPECT_EQ(read("KEE0.TXT"), c.renamed);
-      EXPECT_EQ(out.note, "Saved as KEE0.TXT");
-      EXPECT_STREQ(s.ctx.transfer.zmodem.text, "Saved as KEE0.TXT");
+      EXPECT_EQ(read("keep-1.txt"), c.renamed);
+      EXPECT_EQ(out.note, "Saved as keep-1.txt");
+      EXPECT_STREQ(s.ctx.transfer.zmodem.text, "Saved as keep-1.txt");
     }
   }
 }
@@ -105,10 +105,10 @@ TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
       SCOPED_TRACE(std::string(target ? "a link to a file" : "a link to nothing") +
                    (allow ? ", overwrite allowed" : ""));
       std::filesystem::remove("target");
-      std::filesystem::remove("KEEP.TXT");
-      std::filesystem::remove("KEE0.TXT");
+      std::filesystem::remove("keep.txt");
+      std::filesystem::remove("keep-1.txt");
       if (target) write("target", "old");
-      std::filesystem::create_symlink("target", "KEEP.TXT");
+      std::filesystem::create_symlink("target", "keep.txt");
       s.ctx.settings.allow_overwrite = static_cast<uint8_t>(allow);
       s.machine.clear_out();
       // A skipped file's data never comes: the sender goes on with ZFIN.
@@ -122,9 +122,9 @@ TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
       EXPECT_EQ(saw_skip, allow == 1);
       EXPECT_EQ(out.done, allow == 0);
       if (allow) {
-        EXPECT_EQ(out.note, "Unable to create KEEP.TXT");
+        EXPECT_EQ(out.note, "Unable to create keep.txt");
       } else {
-        EXPECT_EQ(read("KEE0.TXT"), "new data");
+        EXPECT_EQ(read("keep-1.txt"), "new data");
       }
       EXPECT_EQ(std::filesystem::exists("target"), target);
       if (target) {
@@ -140,7 +140,7 @@ TEST_F(Receive, TextConversionEndsAtCtrlZ) {
   w.bin(ZDATA, 0).data("A\nB\x1A", ZCRCG).data("C", ZCRCE).bin(ZEOF, 5);
   finish(w, now() + 1);
   EXPECT_EQ(run(true), 1);
-  EXPECT_EQ(read("NOTES.TXT"), "A\r\nB");
+  EXPECT_EQ(read("notes.txt"), "A\r\nB");
 }
 
 TEST_F(Receive, TextRequestAndSenderOptions) {
@@ -165,16 +165,24 @@ TEST_F(Receive, TextRequestAndSenderOptions) {
   }
 }
 
+// Longer than a directory entry holds: cut, the extension kept.
+const std::string kOverlong = std::string(300, 'L') + ".data";
+const std::string kCutToFit = std::string(250, 'L') + ".data";
+
 TEST_F(Receive, NamesStayInTheCurrentDirectory) {
   struct Case {
     const char* sent;
     const char* stored;  // "" when refused
   } cases[] = {
-      {"src/lib/longname.text", "LONGNAME.TEX"},
-      {"../../evil.sh", "EVIL.SH"},
-      {"/etc/passwd", "PASSWD"},
+      {"src/lib/longname.text", "longname.text"},
+      {"../../evil.sh", "evil.sh"},
+      {"/etc/passwd", "passwd"},
       {"C:\\DOS\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
-      {"verylongname", "VERYLONG"},
+      {"LongFileName.data", "LongFileName.data"},
+      {"`rm -rf ~`.sh", "rm-rf.sh"},
+      {".bashrc", "bashrc"},
+      {"verylongname", "verylongname"},
+      {kOverlong.c_str(), kCutToFit.c_str()},
       {"..", ""},
       {"dir/", ""},
   };
@@ -214,7 +222,7 @@ TEST_F(Receive, WrongPositionGetsAttentionAndOwnPosition) {
   good.bin(ZDATA, 0).data("abcd", ZCRCE).bin(ZEOF, 4);
   finish(good, now() + 6);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("F.BIN"), "abcd");
+  EXPECT_EQ(read("f.bin"), "abcd");
   std::string out = s.sent();
   auto hs = headers_of(out);
   int rpos = 0;
@@ -289,7 +297,7 @@ TEST_F(Receive, KeysCancelAndAClosedLineEndsTheReceive) {
   const std::string cancel = std::string(10, '\x18') + std::string(10, '\x7F');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove("PART.BIN");
+    std::filesystem::remove("part.bin");
     s.machine.clear_out();
     Wire w;
     w.file("part.bin", "4000 0 644");
@@ -308,7 +316,7 @@ TEST_F(Receive, KeysCancelAndAClosedLineEndsTheReceive) {
     // A cancel drains until the sender is quiet; a close ends it at once.
     EXPECT_LE(now() - at, c.key ? 3u * 18 : 18u);
     EXPECT_STREQ(s.ctx.transfer.zmodem.text, c.message);
-    EXPECT_EQ(read("PART.BIN"), std::string(1024, 'p'));
+    EXPECT_EQ(read("part.bin"), std::string(1024, 'p'));
     std::string sent = s.sent();
     EXPECT_EQ(sent.find(cancel) != std::string::npos, c.key != 0);
     EXPECT_EQ(s.ctx.serial.ring.count(), 0);
@@ -414,7 +422,7 @@ TEST_F(Receive, ErrorsRepairedByZrposUntilTheBudgetIsSpent) {
   resend.bin(ZDATA, 4).data("efgh", ZCRCE).bin(ZEOF, 8);
   finish(resend, now() + 4);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("E.BIN"), "abcdefgh");
+  EXPECT_EQ(read("e.bin"), "abcdefgh");
   std::vector<uint32_t> rpos;
   for (const Frame& f : headers_of(s.sent()))
     if (f.type == ZRPOS) rpos.push_back(f.pos());
@@ -431,7 +439,7 @@ TEST_F(Receive, StreamStartingBehindGivesOnlyTheMissingBytes) {
   w.bin(ZDATA, 6).data("gh", ZCRCE).bin(ZEOF, 8);
   finish(w, now() + 1);
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(read("TWICE.BIN"), "abcdefgh");
+  EXPECT_EQ(read("twice.bin"), "abcdefgh");
   std::vector<uint32_t> acks, rpos;
   for (const Frame& f : headers_of(s.sent())) {
     if (f.type == ZACK) acks.push_back(f.pos());

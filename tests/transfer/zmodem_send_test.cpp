@@ -91,13 +91,14 @@ TEST_F(Send, FileOfWholeSubpacketsEndsWithAnEmptyOne) {
   EXPECT_TRUE(crc32_data);
 }
 
-// Each ZFILE gives the file's length, its own mode (as a regular file's,
-// which receivers give the file) and what is left of the batch.
+// Each ZFILE gives the file's name in its own case, its length, its own
+// mode (as a regular file's, which receivers give the file) and what is
+// left of the batch.
 TEST_F(Send, BatchAnnouncesEachFilesModeAndWhatIsLeft) {
   write("a.dat", std::string(1000, 'a'));
-  write("b.dat", std::string(3000, 'b'));
+  write("B.Dat", std::string(3000, 'b'));
   std::filesystem::permissions("a.dat", std::filesystem::perms(0640));
-  std::filesystem::permissions("b.dat", std::filesystem::perms(0755));
+  std::filesystem::permissions("B.Dat", std::filesystem::perms(0755));
   receiver_init();
   take_file();
   take_file();
@@ -121,7 +122,7 @@ TEST_F(Send, BatchAnnouncesEachFilesModeAndWhatIsLeft) {
     next_is_info = false;
   }
   EXPECT_EQ(infos,
-            (std::vector<std::string>{"a.dat 1000 100640 2 4000", "b.dat 3000 100755 1 3000"}));
+            (std::vector<std::string>{"B.Dat 3000 100755 2 4000", "a.dat 1000 100640 1 1000"}));
 }
 
 TEST_F(Send, SkippedFileGoesOnWithTheNext) {

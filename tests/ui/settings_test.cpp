@@ -171,8 +171,10 @@ TEST(SettingsMenu, EscAppliesTheLineRightDoesNot) {
 
 TEST(MakeConfig, FileNameRule) {
   const std::pair<const char*, const char*> cases[] = {
-      {"host.cfg", "HOST.VT"}, {"host", "HOST.VT"},         {"a.b.c", "A.VT"},
-      {"../x", "../X.VT"},     {"dir.d/h.1", "DIR.D/H.VT"}, {"C:\\v\\h", "C:\\V\\H.VT"},
+      {"host.cfg", "host.VT"}, {"host", "host.VT"},         {"a.b.c", "a.VT"},
+      {"../x", "../x.VT"},     {"dir.d/h.1", "dir.d/h.VT"}, {"C:\\v\\h", "C:\\v\\h.VT"},
+      {"Campus", "Campus.VT"}, {"campus.vt", "campus.vt"},  {"HOME.Vt", "HOME.Vt"},
+      {"x.vtx", "x.VT"},       {"a.vt.b", "a.VT"},
   };
   for (const auto& [typed, want] : cases) EXPECT_EQ(config_file_name(typed), want) << typed;
 }
@@ -203,13 +205,15 @@ TEST_F(MakeConfigFile, EditsTheTextsAndPhonesThenSaves) {
   keys.push_back('y');
   press(s.machine, keys);
   make_config_file(s.ctx);
-  EXPECT_STREQ(s.ctx.config_path, "LAB.VT");
+  EXPECT_STREQ(s.ctx.config_path, "lab.VT");
   EXPECT_STREQ(s.ctx.settings.system_name, "LabHost");
-  EXPECT_STREQ(s.ctx.settings.login_file, "LOGIN.SCR");
+  EXPECT_STREQ(s.ctx.settings.login_file, "login.scr");
   EXPECT_STREQ(s.ctx.settings.phone_numbers[1], "n2");
   EXPECT_STREQ(s.ctx.settings.phone_numbers[2], "n3");
   EXPECT_EQ(s.ctx.settings.phone_numbers[3][0], 0);
-  std::string text = read("LAB.VT");
+  EXPECT_FALSE(std::filesystem::exists("LAB.VT"));
+  std::string text = read("lab.VT");
+  EXPECT_NE(text.find("login=login.scr\n"), std::string::npos) << text;
   EXPECT_NE(text.find("name=LabHost\nphone=n0\nphone=n2\nphone=n3\ndialwait="), std::string::npos)
       << text;
   EXPECT_NE(text.find("init=ATZ\n"), std::string::npos);
@@ -268,7 +272,7 @@ TEST_F(MakeConfigFile, EnterThroughPreFilledFieldsKeepsThem) {
   make_config_file(s.ctx);
   EXPECT_STREQ(s.ctx.config_path, "LAB.VT");
   EXPECT_STREQ(s.ctx.settings.system_name, "LabHost");
-  EXPECT_STREQ(s.ctx.settings.login_file, "LOGIN.SCR");
+  EXPECT_STREQ(s.ctx.settings.login_file, "login.scr");
   EXPECT_STREQ(s.ctx.settings.modem_init, "ATZ");
   EXPECT_STREQ(s.ctx.settings.phone_numbers[0], "555-1234");
   EXPECT_STREQ(s.ctx.settings.phone_numbers[1], "tcp:lab:23");

@@ -6,9 +6,7 @@ namespace orn::kermit {
 
 std::string announced_name(const std::string& path) {
   size_t cut = path.find_last_of("\\:/");
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  for (char& c : name) c = ascii_lower(c);
-  return name;
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace orn::kermit

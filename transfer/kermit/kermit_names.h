@@ -7,7 +7,7 @@
 namespace orn::kermit {
 
 // The name sent in the F packet: the path without drive and directories,
-// in lower case.
+// in its own case.
 std::string announced_name(const std::string& path);
 
 }  // namespace orn::kermit

@@ -207,10 +207,9 @@ Fill fill_field(Engine& e) {
 }
 
 char run_sender(Engine& e, const char* pattern) {
-  std::string upper = pattern ? pattern : "";
-  for (char& c : upper) c = ascii_upper(c);
-  if (!file_list_first(e.ctx, e.list, upper.c_str())) {
-    bool pattern = upper.find_first_of("*?") != std::string::npos;
+  std::string typed = pattern ? pattern : "";
+  if (!file_list_first(e.ctx, e.list, typed.c_str())) {
+    bool pattern = typed.find_first_of("*?") != std::string::npos;
     std::string why = pattern ? "No files match" : "File Not Found!";
     kermit_error(e, why);
     e.session.failed(why);

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/ascii.h"
-
 namespace orn::ymodem {
 
 namespace {
@@ -22,7 +20,6 @@ std::string last_component(const std::string& path) {
 size_t build_header(uint8_t* block, const std::string& path, long length, long mtime) {
   std::memset(block, 0, 1024);
   std::string name = last_component(path);
-  for (char& c : name) c = ascii_lower(c);
   char numbers[48];
   int k = std::snprintf(numbers, sizeof numbers, "%ld %lo", length, mtime);
   size_t room = 1024 - 2 - static_cast<size_t>(k);
@@ -36,7 +33,7 @@ size_t build_header(uint8_t* block, const std::string& path, long length, long m
 Header parse_header(const uint8_t* block, size_t size) {
   Header h;
   size_t i = 0;
-  while (i < size && block[i]) h.name += ascii_upper(static_cast<char>(block[i++]));
+  while (i < size && block[i]) h.name += static_cast<char>(block[i++]);
   if (h.name.empty()) {
     h.end = true;
     return h;

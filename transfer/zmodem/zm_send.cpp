@@ -289,13 +289,13 @@ int send_data(Sender& s) {
 // the permissions, which they give the file.
 constexpr unsigned kRegularFile = 0100000;
 
-// Name without drive and directories, lower case; then the length, the
+// Name without drive and directories, in its own case; then the length, the
 // time, the mode and what is left of the batch.
 size_t build_file_info(Sender& s, const std::string& name, const FileStatus& st) {
   size_t n = 0;
   for (char c : name) {
     if (n >= 900) break;
-    s.buf[n++] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    s.buf[n++] = static_cast<uint8_t>(c);
   }
   s.buf[n++] = 0;
   int w =
