@@ -117,7 +117,13 @@ TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
       ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
       t.keys("e");
     }
-    EXPECT_LT(fs::file_size(dir / "in" / "big.bin"), 300UL << 20) << "stopped mid-file";
+    // As the sender named it: C-Kermit sends names in capitals.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "in")) {
+      ++files;
+      EXPECT_LT(fs::file_size(e.path()), 300UL << 20) << "stopped mid-file";
+    }
+    EXPECT_EQ(files, 1);
     fs::remove_all(dir);
   }
 }
