@@ -22,7 +22,7 @@
 #include "platform/linux/lines.h"
 #include "platform/linux/modem_commands.h"
 #include "platform/linux/modem_directory.h"
-#include "tests/platform/loopback_host.h"
+#include "tests/support/loopback_host.h"
 
 namespace orn::linuxhost {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/line_kinds.h"
 #include "platform/linux/lines.h"
 #include "platform/telnet_codec.h"
-#include "tests/platform/loopback_host.h"
+#include "tests/support/loopback_host.h"
 
 namespace orn::linuxhost {
 namespace {

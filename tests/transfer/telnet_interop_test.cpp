@@ -1,0 +1,158 @@
+// The telnet: line against inetutils' telnetd, started for the one
+// connection as inetd starts it (the accepted socket as its standard input
+// and output) with -E naming a host script in place of a login: the host
+// sees ORN's terminal type and window, and ZMODEM and Kermit move a file
+// holding every byte value, with long runs of FFh and CRs, both ways
+// unchanged.  The host's programs run with the flush shim, as on the pty
+// links (tests/support/pty_link.h says why).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "serial/comm_wait.h"
+#include "terminal/terminal.h"
+#include "tests/support/loopback_host.h"
+#include "tests/support/pty_link.h"
+#include "transfer/engines.h"
+#include "transfer/run_transfer.h"
+#include "transfer/transfer_state.h"
+
+namespace orn::test {
+namespace {
+
+// A host reached by telnet: `script` runs in `dir` for the connection.
+class TelnetHost {
+ public:
+  TelnetHost(const TempDir& dir, const std::string& script) : dir_(dir) {
+    script_path_ = dir.file(".host.sh");
+    write_file(script_path_, std::string("#!/bin/sh\nexport LD_PRELOAD='") + ORN_FLUSH_SHIM +
+                                 "'\ncd '" + dir.path + "' || exit 1\n" + script + "\n");
+    ::chmod(script_path_.c_str(), 0755);
+  }
+  ~TelnetHost() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string spec() const { return "telnet:127.0.0.1:" + std::to_string(listener_.port); }
+  // Takes ORN's connection, waiting in the backlog, and starts telnetd on it.
+  bool serve() {
+    int fd = listener_.take();
+    if (fd < 0) return false;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fd, 0);
+      ::dup2(fd, 1);
+      int log = ::open(dir_.file(".telnetd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) ::dup2(log, 2);
+      ::execl("/usr/sbin/telnetd", "telnetd", "-h", "-E", script_path_.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fd);
+    return pid_ > 0;
+  }
+
+ private:
+  const TempDir& dir_;
+  std::string script_path_;
+  Listener listener_;
+  pid_t pid_ = -1;
+};
+
+// ORN's end of a call to a host running `script`.
+struct Call {
+  TempDir host_dir, orn_dir;
+  TelnetHost host;
+  HostRig rig;
+  explicit Call(const std::string& script) : host(host_dir, script) {
+    std::string error;
+    EXPECT_TRUE(rig.open(host.spec(), error)) << error;
+    EXPECT_TRUE(host.serve());
+    term_init(rig.ctx());  // the terminal names its type to the lines
+  }
+  // What the host shows, up to and with `text`; less when 20 s pass first.
+  std::string read_until(const std::string& text) {
+    std::string got;
+    uint32_t end = comm_deadline(rig.ctx(), ticks_from_seconds(20));
+    while (got.find(text) == std::string::npos && !comm_deadline_passed(rig.ctx(), end)) {
+      int b = comm_get_byte(rig.ctx(), ticks_from_seconds(1));
+      if (b != kNoByte) got += static_cast<char>(b);
+    }
+    return got;
+  }
+  int transfer(int protocol, bool sending, const std::string& name = "") {
+    char old[4096];
+    if (!::getcwd(old, sizeof old)) old[0] = 0;
+    EXPECT_EQ(::chdir(orn_dir.path.c_str()), 0);
+    setenv("KERMIT_DIR", orn_dir.path.c_str(), 1);
+    int result = run_transfer(rig.ctx(), protocol, sending, {.name = name}).result;
+    if (old[0]) EXPECT_EQ(::chdir(old), 0);
+    return result;
+  }
+};
+
+// Every byte value, then what a telnet line could spoil: FFh doubled or
+// not, CR followed by NUL, LF or nothing, and IAC commands spelt in data.
+std::string hostile_bytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  s += std::string(3000, '\xff') + std::string(3000, '\r');
+  for (int i = 0; i < 500; ++i) s += std::string("\r\0\r\n\xff\xfb\x01\xff\xfd\x18\r\xff", 12);
+  return s + pattern_bytes(150000);
+}
+
+TEST(TelnetInterop, TheHostSeesTheTypeTheLevelMakesAndAWindowOf80x24) {
+  struct Case {
+    int level;
+    const char* term;
+  } cases[] = {{200, "vt220"}, {100, "vt100"}, {52, "vt52"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Call call("echo \"TERM=$TERM SIZE=$(stty size) END\"; sleep 5");
+    call.rig.ctx().settings.terminal_level = static_cast<uint8_t>(c.level);
+    std::string shown = call.read_until(" END");
+    EXPECT_NE(shown.find(std::string("TERM=") + c.term + " SIZE=24 80 END"), std::string::npos)
+        << shown;
+  }
+}
+
+struct TransferCase {
+  const char* name;
+  int protocol;
+  bool orn_sends;
+  const char* host_program;  // %s: the file's name
+};
+
+TEST(TelnetInterop, TransfersCarryEveryByteValueBothWays) {
+  const TransferCase cases[] = {
+      {"ZMODEM download", kProtoZmodem, false, "sz -q -b %s"},
+      {"ZMODEM upload", kProtoZmodem, true, "rz -q -b"},
+      {"Kermit download", kProtoKermit, false, "kermit -Y -q -i -s %s"},
+      {"Kermit upload", kProtoKermit, true, "kermit -Y -q -i -r"},
+  };
+  const std::string data = hostile_bytes();
+  for (const TransferCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    char program[128];
+    std::snprintf(program, sizeof program, c.host_program, "all.bin");
+    Call call(std::string("exec ") + program);
+    write_file((c.orn_sends ? call.orn_dir : call.host_dir).file("all.bin"), data);
+    Watchdog watchdog(120);
+    std::string name = c.orn_sends ? call.orn_dir.file("all.bin") : "";
+    EXPECT_EQ(call.transfer(c.protocol, c.orn_sends, name), 1);
+    std::string got =
+        read_file(c.orn_sends ? call.host_dir.file("all.bin") : call.orn_dir.file("ALL.BIN"));
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data) << "the file differs";
+    EXPECT_FALSE(watchdog.fired);
+  }
+}
+
+}  // namespace
+}  // namespace orn::test
