@@ -1,22 +1,16 @@
-// The telnet: line against inetutils' telnetd, started for the one
-// connection as inetd starts it (the accepted socket as its standard input
-// and output) with -E naming a host script in place of a login: the host
-// sees ORN's terminal type and window, and ZMODEM and Kermit move a file
-// holding every byte value, with long runs of FFh and CRs, both ways
-// unchanged.  The host's programs run with the flush shim, as on the pty
-// links (tests/support/pty_link.h says why).
+// The telnet: line against inetutils' telnetd (tests/support/telnet_host.h):
+// the host sees ORN's terminal type and window, and ZMODEM and Kermit move
+// a file holding every byte value, with long runs of FFh and CRs, both
+// ways unchanged.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "serial/comm_wait.h"
 #include "terminal/terminal.h"
-#include "tests/support/loopback_host.h"
 #include "tests/support/pty_link.h"
+#include "tests/support/telnet_host.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
@@ -24,53 +18,12 @@
 namespace orn::test {
 namespace {
 
-// A host reached by telnet: `script` runs in `dir` for the connection.
-class TelnetHost {
- public:
-  TelnetHost(const TempDir& dir, const std::string& script) : dir_(dir) {
-    script_path_ = dir.file(".host.sh");
-    write_file(script_path_, std::string("#!/bin/sh\nexport LD_PRELOAD='") + ORN_FLUSH_SHIM +
-                                 "'\ncd '" + dir.path + "' || exit 1\n" + script + "\n");
-    ::chmod(script_path_.c_str(), 0755);
-  }
-  ~TelnetHost() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string spec() const { return "telnet:127.0.0.1:" + std::to_string(listener_.port); }
-  // Takes ORN's connection, waiting in the backlog, and starts telnetd on it.
-  bool serve() {
-    int fd = listener_.take();
-    if (fd < 0) return false;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fd, 0);
-      ::dup2(fd, 1);
-      int log = ::open(dir_.file(".telnetd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (log >= 0) ::dup2(log, 2);
-      ::execl("/usr/sbin/telnetd", "telnetd", "-h", "-E", script_path_.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fd);
-    return pid_ > 0;
-  }
-
- private:
-  const TempDir& dir_;
-  std::string script_path_;
-  Listener listener_;
-  pid_t pid_ = -1;
-};
-
 // ORN's end of a call to a host running `script`.
 struct Call {
   TempDir host_dir, orn_dir;
   TelnetHost host;
   HostRig rig;
-  explicit Call(const std::string& script) : host(host_dir, script) {
+  explicit Call(const std::string& script) : host(host_dir.path, script) {
     std::string error;
     EXPECT_TRUE(rig.open(host.spec(), error)) << error;
     EXPECT_TRUE(host.serve());
