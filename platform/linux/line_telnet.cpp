@@ -32,6 +32,7 @@ class TelnetLine : public LineEndpoint {
   int fd() const override { return tcp_->fd(); }
   long read_some(uint8_t* buf, size_t n) override {
     size_t got = urgent_byte(buf);
+    if (got == n) return static_cast<long>(got);  // a read of nothing reads as the end
     long r = tcp_->read_some(raw_.data(), std::min(n - got, raw_.size()));
     if (r > 0) got += codec_.receive(raw_.data(), static_cast<size_t>(r), buf + got, out_);
     flush_out();
