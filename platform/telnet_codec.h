@@ -56,8 +56,6 @@ class Codec {
   void send(const uint8_t* in, size_t n, Bytes& to_net) const;
   void send_break(Bytes& to_net);
 
-  const Side& us(uint8_t option) const { return us_[option]; }
-  const Side& him(uint8_t option) const { return him_[option]; }
   bool us_on(uint8_t option) const { return us_[option].state == Q::kYes; }
   bool him_on(uint8_t option) const { return him_[option].state == Q::kYes; }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "serial/comm_wait.h"
@@ -39,12 +40,18 @@ struct Call {
     }
     return got;
   }
-  int transfer(int protocol, bool sending, const std::string& name = "") {
+  // ORN sends `path` or receives into its directory (XMODEM, which
+  // names no file, into `path`).
+  int transfer(int protocol, bool sending, const std::string& path) {
     char old[4096];
     if (!::getcwd(old, sizeof old)) old[0] = 0;
     EXPECT_EQ(::chdir(orn_dir.path.c_str()), 0);
     setenv("KERMIT_DIR", orn_dir.path.c_str(), 1);
-    int result = run_transfer(rig.ctx(), protocol, sending, {.name = name}).result;
+    TransferJob job{.name = sending ? path : ""};
+    std::FILE* file = nullptr;
+    if (protocol == kProtoXmodem) file = job.file = std::fopen(path.c_str(), sending ? "rb" : "wb");
+    int result = run_transfer(rig.ctx(), protocol, sending, job).result;
+    if (file) std::fclose(file);
     if (old[0]) EXPECT_EQ(::chdir(old), 0);
     return result;
   }
@@ -79,28 +86,35 @@ struct TransferCase {
   const char* name;
   int protocol;
   bool orn_sends;
-  const char* host_program;  // %s: the file's name
+  const char* host_program;
+  bool padded;  // XMODEM: the last block is filled up
 };
 
 TEST(TelnetInterop, TransfersCarryEveryByteValueBothWays) {
   const TransferCase cases[] = {
-      {"ZMODEM download", kProtoZmodem, false, "sz -q -b %s"},
-      {"ZMODEM upload", kProtoZmodem, true, "rz -q -b"},
-      {"Kermit download", kProtoKermit, false, "kermit -Y -q -i -s %s"},
-      {"Kermit upload", kProtoKermit, true, "kermit -Y -q -i -r"},
+      {"ZMODEM download", kProtoZmodem, false, "sz -q -b all.bin", false},
+      {"ZMODEM upload", kProtoZmodem, true, "rz -q -b", false},
+      {"Kermit download", kProtoKermit, false, "kermit -Y -q -i -s all.bin", false},
+      {"Kermit upload", kProtoKermit, true, "kermit -Y -q -i -r", false},
+      {"YMODEM download", kProtoYmodem, false, "sb -q -k all.bin", false},
+      {"YMODEM upload", kProtoYmodem, true, "rb -q", false},
+      {"XMODEM download", kProtoXmodem, false, "sx -q -k all.bin", true},
+      {"XMODEM upload", kProtoXmodem, true, "rx -q -c all.bin", true},
   };
   const std::string data = hostile_bytes();
   for (const TransferCase& c : cases) {
     SCOPED_TRACE(c.name);
-    char program[128];
-    std::snprintf(program, sizeof program, c.host_program, "all.bin");
-    Call call(std::string("exec ") + program);
+    // As from a shell, the session outlives the program: telnetd ends a
+    // session at once when its program exits, and the program's last
+    // bytes (a receiver's last ACK) may not have left the pty by then.
+    Call call(std::string(c.host_program) + "; sleep 5");
     write_file((c.orn_sends ? call.orn_dir : call.host_dir).file("all.bin"), data);
     Watchdog watchdog(120);
-    std::string name = c.orn_sends ? call.orn_dir.file("all.bin") : "";
-    EXPECT_EQ(call.transfer(c.protocol, c.orn_sends, name), 1);
-    std::string got =
-        read_file(c.orn_sends ? call.host_dir.file("all.bin") : call.orn_dir.file("ALL.BIN"));
+    std::string orn_file = call.orn_dir.file(c.orn_sends ? "all.bin" : "ALL.BIN");
+    EXPECT_EQ(call.transfer(c.protocol, c.orn_sends, orn_file), 1);
+    std::string got = read_file(c.orn_sends ? call.host_dir.file("all.bin") : orn_file);
+    if (c.padded && got.size() > data.size() && got.size() < data.size() + 1024)
+      got.resize(data.size());
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data) << "the file differs";
     EXPECT_FALSE(watchdog.fired);
