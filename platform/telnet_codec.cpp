@@ -146,6 +146,7 @@ size_t Codec::receive(const uint8_t* in, size_t n, uint8_t* data, Bytes& to_net)
         if (b == kIac) {
           rx_ = Rx::kIac;
         } else if (std::exchange(after_break_, false) && b == kDm) {
+          // the DM of the break's Synch, its IAC lost on the way
         } else if (after_cr_ && b == ascii::kNul) {
           after_cr_ = false;
         } else {
