@@ -48,7 +48,10 @@ Context::Context(Platform& p)
   reset_settings(settings);
 }
 
-Context::~Context() { free_buffers(); }
+Context::~Context() {
+  plat.set_terminal_type({});  // the lines must not ask a context that is gone
+  free_buffers();
+}
 
 bool Context::allocate_buffers() {
   if (!serial.ring.allocated()) serial.ring.allocate();

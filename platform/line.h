@@ -37,6 +37,14 @@ class WriteQueue {
   ~WriteQueue() = default;
 };
 
+// Asks the terminal for the name a line gives as its type (VT220, VT100,
+// VT52: what its level makes it), each time the far end wants it.
+struct TerminalTypeQuery {
+  const char* (*name)(void*) = nullptr;
+  void* arg = nullptr;
+  const char* operator()() const { return name ? name(arg) : nullptr; }
+};
+
 class LineEndpoint {
  public:
   virtual ~LineEndpoint() = default;
@@ -70,6 +78,8 @@ class LineEndpoint {
   virtual bool buffered() const { return false; }
   // Its write queue; null when writes never wait.
   virtual WriteQueue* write_queue() { return nullptr; }
+  // A line whose far end asks for the terminal's type asks `q`.
+  virtual void set_terminal_type(TerminalTypeQuery q) {}
 };
 
 // Stands in for a line that could not be opened (or is no longer open):

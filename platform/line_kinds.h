@@ -40,7 +40,7 @@ bool line_runs_program(std::string_view spec);
 std::string program_line_spec(std::string_view command);
 std::unique_ptr<LineEndpoint> open_line(std::string_view spec, std::string& error);
 
-// "a device path, tcp:HOST:PORT, exec:COMMAND or modem:"
+// "a device path, tcp:HOST:PORT, telnet:HOST[:PORT], exec:COMMAND or modem:"
 std::string line_forms();
 // One line per kind, each indented by `indent`, the help in one column.
 std::string line_kinds_help(int indent);

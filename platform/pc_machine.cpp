@@ -7,14 +7,22 @@ namespace orn {
 PcMachine::PcMachine() { set_vector(kVecKeyboard, Vector{&Platform::bios_keyboard, this}); }
 
 void PcMachine::attach_line(int index, std::unique_ptr<LineEndpoint> line) {
+  line->set_terminal_type(terminal_type_);
   com_[index & 1] = std::make_unique<Uart8250>(std::move(line));
 }
 
 void PcMachine::replace_line(int index, std::unique_ptr<LineEndpoint> line) {
+  line->set_terminal_type(terminal_type_);
   if (com_[index & 1])
     com_[index & 1]->replace_line(std::move(line));
   else
     attach_line(index, std::move(line));
+}
+
+void PcMachine::set_terminal_type(TerminalTypeQuery q) {
+  terminal_type_ = q;
+  for (auto& u : com_)
+    if (u) u->line().set_terminal_type(q);
 }
 
 bool PcMachine::wire_line(int index, std::unique_ptr<LineEndpoint> line) {

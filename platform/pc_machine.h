@@ -30,6 +30,7 @@ class PcMachine : public Platform {
   // Wires a port to another line; an existing UART keeps its registers.
   void replace_line(int index, std::unique_ptr<LineEndpoint> line);
   bool wire_line(int index, std::unique_ptr<LineEndpoint> line) override;
+  void set_terminal_type(TerminalTypeQuery q) override;
   Uart8250* uart(int index) { return com_[index & 1].get(); }
   uint8_t pic_mask() const { return pic_mask_; }
   int eoi_count() const { return eoi_count_; }
@@ -51,6 +52,7 @@ class PcMachine : public Platform {
   std::unique_ptr<Uart8250> com_[2];
 
  private:
+  TerminalTypeQuery terminal_type_;
   uint8_t pic_mask_ = 0xB8;  // IRQ3, 4, 5, 7 masked, as a PC boots
   int eoi_count_ = 0;
 };

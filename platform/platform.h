@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/key_codes.h"
+#include "platform/line.h"
 #include "platform/ticks.h"
 
 namespace orn {
@@ -199,6 +200,8 @@ class Platform {
     error = "no lines on this machine";
     return false;
   }
+  // Where every line, now and later, asks for the terminal's type.
+  virtual void set_terminal_type(TerminalTypeQuery q) {}
 
  protected:
   // Receive room callback for implementations.

@@ -43,6 +43,7 @@ class ScriptedLine : public LineEndpoint {
   bool holds_input() const override { return holds; }
   bool ended() const override { return closed; }
   bool outlives_program() const override { return outlives; }
+  void set_terminal_type(TerminalTypeQuery q) override { terminal_type = q; }
 
   std::string out;
   std::vector<LineFormat> formats;
@@ -56,6 +57,7 @@ class ScriptedLine : public LineEndpoint {
   bool outlives = true;  // a device: the far end goes on after ORN
   // A hang-up (DTR falling) closes the line, as on a program or a socket.
   bool hangup_closes = false;
+  TerminalTypeQuery terminal_type;  // where the line would ask for the type
 };
 
 class TestMachine : public PcMachine {

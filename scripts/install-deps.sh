@@ -3,7 +3,7 @@
 # Uses sudo when not run as root.
 set -e
 PKGS="cmake g++ make clang-format libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
-python3 tmux socat lrzsz ckermit gkermit vttest libvterm-dev"
+python3 tmux socat lrzsz ckermit gkermit vttest libvterm-dev inetutils-telnetd"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -65,4 +65,15 @@ void reset_level(Context& ctx) {
   set_7bit_prefixes(ctx);
 }
 
+const char* terminal_type_name(const Context& ctx) {
+  switch (ctx.settings.terminal_level) {
+    case 52:
+      return "VT52";
+    case 100:
+      return "VT100";
+    default:
+      return "VT220";
+  }
+}
+
 }  // namespace orn

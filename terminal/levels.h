@@ -16,5 +16,7 @@ void CSI_DECSCL(Context& ctx);
 void enter_vt52(Context& ctx);
 // The level part of the soft reset.
 void reset_level(Context& ctx);
+// The terminal's type as a line names it to the host: VT220, VT100, VT52.
+const char* terminal_type_name(const Context& ctx);
 
 }  // namespace orn

@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
+#include "terminal/levels.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_state.h"
 
@@ -24,6 +25,10 @@ void term_init(Context& ctx) {
   ctx.kbd = KeyboardModes{};
   ctx.printer = PrinterState{};
   compute_text_colours(ctx);
+  // Asked at each request, so a level set anywhere (the host's sequences,
+  // the Settings menu, a configuration) is the type the next answer gives.
+  ctx.plat.set_terminal_type(
+      {[](void* c) { return terminal_type_name(*static_cast<const Context*>(c)); }, &ctx});
 }
 
 }  // namespace orn

@@ -29,6 +29,15 @@ std::unique_ptr<LineEndpoint> open_tcp_line(const std::string& host_port, std::s
 int start_tcp_connect(const std::string& host_port, std::string& error);
 std::unique_ptr<LineEndpoint> finish_tcp_connect(int fd, std::string& error);
 
+// telnet:HOST[:PORT], a TCP connection to a telnet server, port 23 when
+// none is named (line_telnet.cpp).
+std::string check_telnet_spec(std::string_view rest);
+std::unique_ptr<LineEndpoint> open_telnet_line(const std::string& rest, std::string& error);
+// The SPEC's rest as the HOST:PORT a TCP connect takes ("" with `error`).
+std::string telnet_address(std::string_view rest, std::string& error);
+// The telnet protocol over a connected TCP line (the modem's calls).
+std::unique_ptr<LineEndpoint> telnet_over(std::unique_ptr<LineEndpoint> tcp);
+
 // exec:COMMAND, COMMAND on a new pseudo-terminal (line_exec.cpp).
 std::string check_exec_spec(std::string_view command);
 std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::string& error);

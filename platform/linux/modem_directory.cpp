@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/linux/lines.h"
+
 namespace orn::linuxhost {
 
 namespace {
@@ -20,8 +22,14 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
 ModemTarget entry_target(const std::string& text) {
-  if (text.rfind("exec:", 0) == 0 && text.size() > 5) return {ModemTarget::kExec, text.substr(5)};
+  if (starts_with(text, "exec:") && text.size() > 5) return {ModemTarget::kExec, text.substr(5)};
+  if (starts_with(text, "telnet:")) {
+    std::string error, address = telnet_address(std::string_view(text).substr(7), error);
+    return {address.empty() ? ModemTarget::kBad : ModemTarget::kTelnet, address};
+  }
   std::string addr = text.rfind("tcp:", 0) == 0 ? text.substr(4) : text;
   if (addr.find(':') == std::string::npos) return {ModemTarget::kBad, {}};
   return {ModemTarget::kTcp, addr};
@@ -32,7 +40,7 @@ ModemTarget entry_target(const std::string& text) {
 ModemTarget find_modem_target(const std::string& dialled, const std::string* directory) {
   std::string d = trimmed(dialled);
   bool tone_or_pulse = !d.empty() && (d[0] == 'T' || d[0] == 't' || d[0] == 'P' || d[0] == 'p');
-  if (tone_or_pulse && d.rfind("tcp:", 0) != 0) d.erase(0, 1);
+  if (tone_or_pulse && !starts_with(d, "tcp:") && !starts_with(d, "telnet:")) d.erase(0, 1);
   d = trimmed(d);
   if (d.find(':') != std::string::npos) {
     // Only an address can be dialled this way; commands come from the

@@ -1,5 +1,6 @@
 // Where a number dialled on the emulated modem leads: a phone directory of
-// lines "NUMBER HOST:PORT" or "NUMBER exec:COMMAND" (blank lines and lines
+// lines "NUMBER HOST:PORT", "NUMBER telnet:HOST[:PORT]" or
+// "NUMBER exec:COMMAND" (blank lines and lines
 // starting with "#" skipped; numbers compared by their digits), or an
 // address written in the dial string itself.
 #pragma once
@@ -11,6 +12,7 @@ namespace orn::linuxhost {
 struct ModemTarget {
   enum Kind {
     kTcp,          // `where` is HOST:PORT
+    kTelnet,       // `where` is HOST:PORT, spoken to in telnet
     kExec,         // `where` is a shell command
     kUnknown,      // no directory entry: nobody answers
     kNoDirectory,  // a number, but no directory to look it up in

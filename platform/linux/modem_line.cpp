@@ -1,8 +1,8 @@
 // An emulated Hayes modem as a line.  In command mode it answers AT
 // command lines; ATD looks the number up (see modem_directory.h), lets it
-// ring, and connects to the host over TCP (without waiting: the connect is
-// finished when its socket turns writable, and given up after S7 seconds,
-// or at a key) or to a program on a pty; then
+// ring, and connects to the host over TCP, raw or telnet (without waiting:
+// the connect is finished when its socket turns writable, and given up
+// after S7 seconds, or at a key) or to a program on a pty; then
 // bytes pass both ways until the host goes, DTR drops, or "+++" between
 // two guard times brings the commands back.  DCD is up while a call is.
 //
@@ -60,6 +60,14 @@ class ModemLine : public LineEndpoint {
   }
   void keep_dtr_on_close(bool keep) override {
     if (call_) call_->keep_dtr_on_close(keep);
+  }
+  // A break reaches the host as its line sends one (telnet: IAC BRK).
+  void set_break(bool on) override {
+    if (state_ == kOnline && call_) call_->set_break(on);
+  }
+  void set_terminal_type(TerminalTypeQuery q) override {
+    terminal_type_ = q;
+    if (call_) call_->set_terminal_type(q);
   }
 
   long read_some(uint8_t* buf, size_t n) override {
@@ -231,7 +239,9 @@ class ModemLine : public LineEndpoint {
     connect_fd_ = -1;
     disarm();
     std::string error;
-    connected(finish_tcp_connect(fd, error));
+    auto call = finish_tcp_connect(fd, error);
+    if (call && target_.kind == ModemTarget::kTelnet) call = telnet_over(std::move(call));
+    connected(std::move(call));
   }
   void drop_connect() {
     if (connect_fd_ < 0) return;
@@ -247,6 +257,7 @@ class ModemLine : public LineEndpoint {
       enter_command();
       return;
     }
+    call_->set_terminal_type(terminal_type_);
     call_->set_modem(true, true);
     state_ = kOnline;
     add_call_to_poll();
@@ -320,6 +331,7 @@ class ModemLine : public LineEndpoint {
   std::string line_, out_;
   ModemTarget target_;
   std::unique_ptr<LineEndpoint> call_;
+  TerminalTypeQuery terminal_type_;
   int polled_fd_ = -1;
   int connect_fd_ = -1;  // the call's socket while it connects
   long bps_ = 1200;

@@ -30,7 +30,7 @@ TEST(LineKinds, EachKindTakesItsSpecsAndSaysWhyNotOthers) {
       {"ttyS0,9600", "", "starts with '/' or '.'"},
       {"", "", "no line named (a device path, tcp:HOST:PORT", true},
       {"ttyS0", "", "starts with '/' or '.'"},
-      {"foo:bar", "", "other lines with tcp:, exec: or modem:"},
+      {"foo:bar", "", "other lines with tcp:, telnet:, exec: or modem:"},
       {"TCP:host:23", "", "starts with '/'"},
       {"tcp:host:23", "tcp:", nullptr},
       {"tcp:[::1]:65535", "tcp:", nullptr},
@@ -42,6 +42,20 @@ TEST(LineKinds, EachKindTakesItsSpecsAndSaysWhyNotOthers) {
       {"tcp:host:0", "tcp:", "a port from 1 to 65535, not '0'"},
       {"tcp:host:65536", "tcp:", "a port from 1 to 65535"},
       {"tcp:host:telnet", "tcp:", "a port from 1 to 65535, not 'telnet'"},
+      {"telnet:bbs.example", "telnet:", nullptr},
+      {"telnet:host:2323", "telnet:", nullptr},
+      {"telnet:[::1]", "telnet:", nullptr},
+      {"telnet:[::1]:23", "telnet:", nullptr},
+      {"telnet:", "telnet:", "telnet: needs HOST[:PORT]", true},
+      {"telnet::23", "telnet:", "telnet: needs HOST[:PORT]", true},
+      {"telnet:host:", "telnet:", "a port from 1 to 65535, not ''", true},
+      {"telnet:host:0", "telnet:", "a port from 1 to 65535, not '0'", true},
+      {"telnet:host:telnet", "telnet:", "a port from 1 to 65535, not 'telnet'", true},
+      {"telnet:::1", "telnet:", "an IPv6 address goes in brackets", true},
+      {"telnet:[::1", "telnet:", "telnet: wants [ADDRESS]", true},
+      {"telnet:[]:23", "telnet:", "telnet: wants [ADDRESS]", true},
+      {"telnet:[::1]23", "telnet:", "telnet: wants [ADDRESS]", true},
+      {"telnet:[::1]:x", "telnet:", "a port from 1 to 65535, not 'x'", true},
       {"exec:sh -c 'cat; exit'", "exec:", nullptr},
       {"exec:", "exec:", "exec: needs a command", true},
       {"modem:", "modem:", nullptr},
@@ -77,7 +91,8 @@ TEST(LineKinds, RowsAreUnambiguousAndMakeTheTexts) {
     }
   }
   EXPECT_EQ(catch_all, 1);
-  EXPECT_EQ(line_forms(), "a device path, tcp:HOST:PORT, exec:COMMAND or modem:");
+  EXPECT_EQ(line_forms(),
+            "a device path, tcp:HOST:PORT, telnet:HOST[:PORT], exec:COMMAND or modem:");
   std::string help = line_kinds_help(2);
   for (const LineKind& k : line_kinds())
     EXPECT_NE(help.find("  " + std::string(k.form)), std::string::npos) << help;

@@ -25,6 +25,7 @@
 #include "platform/linux/lines.h"
 #include "platform/linux/modem_commands.h"
 #include "platform/linux/modem_directory.h"
+#include "tests/support/loopback_host.h"
 
 namespace orn::linuxhost {
 namespace {
@@ -99,7 +100,10 @@ TEST(ModemDirectory, WhereANumberLeads) {
       "555-0100   host.example:2323\n"
       "(555) 0200 exec:sh -c 'echo hi'\n"
       "5550300 tcp:[::1]:23\n"
-      "5550400 nonsense\n";
+      "5550400 nonsense\n"
+      "5550500 telnet:bbs.example\n"
+      "5550600 telnet:[::1]:2323\n"
+      "5550700 telnet:bbs.example:0\n";
   struct Case {
     const char* dialled;
     bool with_dir;
@@ -117,6 +121,11 @@ TEST(ModemDirectory, WhereANumberLeads) {
       {"T127.0.0.1:2323", false, ModemTarget::kTcp, "127.0.0.1:2323"},
       {"tcp:localhost:23", false, ModemTarget::kTcp, "localhost:23"},
       {"exec:rm -rf x", true, ModemTarget::kBad, ""},
+      {"T5550500", true, ModemTarget::kTelnet, "bbs.example:23"},
+      {"5550600", true, ModemTarget::kTelnet, "[::1]:2323"},
+      {"5550700", true, ModemTarget::kBad, ""},
+      {"telnet:localhost", false, ModemTarget::kTelnet, "localhost:23"},
+      {"Ttelnet:127.0.0.1:2323", false, ModemTarget::kTelnet, "127.0.0.1:2323"},
       {"T", true, ModemTarget::kBad, ""},
   };
   for (const auto& c : cases) {
@@ -130,6 +139,8 @@ TEST(ModemDirectory, WhereANumberLeads) {
 // ------------------------------------------------------------ real calls
 
 using Clock = std::chrono::steady_clock;
+using test::Listener;
+using test::read_from;
 
 // Drives the endpoint as the host does: poll its descriptor, read.  A
 // call connects into the listener's backlog while the modem is read.
@@ -167,42 +178,6 @@ struct Modem {
     return true;
   }
 };
-
-// A listening socket on a free loopback port.
-struct Listener {
-  int fd = -1, port = 0;
-  Listener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~Listener() { close(fd); }
-  int take() {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20000) != 1) return -1;
-    return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-};
-
-std::string read_from(int fd, size_t want) {
-  std::string s;
-  auto end = Clock::now() + std::chrono::seconds(20);
-  while (s.size() < want && Clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) != 1) continue;
-    char b[256];
-    ssize_t n = read(fd, b, sizeof b);
-    if (n <= 0) break;
-    s.append(b, static_cast<size_t>(n));
-  }
-  return s;
-}
 
 TEST(ModemLine, CallOverTcpWithEscapeAndHangup) {
   Listener host;
@@ -349,6 +324,36 @@ TEST(ModemLine, DirectoryNumbers) {
   m.line->set_modem(true, true);
   m.send("AT\r");
   EXPECT_TRUE(m.expect("0\r"));
+}
+
+// A directory's telnet: entry is dialled as a telnet call: the host gets
+// the opening and the terminal's type, data comes undoubled, and a break
+// goes as IAC BRK.
+TEST(ModemLine, ATelnetEntryCallsInTelnet) {
+  Listener host;
+  DirectoryEnv env("555-0123 telnet:127.0.0.1:" + std::to_string(host.port) + "\n");
+  Modem m;
+  m.line->set_terminal_type({[](void*) { return "VT52"; }, nullptr});
+  m.send("ATE0V0S6=0\r");
+  ASSERT_TRUE(m.expect("0\r"));
+  m.send("ATDT5550123\r");
+  ASSERT_TRUE(m.expect("10\r"));
+  int peer = host.take();
+  ASSERT_GE(peer, 0);
+  const uint8_t iac = 255, will = 251, do_ = 253, sb = 250, se = 240, ttype = 24, brk = 243;
+  std::string opening = read_from(peer, 18);
+  EXPECT_NE(opening.find({char(iac), char(will), char(ttype)}), std::string::npos);
+  std::string ask = {char(iac),   char(do_), char(ttype), char(iac), char(sb),
+                     char(ttype), 1,         char(iac),   char(se)};
+  ask += "x\xff\xffy";
+  ASSERT_EQ(write(peer, ask.data(), ask.size()), static_cast<ssize_t>(ask.size()));
+  ASSERT_TRUE(m.expect("x\xffy"));
+  std::string is = {char(iac), char(sb), char(ttype), 0, 'V', 'T', '5', '2', char(iac), char(se)};
+  EXPECT_EQ(read_from(peer, is.size()), is);
+  m.line->set_break(true);
+  m.line->set_break(false);
+  EXPECT_EQ(read_from(peer, 2), std::string({char(iac), char(brk)}));
+  close(peer);
 }
 
 TEST(ModemLine, NoDirectoryAndAbandonedCall) {

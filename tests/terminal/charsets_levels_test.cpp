@@ -215,6 +215,29 @@ TEST(Levels, LeavingVt52WithoutASavedLevelGivesLevel200) {
   EXPECT_EQ(t.ctx.level.saved_level, 0);
 }
 
+// A line asks for the terminal's type when its host wants it (telnet), so
+// the answer follows the level however it was set, on a line wired later
+// too.
+TEST(Levels, LinesAreGivenTheTypeTheLevelMakes) {
+  Term t;
+  auto type = [&] { return std::string(t.m.line().terminal_type()); };
+  EXPECT_EQ(type(), "VT220");
+  t.feed(kCsi + "61\"p");
+  EXPECT_EQ(type(), "VT100");
+  t.feed(kCsi + "?2l");
+  EXPECT_EQ(type(), "VT52");
+  t.feed(kEsc + "<");
+  EXPECT_EQ(type(), "VT100");
+  t.feed(kCsi + "62\"p");
+  EXPECT_EQ(type(), "VT220");
+  t.ctx.settings.terminal_level = 52;  // the Settings menu or a configuration
+  EXPECT_EQ(type(), "VT52");
+  auto later = std::make_unique<ScriptedLine>();
+  ScriptedLine& wired = *later;
+  t.m.wire_line(1, std::move(later));
+  EXPECT_STREQ(wired.terminal_type(), "VT52");
+}
+
 // --- the VT52 interpreter
 
 struct Vt52Case {

@@ -1,0 +1,138 @@
+// A telnet connection as a line: a TCP line (line_tcp.cpp) with the
+// protocol of platform/telnet_codec.h between it and the UART.  It opens
+// with its requests, answers the server's from inside read_some (the
+// answers join the TCP line's write queue) and hands on only the data.
+// Break sends IAC BRK; DTR dropping closes the connection, and a refused
+// or closed connection is what it is on a tcp: line.
+//
+// A server marks its Synch (IAC DM) as urgent data, and which of the two
+// bytes the kernel takes for the urgent one depends on how the server
+// counts: that byte leaves the stream.  It is read out of band where it
+// stood (the kernel's reads stop at the mark), so the codec sees the whole
+// command either way.
+#include <sys/socket.h>
+
+#include <array>
+
+#include "platform/linux/lines.h"
+#include "platform/telnet_codec.h"
+
+namespace orn::linuxhost {
+
+namespace {
+
+constexpr const char* kDefaultPort = "23";
+
+class TelnetLine : public LineEndpoint {
+ public:
+  explicit TelnetLine(std::unique_ptr<LineEndpoint> tcp) : tcp_(std::move(tcp)) {
+    codec_.start(out_);
+    flush_out();
+  }
+  int fd() const override { return tcp_->fd(); }
+  long read_some(uint8_t* buf, size_t n) override {
+    size_t got = urgent_byte(buf);
+    if (got == n) return static_cast<long>(got);  // a read of nothing reads as the end
+    long r = tcp_->read_some(raw_.data(), std::min(n - got, raw_.size()));
+    if (r > 0) got += codec_.receive(raw_.data(), static_cast<size_t>(r), buf + got, out_);
+    flush_out();
+    return r < 0 && got == 0 ? r : static_cast<long>(got);
+  }
+  bool write_all(const uint8_t* buf, size_t n) override {
+    codec_.send(buf, n, out_);
+    return flush_out();
+  }
+  void set_break(bool on) override {
+    if (on && !break_) {
+      codec_.send_break(out_);
+      flush_out();
+    }
+    break_ = on;
+  }
+  void set_modem(bool dtr, bool rts) override { tcp_->set_modem(dtr, rts); }
+  bool dcd() const override { return tcp_->dcd(); }
+  bool holds_input() const override { return tcp_->holds_input(); }
+  bool ended() const override { return tcp_->ended(); }
+  bool outlives_program() const override { return tcp_->outlives_program(); }
+  bool buffered() const override { return tcp_->buffered(); }
+  WriteQueue* write_queue() override { return tcp_->write_queue(); }
+  void set_terminal_type(TerminalTypeQuery q) override { codec_.set_terminal_type(q); }
+
+ private:
+  // The urgent byte, when the stream has come to it; what the codec makes
+  // of it goes to `buf` (a command: nothing).
+  size_t urgent_byte(uint8_t* buf) {
+    int fd = tcp_->fd();
+    uint8_t b;
+    if (fd < 0 || tcp_->buffered() || sockatmark(fd) != 1) return 0;
+    if (recv(fd, &b, 1, MSG_OOB | MSG_DONTWAIT) != 1) return 0;
+    return codec_.receive(&b, 1, buf, out_);
+  }
+  bool flush_out() {
+    bool ok = out_.empty() || tcp_->write_all(out_.data(), out_.size());
+    out_.clear();
+    return ok;
+  }
+
+  std::unique_ptr<LineEndpoint> tcp_;
+  telnet::Codec codec_;
+  std::array<uint8_t, 4096> raw_{};
+  telnet::Bytes out_;
+  bool break_ = false;
+};
+
+// What an error names the SPEC by.
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+}  // namespace
+
+// HOST, HOST:PORT, [ADDRESS] or [ADDRESS]:PORT.
+std::string telnet_address(std::string_view rest, std::string& error) {
+  std::string_view host = rest, port = kDefaultPort;
+  if (!rest.empty() && rest.front() == '[') {
+    size_t close = rest.find(']');
+    std::string_view after = close == std::string_view::npos ? "" : rest.substr(close + 1);
+    if (close == std::string_view::npos || close == 1 || (!after.empty() && after[0] != ':')) {
+      error = "telnet: wants [ADDRESS] or [ADDRESS]:PORT, not " + quoted(rest);
+      return {};
+    }
+    host = rest.substr(0, close + 1);
+    if (!after.empty()) port = after.substr(1);
+  } else if (size_t colon = rest.find(':'); colon != std::string_view::npos) {
+    if (rest.find(':', colon + 1) != std::string_view::npos) {
+      error = "telnet: an IPv6 address goes in brackets, as [" + std::string(rest) + "]";
+      return {};
+    }
+    host = rest.substr(0, colon);
+    port = rest.substr(colon + 1);
+  }
+  if (host.empty()) {
+    error = "telnet: needs HOST[:PORT]";
+    return {};
+  }
+  std::string address = std::string(host) + ":" + std::string(port);
+  if (!check_tcp_spec(address).empty()) {
+    error = "telnet: wants a port from 1 to 65535, not " + quoted(port);
+    return {};
+  }
+  return address;
+}
+
+std::string check_telnet_spec(std::string_view rest) {
+  std::string error;
+  telnet_address(rest, error);
+  return error;
+}
+
+std::unique_ptr<LineEndpoint> open_telnet_line(const std::string& rest, std::string& error) {
+  std::string address = telnet_address(rest, error);
+  if (address.empty()) return nullptr;
+  auto tcp = open_tcp_line(address, error);
+  return tcp ? telnet_over(std::move(tcp)) : nullptr;
+}
+
+std::unique_ptr<LineEndpoint> telnet_over(std::unique_ptr<LineEndpoint> tcp) {
+  return std::make_unique<TelnetLine>(std::move(tcp));
+}
+
+}  // namespace orn::linuxhost
