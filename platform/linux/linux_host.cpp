@@ -563,6 +563,13 @@ bool LinuxHost::reopen_line(int index, std::string& error) {
   return true;
 }
 
+// Only a device path names the same thing again after it went away; a
+// program or a connection opened again is a new session.
+bool LinuxHost::line_comes_back(int index) const {
+  const std::string& spec = specs_[index & 1];
+  return !spec.empty() && !*line_kind_of(spec).prefix;
+}
+
 bool LinuxHost::wire_line(int index, std::unique_ptr<LineEndpoint> line) {
   index &= 1;
   replace_line(index, std::move(line));
