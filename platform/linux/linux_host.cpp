@@ -556,6 +556,10 @@ bool LinuxHost::reopen_line(int index, std::string& error) {
     error = "no line on COM" + std::to_string(index + 1);
     return false;
   }
+  // The old line still holds its device's lock (and a device that came
+  // back under the same node meets its own flock): let it go first.
+  replace_line(index, std::make_unique<NoLine>());
+  line_ended_[index] = true;
   auto line = open_line(specs_[index], error);
   if (!line) return false;
   replace_line(index, std::move(line));
