@@ -79,7 +79,9 @@ TEST(Scrollback, OnlyScrollsOfTheFullScreenFeedIt) {
     t.fill_lines();
     t.feed(c.bytes);
     EXPECT_EQ(t.ctx.term.scrollback.count(), c.fed);
-    if (c.fed) EXPECT_EQ(fed_line(t, 0), rep('A', 80));
+    if (c.fed) {
+      EXPECT_EQ(fed_line(t, 0), rep('A', 80));
+    }
   }
 }
 
