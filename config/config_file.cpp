@@ -93,6 +93,14 @@ void on_bold(const std::string& v, SessionSettings&, PendingConfig& p, const Rea
   p.bold_colour = v.empty() ? 0 : pick(v, kColours);
 }
 
+// A count of lines; what is not a number leaves the setting alone.
+void on_scrollback(const std::string& v, SessionSettings& s, PendingConfig&, const ReaderOptions&) {
+  if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0]))) return;
+  long n = leading_number(v);
+  s.scrollback_lines =
+      n > long{kMaxScrollbackLines} ? kMaxScrollbackLines : static_cast<uint32_t>(n);
+}
+
 struct Keyword {
   const char* key;
   Handler handler;
@@ -159,6 +167,8 @@ const Keyword kKeywords[] = {
     {"ZAUTO", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_autostart); }},
     {"OVERWRITE",
      [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.allow_overwrite); }},
+    {"SCROLLBACK", &on_scrollback},
+    {"RECONNECT", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.reconnect); }},
 };
 
 bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
@@ -219,6 +229,8 @@ void reset_for_load(SessionSettings& s) {
   s.dec_charset = 1;
   s.zmodem_autostart = 1;
   s.allow_overwrite = 0;
+  s.scrollback_lines = kDefaultScrollbackLines;
+  s.reconnect = 1;
 }
 
 namespace {
@@ -278,6 +290,9 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   if (!line_spec.empty()) line("line=" + line_spec);
   if (!s.zmodem_autostart) line("zauto=off");
   if (s.allow_overwrite) line("overwrite=on");
+  if (s.scrollback_lines != kDefaultScrollbackLines)
+    line("scrollback=" + std::to_string(s.scrollback_lines));
+  if (!s.reconnect) line("reconnect=off");
   return out;
 }
 

@@ -37,6 +37,8 @@ void reset_settings(SessionSettings& s) {
   s.dec_charset = 1;
   s.zmodem_autostart = 1;
   s.allow_overwrite = 0;
+  s.scrollback_lines = kDefaultScrollbackLines;
+  s.reconnect = 1;
 }
 
 }  // namespace orn

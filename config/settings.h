@@ -38,7 +38,15 @@ struct SessionSettings {
   // A sender may replace or append to a file that is already there
   // (ZMODEM's ZMCLOB and ZMAPND); otherwise the new file takes a new name.
   uint8_t allow_overwrite;
+  // Lines kept of what scrolls off the top of the screen (0: none).
+  uint32_t scrollback_lines;
+  // A device line that goes away is opened again by itself when it is back.
+  uint8_t reconnect;
 };
+
+constexpr uint32_t kDefaultScrollbackLines = 3000;
+// Bounds the scrollback's memory (160 bytes a line) whatever a file asks.
+constexpr uint32_t kMaxScrollbackLines = 100000;
 
 // Every field to its start value.
 void reset_settings(SessionSettings& s);

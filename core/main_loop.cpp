@@ -2,6 +2,7 @@
 // local command from the table or goes to the host.  When neither is
 // waiting it blocks in the platform until one is.
 #include "core/closed_line.h"
+#include "core/line_return.h"
 #include "core/program.h"
 #include "keyboard/keymap_screens.h"
 #include "keyboard/send_key.h"
@@ -17,6 +18,7 @@
 #include "ui/menus.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
+#include "ui/scroll_view.h"
 #include "ui/settings.h"
 #include "ui/status_line.h"
 
@@ -87,12 +89,15 @@ void report_stalled_lines(Context& ctx) {
 }
 
 // A string left unfinished for a key ends, as it would have without the
-// key, when the host sends nothing more within the byte time-out.
+// key, when the host sends nothing more within the byte time-out.  A line
+// that may come back wakes the wait for its next try.
 bool idle_wait(Context& ctx) {
-  if (!ctx.parser.in_string) return ctx.plat.wait(kForever);
-  uint32_t deadline = deadline_after(ctx.plat.tick_count(), kByteWaitTicks);
+  uint32_t deadline = line_return_deadline(ctx);
+  if (!ctx.parser.in_string) return ctx.plat.wait(deadline);
+  uint32_t string_end = deadline_after(ctx.plat.tick_count(), kByteWaitTicks);
+  if (deadline == kForever || deadline_passed(deadline, string_end)) deadline = string_end;
   bool go = ctx.plat.wait(deadline);
-  if (ctx.serial.ring.empty() && deadline_passed(ctx.plat.tick_count(), deadline))
+  if (ctx.serial.ring.empty() && deadline_passed(ctx.plat.tick_count(), string_end))
     ctx.parser.in_string = 0;
   return go;
 }
@@ -100,6 +105,9 @@ bool idle_wait(Context& ctx) {
 }  // namespace
 
 void dispatch_key(Context& ctx, KeyCode key) {
+  // The view takes its own keys; any other leaves it and goes on below.
+  if (scroll_view_open(ctx) && scroll_view_key(ctx, key)) return;
+  if (key == keys::kShiftPgUp && scroll_view_start(ctx)) return;
   while (key) {
     ctx.key_code = key;
     ctx.key_scan = key_scan(key);
@@ -123,6 +131,7 @@ void main_loop(Context& ctx) {
     bool busy = false;
     if (!ctx.serial.ring.empty()) {
       term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
+      scroll_view_update(ctx, false);
       busy = true;
     }
     if (ctx.zmodem_start_waiting) {
@@ -135,7 +144,9 @@ void main_loop(Context& ctx) {
     }
     if (busy) continue;
     watch_line(ctx);
+    watch_line_return(ctx);
     report_stalled_lines(ctx);
+    scroll_view_update(ctx, true);
     if (!idle_wait(ctx)) return;
   }
 }

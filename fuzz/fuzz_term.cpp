@@ -30,6 +30,9 @@ void check_state(orn::Context& ctx, const uint8_t* menu_before) {
   for (uint8_t w : t.line_width) check(w == 0 || w == 1 || w == 3);
   check(ctx.charsets.gl_index < 4 && ctx.charsets.gr_index < 4);
   for (int i = 0; i < 160; ++i) check(ctx.plat.video()[i] == menu_before[i]);
+  const orn::Scrollback& ring = t.scrollback;
+  check(ring.count() <= ring.capacity());
+  check(ring.bytes_held() <= static_cast<size_t>(ring.capacity()) * orn::Scrollback::kLineBytes);
 }
 
 }  // namespace

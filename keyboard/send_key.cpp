@@ -251,6 +251,9 @@ void send_function_string(Context& ctx, const char* text) {
 }
 
 void send_key(Context& ctx, KeyCode key) {
+  // Without a scrollback to show, Shift does not change what they send.
+  if (key == kShiftPgUp) key = kPgUp;
+  if (key == kShiftPgDn) key = kPgDn;
   if (send_special(ctx, key)) return;
   if (const Arrow* a = find(kArrows, key)) {
     send_arrow(ctx, a->final);

@@ -33,6 +33,9 @@ constexpr KeyCode kKeypadPlus = 0x4E2B, kKeypadMinus = 0x4A2D, kKeypadStar = 0x3
 constexpr KeyCode kKeypad0 = 0x5230, kKeypad1 = 0x4F31, kKeypad2 = 0x5032, kKeypad3 = 0x5133,
                   kKeypad4 = 0x4B34, kKeypad5 = 0x4C35, kKeypad6 = 0x4D36, kKeypad7 = 0x4737,
                   kKeypad8 = 0x4838, kKeypad9 = 0x4939, kKeypadDot = 0x532E;
+// Shift with gray PgUp and PgDn: the BIOS gives them no code of their own,
+// so these are ORN's, which open and page the scrollback.
+constexpr KeyCode kShiftPgUp = 0xA700, kShiftPgDn = 0xA800;
 // Function keys: F1..F10 and their Shift, Ctrl and Alt forms run in steps
 // of 0100h.
 constexpr KeyCode kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00,

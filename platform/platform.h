@@ -66,6 +66,11 @@ class Platform {
   // --- video page (B800h or B000h: one page, the same bytes either way)
   uint8_t* video() { return video_; }
   const uint8_t* video() const { return video_; }
+  // A page of the same form shown instead of the video page, without a
+  // cursor, while the program goes on writing the video page (null: the
+  // video page again, exactly as it stands).
+  void show_page(const uint8_t* page) { shown_ = page; }
+  const uint8_t* shown_page() const { return shown_ ? shown_ : video_; }
   // BIOS cursor, 0-based row and column as in the BIOS data area.
   void bios_set_cursor(int row, int col);
   int cursor_row() const { return cur_row_; }
@@ -202,6 +207,9 @@ class Platform {
   }
   // Where every line, now and later, asks for the terminal's type.
   virtual void set_terminal_type(TerminalTypeQuery q) {}
+  // A closed port's line is a device that may come back under its name (a
+  // USB adapter plugged in again), so opening it again needs no question.
+  virtual bool line_comes_back(int index) const { return false; }
 
  protected:
   // Receive room callback for implementations.
@@ -222,6 +230,7 @@ class Platform {
   uint8_t video_[kVideoBytes]{};
 
  private:
+  const uint8_t* shown_ = nullptr;
   int cur_row_ = 0, cur_col_ = 0;
   uint8_t cur_start_ = 6, cur_end_ = 7;
   bool blink_ = true;

@@ -37,6 +37,7 @@ bool TestMachine::set_line(int index, const std::string& spec, std::string& erro
 }
 
 bool TestMachine::reopen_line(int index, std::string& error) {
+  ++reopen_tries;
   ScriptedLine* l = lines_[index & 1];
   if (!l || (!unopenable.empty() && line_specs[index & 1] == unopenable)) {
     error = "cannot open " + line_specs[index & 1];

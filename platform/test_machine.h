@@ -131,6 +131,10 @@ class TestMachine : public PcMachine {
   std::string line_specs[2];
   std::string unopenable;
   int reopens = 0;
+  int reopen_tries = 0;  // those that failed too
+  // The line is a device that comes back after it went away.
+  bool comes_back[2] = {false, false};
+  bool line_comes_back(int index) const override { return comes_back[index & 1]; }
 
   void advance(uint32_t ticks) { now_ += ticks; }
   std::vector<std::pair<std::string, std::string>> env;

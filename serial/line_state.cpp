@@ -24,6 +24,10 @@ bool comm_reopen_line(Context& ctx, std::string& error) {
   return true;
 }
 
+bool comm_line_comes_back(Context& ctx) {
+  return ctx.plat.line_comes_back(port_index(ctx.settings.port_base));
+}
+
 bool comm_line_outlives_program(Context& ctx) {
   return ctx.plat.line_outlives_program(port_index(ctx.settings.port_base));
 }

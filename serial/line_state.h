@@ -16,6 +16,9 @@ bool comm_line_stalled(Context& ctx);
 // Opens the session's closed line again and programs it; false with a
 // one-line `error` when it cannot.
 bool comm_reopen_line(Context& ctx, std::string& error);
+// The session's closed line is a device that may come back by itself
+// under its name, so it may be opened again without asking.
+bool comm_line_comes_back(Context& ctx);
 // The session's line goes on after ORN ends (Suspend keeps it up).
 bool comm_line_outlives_program(Context& ctx);
 // The modem reports a carrier (DCD) on the session's line.

@@ -42,6 +42,12 @@ struct SerialState {
   uint8_t line_ready = 0;    // the handler has been installed once
   uint8_t line_stalled = 0;  // the session's line takes nothing of what is queued
   uint8_t line_closed = 0;   // the session's line has closed (row 1 says so)
+  // A device line that went away is tried again at reopen_at; once it is
+  // back, row 1 says so until reopened_until.
+  uint8_t reopen_armed = 0;
+  uint8_t line_reopened = 0;
+  uint32_t reopen_at = 0;
+  uint32_t reopened_until = 0;
 };
 
 }  // namespace orn

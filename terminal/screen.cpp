@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "platform/bios_video.h"
+#include "terminal/scrollback.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 #include "ui/screen.h"
@@ -87,7 +88,10 @@ void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n
   bios_scroll(ctx.plat.video(), top - 1, left - 1, bottom - 1, right - 1, n, fill_attr(ctx), dn);
 }
 
+// Only the full screen feeds the scrollback: a smaller region's lines are
+// still on the screen or were never the host's history.
 void scroll_lines(Context& ctx, int top, int bottom, bool down) {
+  if (!down && top == 1 && bottom == kLines) scrollback_feed_top(ctx);
   scroll_window(ctx, top + 1, 1, bottom + 1, kColumns, 1, down ? 1 : 0);
 }
 

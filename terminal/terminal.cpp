@@ -3,6 +3,7 @@
 #include "terminal/terminal.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/context.h"
 #include "terminal/charsets.h"
@@ -15,8 +16,10 @@ namespace orn {
 
 void term_init(Context& ctx) {
   uint8_t* prot = ctx.term.protect_map;
+  Scrollback history = std::move(ctx.term.scrollback);
   ctx.term = TerminalState{};
   ctx.term.protect_map = prot;
+  ctx.term.scrollback = std::move(history);
   if (prot) std::memset(prot, 0, kLines * kColumns);
   default_tab_stops(ctx);
   charsets_init(ctx);

@@ -1,10 +1,12 @@
 // The terminal's program-wide records: the screen state, the character
 // sets, the parser's saved cursor and prefixes, the compatibility level,
 // the keyboard modes and the printer modes.  The screen itself is the video
-// page; nothing here copies it.
+// page; nothing here copies it (the scrollback holds only what has left it).
 #pragma once
 
 #include <cstdint>
+
+#include "terminal/scrollback.h"
 
 namespace orn {
 
@@ -23,6 +25,8 @@ struct TerminalState {
   uint8_t tab_stops[80]{};
   uint8_t line_width[24]{};
   uint8_t* protect_map = nullptr;  // 1920 bytes, allocated at start-up
+  // Outlives a reset of the rest: what scrolled off is still history.
+  Scrollback scrollback;
 };
 
 enum CharsetId : uint8_t {

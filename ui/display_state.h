@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ui/scroll_view_state.h"
+
 namespace orn {
 
 enum DisplayClass : uint8_t { kMDA = 0, kCGA = 1, kEGA = 2, kMCGA = 3, kVGA = 4 };
@@ -15,6 +17,7 @@ struct DisplayState {
   uint8_t true_underline = 1;
   uint8_t underline_row_set = 0;
   uint8_t current_attr = 0x07;
+  ScrollView scroll_view;
 };
 
 }  // namespace orn

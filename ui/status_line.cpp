@@ -22,14 +22,16 @@ constexpr int kKeysHeldCol = 33;
 // A closed line takes the same field: it says more than held keys.
 constexpr char kLineClosed[] = "Line Closed    ";
 constexpr char kLineStalled[] = "Line Stalled   ";
+constexpr char kLineReopened[] = "Line Reopened  ";
 
 constexpr int kFieldWidth = sizeof kKeysHeldText - 1;
 
-// What the field says: a closed line, then a stalled one, then held keys,
-// and otherwise the port, speed and format.
+// What the field says: a closed line, then a stalled one, one that has
+// just come back, then held keys, and otherwise the port, speed and format.
 std::string line_field(const Context& ctx) {
   if (ctx.serial.line_closed) return kLineClosed;
   if (ctx.serial.line_stalled) return kLineStalled;
+  if (ctx.serial.line_reopened) return kLineReopened;
   if (ctx.serial.held_shown) return kKeysHeldText;
   std::string text = line_format_text(ctx);
   text.resize(kFieldWidth, ' ');

@@ -13,6 +13,7 @@
 #include "core/context.h"
 #include "ui/display_state.h"
 #include "ui/screen.h"
+#include "ui/scroll_view.h"
 #include "ui/window_state.h"
 
 namespace orn {
@@ -101,6 +102,8 @@ bool reserve(Context& ctx, Window& w, size_t n) {
 }  // namespace
 
 int win_open(Context& ctx, int top, int left, int bottom, int right, int explode_it) {
+  // A window is drawn on the live screen, so that is what must be shown.
+  scroll_view_close(ctx);
   WindowState& ws = ctx.windows;
   uint8_t keep = ctx.display.current_attr;
   if (top < 1 || left < 1 || bottom > kScreenRows || right > kScreenCols || top >= bottom ||

@@ -421,7 +421,10 @@ static void functional(int fn, uint8_t mods, int event, bool kitty, std::vector<
     return;
   }
   const GrayKey& g = kGray[fn];
-  out.push_back(make(g.scan, (mods & kModCtrl) ? g.ctrl : g.plain, mods, after, release));
+  KeyCode code = (mods & kModCtrl) ? g.ctrl : g.plain;
+  if ((fn == kPgUp || fn == kPgDn) && (mods & kModMask) == kModShift)
+    code = fn == kPgUp ? keys::kShiftPgUp : keys::kShiftPgDn;
+  out.push_back(make(g.scan, code, mods, after, release));
 }
 
 static void keypad_key(int kp, uint8_t mods, int event, bool kitty, std::vector<DecodedKey>& out) {

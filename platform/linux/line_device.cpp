@@ -51,6 +51,12 @@ class DeviceLine : public LineEndpoint {
   bool open_device(const std::string& path, const LineFormat& format, std::string& error) {
     // Locked by its real name, so /dev/serial/by-id links and pty links
     // meet the same lock as the device node.
+    // A device that has gone away (tried again every second) leaves no
+    // lock file behind, not even for a moment.
+    if (access(path.c_str(), F_OK) != 0) {
+      error = "cannot open " + path + ": " + std::strerror(errno);
+      return false;
+    }
     char real[PATH_MAX];
     std::string lock_as = realpath(path.c_str(), real) ? real : path;
     if (!lock_.acquire(lock_as, error)) return false;

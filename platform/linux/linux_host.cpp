@@ -508,11 +508,22 @@ bool LinuxHost::reopen_line(int index, std::string& error) {
     error = "no line on COM" + std::to_string(index + 1);
     return false;
   }
+  // The old line still holds its device's lock (and a device that came
+  // back under the same node meets its own flock): let it go first.
+  replace_line(index, std::make_unique<NoLine>());
+  line_ended_[index] = true;
   auto line = open_line(specs_[index], error);
   if (!line) return false;
   replace_line(index, std::move(line));
   line_ended_[index] = false;
   return true;
+}
+
+// Only a device path names the same thing again after it went away; a
+// program or a connection opened again is a new session.
+bool LinuxHost::line_comes_back(int index) const {
+  const std::string& spec = specs_[index & 1];
+  return !spec.empty() && !*line_kind_of(spec).prefix;
 }
 
 bool LinuxHost::wire_line(int index, std::unique_ptr<LineEndpoint> line) {

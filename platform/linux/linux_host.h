@@ -64,6 +64,7 @@ class LinuxHost : public PcMachine {
   bool set_line(int index, const std::string& spec, std::string& error) override;
   bool wire_line(int index, std::unique_ptr<LineEndpoint> line) override;
   bool reopen_line(int index, std::string& error) override;
+  bool line_comes_back(int index) const override;
   std::string line_spec(int index) const override { return specs_[index & 1]; }
 
   // Asks the program to end, as a signal would (tests).

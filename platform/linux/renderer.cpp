@@ -48,14 +48,14 @@ int nearest_ansi(uint32_t rgb) {
 
 Frame frame_of(const Platform& p) {
   Frame f;
-  f.video = p.video();
+  f.video = p.shown_page();
   for (int i = 0; i < 16; ++i) f.palette[i] = p.palette(i);
   f.mono = p.bios_mode() == 7;
   f.blink = p.blink();
   f.underline_row = p.crtc(0x14) < 0x1F;
   f.cursor_row = p.cursor_row();
   f.cursor_col = p.cursor_col();
-  f.cursor_hidden = p.cursor_hidden();
+  f.cursor_hidden = p.cursor_hidden() || p.shown_page() != p.video();
   // A cursor that fills at least half the cell is a block.
   int height = f.mono ? 14 : 8;
   int start = p.cursor_start() & 0x1F, end = p.cursor_end() & 0x1F;

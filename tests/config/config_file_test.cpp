@@ -64,6 +64,13 @@ TEST(ConfigReader, KeysAndValues) {
       {"overwrite=ON\n", [](S s, P) { return s.allow_overwrite == 1; }},
       {"overwrite=on\noverwrite=yes\n", [](S s, P) { return s.allow_overwrite == 1; }},
       {"overwrite=off\n", [](S s, P) { return s.allow_overwrite == 0; }},
+      {"scrollback=500\n", [](S s, P) { return s.scrollback_lines == 500; }},
+      {"SCROLLBACK=0\n", [](S s, P) { return s.scrollback_lines == 0; }},
+      {"scrollback=250000\n", [](S s, P) { return s.scrollback_lines == kMaxScrollbackLines; }},
+      {"scrollback=lots\n", [](S s, P) { return s.scrollback_lines == kDefaultScrollbackLines; }},
+      {"scrollback=-5\n", [](S s, P) { return s.scrollback_lines == kDefaultScrollbackLines; }},
+      {"reconnect=off\n", [](S s, P) { return s.reconnect == 0; }},
+      {"reconnect=maybe\n", [](S s, P) { return s.reconnect == 1; }},
       {"F10=^[OP\n", [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
       {"F11=x\nF0=y\nF01=z\n",
        [](S s, P) {
@@ -141,6 +148,8 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   s.bold_colour = 7;
   s.dec_charset = 0;
   s.allow_overwrite = 1;
+  s.scrollback_lines = 500;
+  s.reconnect = 0;
   set_text(s.function_keys[4], "ls -l^M");
   std::string text = format_configuration(s, 0x2F8, 3, "/dev/ttyUSB0");
   SessionSettings r;
@@ -167,6 +176,8 @@ TEST(ConfigWriter, OddValues) {
   EXPECT_EQ(text.find("line="), std::string::npos) << "only written when set";
   EXPECT_EQ(text.find("phone="), std::string::npos);
   EXPECT_EQ(text.find("overwrite"), std::string::npos) << "only written when on";
+  EXPECT_EQ(text.find("scrollback"), std::string::npos) << "only written when not the default";
+  EXPECT_EQ(text.find("reconnect"), std::string::npos) << "only written when off";
 }
 
 // A file without the line leaves no file to be replaced, whatever the
@@ -177,6 +188,17 @@ TEST(ConfigReader, OverwriteIsOffForAFileWithoutTheLine) {
   s.allow_overwrite = 1;
   reset_for_load(s);
   EXPECT_EQ(s.allow_overwrite, 0);
+}
+
+// Nor does it keep the last file's scrollback size or reconnect choice.
+TEST(ConfigReader, ScrollbackAndReconnectStartFromTheirDefaultsForEachFile) {
+  SessionSettings s;
+  reset_settings(s);
+  s.scrollback_lines = 10;
+  s.reconnect = 0;
+  reset_for_load(s);
+  EXPECT_EQ(s.scrollback_lines, kDefaultScrollbackLines);
+  EXPECT_EQ(s.reconnect, 1);
 }
 
 TEST(SessionLabel, NameOrFileBase) {

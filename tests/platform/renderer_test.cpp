@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/test_machine.h"
 
 namespace orn::linuxhost {
 namespace {
@@ -78,6 +79,27 @@ TEST(Renderer, CursorVisibilityAndShape) {
   p.frame.cursor_hidden = false;
   p.frame.cursor_block = true;
   EXPECT_EQ(render(r, p.frame), "\x1b[2 q\x1b[?25h");
+}
+
+// A page shown over the video page (the scrollback view) is drawn without
+// a cursor; taking it away draws back only the cells where the two differ,
+// as the video page holds them, and the cursor with them.
+TEST(Renderer, AShownPageCoversTheVideoPageUntilTakenAway) {
+  TestMachine m;
+  uint8_t* video = m.video();
+  for (int i = 0; i < kVideoBytes; i += 2) video[i] = 'L', video[i + 1] = 0x07;
+  m.bios_set_cursor(5, 5);
+  Renderer r(ColourDepth::kAnsi16);
+  render(r, frame_of(m));
+  uint8_t shown[kVideoBytes];
+  std::memcpy(shown, video, kVideoBytes);
+  shown[(3 * kScreenCols + 2) * 2] = 'V';
+  m.show_page(shown);
+  EXPECT_EQ(render(r, frame_of(m)), "\x1b[4;3HV\x1b[?25l");
+  video[(10 * kScreenCols) * 2] = 'N';  // the live page moves on unseen
+  EXPECT_EQ(render(r, frame_of(m)), "");
+  m.show_page(nullptr);
+  EXPECT_EQ(render(r, frame_of(m)), "\x1b[4;3HL\x1b[11HN\x1b[6;6H\x1b[?25h");
 }
 
 struct StyleCase {

@@ -295,6 +295,7 @@ TEST(ShippedHelpFile, EveryTopicIsThereAndFitsThePage) {
       reader.read_page(page);
       ++pages;
       text_lines += page.count;
+      EXPECT_GT(page.count, 0) << "an empty page: 21 lines before an endpanel";
       for (int i = 0; i < page.count; ++i) EXPECT_LE(strlen(page.lines[i]), 78u) << page.lines[i];
     } while (!page.last && pages < 10);
     EXPECT_TRUE(page.last);

@@ -1,0 +1,65 @@
+#include "core/line_return.h"
+
+#include <string>
+
+#include "core/closed_line.h"
+#include "core/context.h"
+#include "platform/ticks.h"
+#include "serial/line_state.h"
+#include "serial/serial_state.h"
+#include "ui/status_line.h"
+
+namespace orn {
+
+namespace {
+
+constexpr uint32_t kTryEvery = ticks_from_seconds(1);
+constexpr uint32_t kNoticeTicks = ticks_from_seconds(5);
+
+bool waits_to_return(Context& ctx) {
+  return ctx.serial.line_closed && ctx.settings.reconnect && comm_line_comes_back(ctx);
+}
+
+void try_again(Context& ctx, uint32_t now) {
+  SerialState& s = ctx.serial;
+  std::string error;  // it is not back yet: nothing to say
+  if (!comm_reopen_line(ctx, error)) {
+    s.reopen_at = deadline_after(now, kTryEvery);
+    return;
+  }
+  s.reopen_armed = 0;
+  s.line_reopened = 1;
+  s.reopened_until = deadline_after(now, kNoticeTicks);
+  watch_line(ctx);
+}
+
+}  // namespace
+
+void watch_line_return(Context& ctx) {
+  SerialState& s = ctx.serial;
+  uint32_t now = ctx.plat.tick_count();
+  if (s.line_reopened && (s.line_closed || deadline_passed(now, s.reopened_until))) {
+    s.line_reopened = 0;
+    draw_line_state(ctx);
+  }
+  if (!waits_to_return(ctx)) {
+    s.reopen_armed = 0;
+    return;
+  }
+  if (!s.reopen_armed) {
+    s.reopen_armed = 1;
+    s.reopen_at = deadline_after(now, kTryEvery);
+    return;
+  }
+  if (deadline_passed(now, s.reopen_at)) try_again(ctx, now);
+}
+
+uint32_t line_return_deadline(const Context& ctx) {
+  const SerialState& s = ctx.serial;
+  uint32_t deadline = s.reopen_armed ? s.reopen_at : kForever;
+  if (s.line_reopened && (deadline == kForever || deadline_passed(deadline, s.reopened_until)))
+    deadline = s.reopened_until;
+  return deadline;
+}
+
+}  // namespace orn

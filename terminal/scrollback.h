@@ -1,0 +1,48 @@
+// The lines that scrolled off the top of the full screen, with their
+// attributes, newest last.  The ring holds at most its capacity in lines
+// and takes memory only as lines come, never more than the capacity's
+// worth.  Lines are numbered from the first ever fed, so a reader that
+// keeps a number still finds its line after newer ones came (or learns
+// that it has been dropped).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orn {
+
+struct Context;
+
+class Scrollback {
+ public:
+  static constexpr int kLineBytes = 160;  // 80 cells, character then attribute
+
+  // Keeps the newest lines that fit; 0 turns the ring off.
+  void set_capacity(int lines);
+  int capacity() const { return capacity_; }
+  int count() const { return count_; }
+  // The number of the next line to come; the oldest held is fed() - count().
+  uint64_t fed() const { return fed_; }
+  uint64_t oldest() const { return fed_ - static_cast<uint64_t>(count_); }
+  // Line number n (oldest() <= n < fed()); null when not held.
+  const uint8_t* line(uint64_t n) const;
+  void push(const uint8_t* cells);
+  // Storage the ring has taken.
+  size_t bytes_held() const { return store_.capacity(); }
+
+ private:
+  std::vector<uint8_t> store_;
+  int capacity_ = 0;
+  int first_ = 0;  // slot of the oldest line
+  int count_ = 0;
+  uint64_t fed_ = 0;
+};
+
+// The terminal's ring, its capacity brought to the session's setting.
+Scrollback& scrollback(Context& ctx);
+// Terminal line 1 is about to scroll off the full screen: it goes into
+// the ring.
+void scrollback_feed_top(Context& ctx);
+
+}  // namespace orn
