@@ -30,7 +30,7 @@ using namespace zm;
 constexpr int kErrorBudget = 20;
 // Within a file the sender is never quiet for long: after this silence,
 // or this long without an answer to a ZRPOS, the request is lost.
-constexpr int kFileTenths = 50;
+constexpr int kFileTenths = 30;
 constexpr int kAnswerTenths = 100;
 
 bool is_abort(int c) { return c == USER_CANCEL || c == CARRIER_LOST; }
