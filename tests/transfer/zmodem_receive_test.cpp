@@ -421,6 +421,98 @@ TEST_F(Receive, ErrorsRepairedByZrposUntilTheBudgetIsSpent) {
   EXPECT_EQ(rpos, (std::vector<uint32_t>{0, 4}));
 }
 
+// A subpacket whose CRC no longer matches its bytes.
+std::string broken_subpacket(const std::string& d, uint8_t end) {
+  Wire w;
+  w.data(d, end);
+  w.bytes[0] = static_cast<char>(w.bytes[0] ^ 0x01);
+  return w.bytes;
+}
+
+std::vector<uint32_t> positions_asked(const std::string& sent) {
+  std::vector<uint32_t> rpos;
+  for (const Frame& f : headers_of(sent))
+    if (f.type == ZRPOS) rpos.push_back(f.pos());
+  return rpos;
+}
+
+// After a broken subpacket the sender goes on streaming until our ZRPOS
+// reaches it: far more than the garbage allowance at 1200 bps, with a
+// ZCRCW among it.  All of it is read past, and the one request stands.
+TEST_F(Receive, DataInFlightAfterARequestIsReadPastWithoutAskingAgain) {
+  s.ctx.settings.baud_index = static_cast<uint16_t>(baud_index_of(1200));
+  const std::string a(1024, 'a'), b(1024, 'b'), c(100, 'c');
+  Wire w;
+  w.file("flight.bin", "2148 0 644");
+  w.bin(ZDATA, 0).data(a, ZCRCG);
+  w.raw(broken_subpacket(b, ZCRCG));
+  for (int i = 0; i < 8; ++i) w.data(std::string(1024, 'x'), ZCRCG);
+  w.data(std::string(1024, 'y'), ZCRCW);
+  s.machine.line_in(w.bytes, now() + 1);
+  Wire resend;
+  resend.bin(ZDATA, 1024).data(b, ZCRCG).data(c, ZCRCE).bin(ZEOF, 2148);
+  finish(resend, now() + 4);
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(read("FLIGHT.BIN"), a + b + c);
+  EXPECT_EQ(positions_asked(s.sent()), (std::vector<uint32_t>{0, 1024}));
+}
+
+// A ZNAK says our header arrived broken: it is asked again at once, and
+// the sender's answer that follows is not taken for a subpacket.
+TEST_F(Receive, ZnakIsAnsweredWithTheRequestAtOnce) {
+  Wire w;
+  w.file("nak.bin", "8 0 644");
+  w.bin(ZDATA, 0).data("abcd", ZCRCW);
+  s.machine.line_in(w.bytes, now() + 1);
+  Wire nak;
+  nak.hex(ZNAK);
+  s.machine.line_in(nak.bytes, now() + 3);
+  Wire resend;
+  resend.bin(ZDATA, 4).data("efgh", ZCRCE).bin(ZEOF, 8);
+  finish(resend, now() + 5);
+  uint32_t start = now();
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(read("NAK.BIN"), "abcdefgh");
+  EXPECT_EQ(positions_asked(s.sent()), (std::vector<uint32_t>{0, 4}));
+  EXPECT_LT(now() - start, 3u * 18);
+}
+
+// The budget counts a position that fails again, not failures as such:
+// one failure at each of many places costs nothing, a place that keeps
+// failing ends the file as failed with what came before it kept.
+TEST_F(Receive, TheBudgetCountsPlacesThatFailAgain) {
+  struct Case {
+    const char* what;
+    int places;   // places that fail once, then arrive
+    int repeats;  // then failures in a row at the next place
+    bool done;
+  } cases[] = {{"once at each of 30 places", 30, 0, true},
+               {"12 times at one place", 1, 12, true},
+               {"40 times at one place", 1, 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("BUDGET.BIN");
+    s.machine.clear_out();
+    std::string body;
+    Wire w;
+    w.file("budget.bin", "0 0 644");
+    for (int i = 0; i < c.places; ++i) {
+      std::string part(4, static_cast<char>('a' + i % 26));
+      w.bin(ZDATA, static_cast<uint32_t>(body.size())).raw(broken_subpacket(part, ZCRCW));
+      w.bin(ZDATA, static_cast<uint32_t>(body.size())).data(part, ZCRCW);
+      body += part;
+    }
+    for (int i = 0; i < c.repeats; ++i)
+      w.bin(ZDATA, static_cast<uint32_t>(body.size())).raw(broken_subpacket("tail", ZCRCW));
+    w.bin(ZDATA, static_cast<uint32_t>(body.size())).data("tail", ZCRCE);
+    w.bin(ZEOF, static_cast<uint32_t>(body.size() + 4));
+    finish(w, now() + 1);
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+    EXPECT_EQ(out.done, c.done);
+    EXPECT_EQ(read("BUDGET.BIN"), c.done ? body + "tail" : body);
+  }
+}
+
 TEST_F(Receive, StreamStartingBehindGivesOnlyTheMissingBytes) {
   // Two ZRPOS for one place make a sender start over twice; the second
   // stream begins behind what the first one already brought.
