@@ -136,13 +136,24 @@ TEST_F(ZmodemInterop, SzBatchToOrn) {
   expect_same(orn, as_stored(fs));
 }
 
-TEST_F(ZmodemInterop, SzTextToOrnGetsDosLineEnds) {
+// Text both ways is stored with Linux line ends: sz -a to ORN, and ORN's
+// file as it is to rz -a.
+TEST_F(ZmodemInterop, TextWithSzAndRzKeepsLinuxLineEnds) {
   link();
-  put(peer, {"notes.txt", "one\ntwo\nthree\n"});
-  PeerProcess sz(a, "sz -q -a notes.txt", peer.path);
+  const std::string lf = "one\ntwo\n\nthree\n";
+  put(peer, {"notes.txt", lf});
+  put(peer, {"dos.txt", "one\r\ntwo\r\n"});
+  PeerProcess sz(a, "sz -q -a notes.txt dos.txt", peer.path);
   EXPECT_EQ(receive(true), 1);
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
-  EXPECT_EQ(test::read_file(orn.file("NOTES.TXT")), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(test::read_file(orn.file("NOTES.TXT")), lf);
+  EXPECT_EQ(test::read_file(orn.file("DOS.TXT")), "one\ntwo\n");
+  TempDir to;
+  put(orn, {"up.txt", lf});
+  PeerProcess rz(a, "rz -q -a", to.path);
+  EXPECT_EQ(send(orn.file("up.txt")), 1);
+  EXPECT_EQ(rz.wait(60), 0) << rz.log();
+  EXPECT_EQ(test::read_file(to.file("up.txt")), lf);
 }
 
 // A name that is taken gets the renaming digits; sz -y replaces the file

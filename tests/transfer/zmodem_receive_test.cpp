@@ -134,13 +134,33 @@ TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
   }
 }
 
-TEST_F(Receive, TextConversionEndsAtCtrlZ) {
-  Wire w;
-  w.file("notes.txt", "5 0 644");
-  w.bin(ZDATA, 0).data("A\nB\x1A", ZCRCG).data("C", ZCRCE).bin(ZEOF, 5);
-  finish(w, now() + 1);
-  EXPECT_EQ(run(true), 1);
-  EXPECT_EQ(read("NOTES.TXT"), "A\r\nB");
+// Text is stored with Linux line ends: CR LF becomes LF, also when a
+// subpacket ends between the two; a bare CR stays; Ctrl-Z ends the text.
+TEST_F(Receive, TextConversionWritesLinuxLineEnds) {
+  struct Case {
+    std::vector<std::string> subpackets;
+    const char* stored;
+  } cases[] = {
+      {{"one\r\ntwo\r\n"}, "one\ntwo\n"}, {{"one\r", "\ntwo\r", "\n"}, "one\ntwo\n"},
+      {{"lf\nonly\n"}, "lf\nonly\n"},     {{"bare\rcr\r\r\n"}, "bare\rcr\r\n"},
+      {{"ends in cr\r"}, "ends in cr\r"}, {{"A\nB\x1A", "C"}, "A\nB"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "TEXT" + std::to_string(n++) + ".TXT";
+    SCOPED_TRACE(c.stored);
+    Wire w;
+    uint32_t length = 0;
+    for (const std::string& d : c.subpackets) length += static_cast<uint32_t>(d.size());
+    w.file(name, std::to_string(length) + " 0 644");
+    w.bin(ZDATA, 0);
+    for (size_t i = 0; i < c.subpackets.size(); ++i)
+      w.data(c.subpackets[i], i + 1 < c.subpackets.size() ? ZCRCG : ZCRCE);
+    w.bin(ZEOF, length);
+    finish(w, now() + 1);
+    EXPECT_EQ(run(true), 1);
+    EXPECT_EQ(read(name), c.stored);
+  }
 }
 
 TEST_F(Receive, TextRequestAndSenderOptions) {
@@ -161,7 +181,7 @@ TEST_F(Receive, TextRequestAndSenderOptions) {
     w.bin(ZDATA, 0).data("a\r\nb\n", ZCRCE).bin(ZEOF, 5);
     finish(w, now() + 1);
     EXPECT_EQ(run(c.text), 1);
-    EXPECT_EQ(read(name), c.converted ? "a\r\nb\r\n" : "a\r\nb\n") << name;
+    EXPECT_EQ(read(name), c.converted ? "a\nb\n" : "a\r\nb\n") << name;
   }
 }
 

@@ -38,6 +38,7 @@ struct Receiver {
   uint32_t pos = 0;
   long bytes = 0;
   bool eof_seen = false;
+  bool cr_held = false;  // text: a CR whose next byte has not come
 
   uint8_t buf[1025];
 };

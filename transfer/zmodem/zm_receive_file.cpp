@@ -1,6 +1,7 @@
 // A received file: its name and options from ZFILE, its bytes as they
-// come (DOS text when asked: LF becomes CR LF, CR goes, Ctrl-Z ends the
-// text), and its modification time once it is closed.
+// come (text when asked: CR LF becomes the LF Linux ends lines with, a
+// bare CR stays, Ctrl-Z ends the text), and its modification time once it
+// is closed.
 #include <cstdio>
 #include <cstring>
 
@@ -87,6 +88,7 @@ bool open_received_file(Receiver& r) {
   r.bytes = 0;
   r.z.block = 0;
   r.eof_seen = false;
+  r.cr_held = false;
   panel_file_name(ctx, r.name.c_str());
   panel_counts(ctx, 0, 0);
   panel_progress(ctx, 0, r.length);
@@ -107,18 +109,17 @@ bool write_subpacket(Receiver& r, size_t behind) {
     if (std::fwrite(data, 1, n, r.file) != n) return false;
     r.bytes += static_cast<long>(n);
   } else {
-    uint8_t out[2 * sizeof r.buf];
+    uint8_t out[sizeof r.buf + 1];
     size_t k = 0;
     for (size_t i = 0; i < n && !r.eof_seen; ++i) {
       uint8_t b = data[i];
-      if (b == ascii::kSub) {  // Ctrl-Z ends a text file
+      // A CR is held until the next byte shows whether it ends a line.
+      if (r.cr_held && b != '\n') out[k++] = '\r';
+      r.cr_held = b == '\r';
+      if (b == ascii::kSub)  // Ctrl-Z ends a text file
         r.eof_seen = true;
-      } else if (b == '\n') {
-        out[k++] = '\r';
-        out[k++] = '\n';
-      } else if (b != '\r') {
+      else if (b != '\r')
         out[k++] = b;
-      }
     }
     if (std::fwrite(out, 1, k, r.file) != k) return false;
     r.bytes += static_cast<long>(k);
@@ -133,6 +134,8 @@ bool write_subpacket(Receiver& r, size_t behind) {
 
 bool closeit(Receiver& r, bool whole) {
   if (!r.file) return true;
+  if (r.cr_held && !r.eof_seen && std::fputc('\r', r.file) != EOF) ++r.bytes;
+  r.cr_held = false;
   int rc = std::fclose(r.file);
   r.file = nullptr;
   if (rc != 0) {
