@@ -255,6 +255,51 @@ TEST_F(ZmodemInterop, OrnToRzExistingFileSkippedOrOverwritten) {
   expect_same(peer, {f});
 }
 
+// sz -r asks to resume.  The part ORN has is kept and completed only when
+// it is the start of the file sz sends (its ZCRC says so); any other file
+// under the name stays as it is and the file arrives under a new name.
+TEST_F(ZmodemInterop, SzResumeCompletesOnlyTheStartOfTheSameFile) {
+  const std::string whole = test::pattern_bytes(60000, 31);
+  struct Case {
+    const char* what;
+    std::string there;  // ORN's file before the run
+    bool resumed;
+  } cases[] = {
+      {"the first 20000 bytes", whole.substr(0, 20000), true},
+      {"all of it", whole, true},
+      {"nothing", "", true},
+      {"another file's start", test::pattern_bytes(20000, 32), false},
+      {"a longer file", whole + "more", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyPair pa, pb;
+    Relay r(pa, pb);
+    HostRig host;
+    std::string error;
+    ASSERT_TRUE(host.open(pb.slave_path, error)) << error;
+    TempDir from, to;
+    put(from, {"big.bin", whole});
+    put(to, {"BIG.BIN", c.there}, 1000);
+    PeerProcess sz(pa, "sz -q -r big.bin", from.path);
+    char old[4096];
+    ASSERT_TRUE(::getcwd(old, sizeof old));
+    ASSERT_EQ(::chdir(to.path.c_str()), 0);
+    TransferOutcome out = run_transfer(host.ctx(), kProtoZmodem, false, {});
+    ASSERT_EQ(::chdir(old), 0);
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(sz.wait(60), 0) << sz.log();
+    if (c.resumed) {
+      EXPECT_TRUE(test::read_file(to.file("BIG.BIN")) == whole);
+      EXPECT_LT(r.bytes(), static_cast<long>(whole.size() - c.there.size() + 4000));
+    } else {
+      EXPECT_TRUE(test::read_file(to.file("BIG.BIN")) == c.there);
+      EXPECT_TRUE(test::read_file(to.file("BI0.BIN")) == whole);
+      EXPECT_EQ(out.note, "Saved as BI0.BIN");
+    }
+  }
+}
+
 // Faults in both directions: data and the receiver's answers.
 struct FaultCase {
   long one_in;

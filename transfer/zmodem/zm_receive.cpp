@@ -263,7 +263,7 @@ Next receive_data(Receiver& r) {
 // The data of one file from its ZRPOS to ZEOF.
 int rzfile(Receiver& r) {
   Layer& z = r.z;
-  if (!open_received_file(r)) {
+  if (!open_received_file(r) || (r.resuming && !resume_or_restart(r))) {
     r.offer = ZSKIP;
     return ZSKIP;
   }

@@ -52,7 +52,6 @@ void read_file_info(Receiver& r, const char* info, size_t room) {
 }  // namespace
 
 bool open_received_file(Receiver& r) {
-  Context& ctx = r.z.ctx;
   r.close_quietly();
   r.binary = !r.text;
   if (r.zconv == ZCNL)
@@ -68,8 +67,16 @@ bool open_received_file(Receiver& r) {
   r.mode = 0;
   if (name_len + 1 < r.z.rx_count && *info) read_file_info(r, info, sizeof r.buf - name_len - 2);
 
-  ReceivedFile f =
-      open_received(r.z.session, "", std::string_view(sent, name_len), when_taken(r.zmanag));
+  r.sent.assign(sent, name_len);
+  // A resume is only of a file taken as it is.
+  if (r.zconv == ZCRESUM) r.binary = true;
+  WhenTaken asked = r.zconv == ZCRESUM ? WhenTaken::kResume : when_taken(r.zmanag);
+  return open_as(r, asked);
+}
+
+bool open_as(Receiver& r, WhenTaken asked) {
+  Context& ctx = r.z.ctx;
+  ReceivedFile f = open_received(r.z.session, "", r.sent, asked);
   if (!f.file) {
     // A name that gives nothing to store is the sender's loss; a file
     // that cannot be made is ours.
@@ -84,6 +91,7 @@ bool open_received_file(Receiver& r) {
   r.name = f.name;
   r.path = f.path;
   r.renamed = f.renamed;
+  r.resuming = asked == WhenTaken::kResume && f.appended;
   r.pos = 0;
   r.bytes = 0;
   r.z.block = 0;
