@@ -159,6 +159,7 @@ const Keyword kKeywords[] = {
     {"ZAUTO", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_autostart); }},
     {"OVERWRITE",
      [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.allow_overwrite); }},
+    {"ZRESUME", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_resume); }},
 };
 
 bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
@@ -219,6 +220,7 @@ void reset_for_load(SessionSettings& s) {
   s.dec_charset = 1;
   s.zmodem_autostart = 1;
   s.allow_overwrite = 0;
+  s.zmodem_resume = 0;
 }
 
 namespace {
@@ -278,6 +280,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   if (!line_spec.empty()) line("line=" + line_spec);
   if (!s.zmodem_autostart) line("zauto=off");
   if (s.allow_overwrite) line("overwrite=on");
+  if (s.zmodem_resume) line("zresume=on");
   return out;
 }
 

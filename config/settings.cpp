@@ -37,6 +37,7 @@ void reset_settings(SessionSettings& s) {
   s.dec_charset = 1;
   s.zmodem_autostart = 1;
   s.allow_overwrite = 0;
+  s.zmodem_resume = 0;
 }
 
 }  // namespace orn

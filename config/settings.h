@@ -38,6 +38,10 @@ struct SessionSettings {
   // A sender may replace or append to a file that is already there
   // (ZMODEM's ZMCLOB and ZMAPND); otherwise the new file takes a new name.
   uint8_t allow_overwrite;
+  // ZMODEM sends ask the receiver to resume (ZCRESUM): one that holds the
+  // start of a file takes only the rest.  Off by default, since a receiver
+  // may trust the length alone.
+  uint8_t zmodem_resume;
 };
 
 // Every field to its start value.

@@ -300,6 +300,31 @@ TEST_F(ZmodemInterop, SzResumeCompletesOnlyTheStartOfTheSameFile) {
   }
 }
 
+// ORN's sender goes on from wherever the receiver asks: rz -r resumes by
+// itself, plain rz when ORN asks it to (zresume=on).  Either way only the
+// rest of the file crosses the line.
+TEST_F(ZmodemInterop, OrnResumesToRzFromWhereItAsks) {
+  link();
+  const std::string whole = test::pattern_bytes(60000, 33);
+  put(orn, {"big.bin", whole});
+  struct Case {
+    const char* rz;
+    bool ask;
+  } cases[] = {{"rz -q -r", false}, {"rz -q", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rz);
+    TempDir to;
+    put(to, {"big.bin", whole.substr(0, 30000)}, 1000);
+    rig.ctx().settings.zmodem_resume = c.ask ? 1 : 0;
+    long before = relay->bytes();
+    PeerProcess rz(a, c.rz, to.path);
+    EXPECT_EQ(send(orn.file("big.bin")), 1);
+    EXPECT_EQ(rz.wait(60), 0) << rz.log();
+    EXPECT_TRUE(test::read_file(to.file("big.bin")) == whole);
+    EXPECT_LT(relay->bytes() - before, 36000);
+  }
+}
+
 // Faults in both directions: data and the receiver's answers.
 struct FaultCase {
   long one_in;

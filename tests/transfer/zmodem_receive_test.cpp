@@ -533,6 +533,26 @@ TEST_F(Receive, TheBudgetCountsPlacesThatFailAgain) {
   }
 }
 
+// Asked to resume by a sender that never gives the CRC of the part
+// already here, the receiver cannot tell it is the same file: the part
+// stays as it is and the file arrives whole under a new name.
+TEST_F(Receive, ResumeWithoutTheSendersCrcKeepsThePartAndTakesANewName) {
+  write("RES.BIN", "abc");
+  Wire w;
+  w.file("res.bin", "6 0 644", ZCRESUM);
+  s.machine.line_in(w.bytes, now() + 1);
+  Wire data;
+  data.bin(ZDATA, 0).data("abcdef", ZCRCE).bin(ZEOF, 6);
+  finish(data, now() + 12 * 18);
+  TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+  EXPECT_TRUE(out.done);
+  EXPECT_EQ(read("RES.BIN"), "abc");
+  EXPECT_EQ(read("RE0.BIN"), "abcdef");
+  int asked = 0;
+  for (const Frame& f : headers_of(s.sent())) asked += f.type == ZCRC && f.pos() == 3;
+  EXPECT_GE(asked, 1);
+}
+
 TEST_F(Receive, StreamStartingBehindGivesOnlyTheMissingBytes) {
   // Two ZRPOS for one place make a sender start over twice; the second
   // stream begins behind what the first one already brought.

@@ -33,7 +33,7 @@ struct Receiver {
   std::string path;  // where it was opened
   bool renamed = false;
   bool resuming = false;  // opened to append after the part already there
-  long length = -1;  // as the sender announced it, -1 when it did not
+  long length = -1;       // as the sender announced it, -1 when it did not
   long mtime = 0;
   long mode = 0;
   std::FILE* file = nullptr;

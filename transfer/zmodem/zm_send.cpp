@@ -338,8 +338,10 @@ int send_file_header(Sender& s, const std::string& path) {
   if (--s.files_left <= 0 || s.bytes_left < 0) s.bytes_left = 0;
   uint8_t info_copy[1024];
   std::memcpy(info_copy, s.buf, info);
+  // Asked to resume, a receiver that has the file's start takes the rest.
+  const Header options = flags_header(z.ctx.settings.zmodem_resume ? ZCRESUM : 0);
   for (;;) {
-    zsbhdr(z, ZFILE, Header{});
+    zsbhdr(z, ZFILE, options);
     zsdata(z, info_copy, info, ZCRCW);
   again:
     Header h;
