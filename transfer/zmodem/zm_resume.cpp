@@ -45,9 +45,10 @@ std::optional<uint32_t> sender_crc(Receiver& r, long n) {
     Header h;
     int c = zgethdr(z, h);
     if (c == ZCRC) return z.rx_position;
-    // A sender that asks again with its ZFILE did not take the request.
+    // A sender that offers its file again did not take the request; a
+    // request or an answer may arrive broken.
     if (c == ZFILE) zrdata(z, r.buf, 1024);
-    if (c != ZFILE && c != TIMEOUT && c != ERROR) return std::nullopt;
+    if (c != ZFILE && c != ZNAK && c != TIMEOUT && c != ERROR) return std::nullopt;
   }
   return std::nullopt;
 }
