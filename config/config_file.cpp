@@ -169,6 +169,7 @@ const Keyword kKeywords[] = {
      [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.allow_overwrite); }},
     {"SCROLLBACK", &on_scrollback},
     {"RECONNECT", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.reconnect); }},
+    {"ZRESUME", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_resume); }},
 };
 
 bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
@@ -231,6 +232,7 @@ void reset_for_load(SessionSettings& s) {
   s.allow_overwrite = 0;
   s.scrollback_lines = kDefaultScrollbackLines;
   s.reconnect = 1;
+  s.zmodem_resume = 0;
 }
 
 namespace {
@@ -293,6 +295,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   if (s.scrollback_lines != kDefaultScrollbackLines)
     line("scrollback=" + std::to_string(s.scrollback_lines));
   if (!s.reconnect) line("reconnect=off");
+  if (s.zmodem_resume) line("zresume=on");
   return out;
 }
 

@@ -39,6 +39,7 @@ void reset_settings(SessionSettings& s) {
   s.allow_overwrite = 0;
   s.scrollback_lines = kDefaultScrollbackLines;
   s.reconnect = 1;
+  s.zmodem_resume = 0;
 }
 
 }  // namespace orn

@@ -42,6 +42,10 @@ struct SessionSettings {
   uint32_t scrollback_lines;
   // A device line that goes away is opened again by itself when it is back.
   uint8_t reconnect;
+  // ZMODEM sends ask the receiver to resume (ZCRESUM): one that holds the
+  // start of a file takes only the rest.  Off by default, since a receiver
+  // may trust the length alone.
+  uint8_t zmodem_resume;
 };
 
 constexpr uint32_t kDefaultScrollbackLines = 3000;

@@ -87,7 +87,8 @@ ReceivedFile open_received(TransferSession& s, const std::string& dir, std::stri
     bool allowed = s.ctx.settings.allow_overwrite != 0;
     if (allowed && asked == WhenTaken::kReplace) {
       mode = WriteMode::kReplace;
-    } else if (allowed && asked == WhenTaken::kAppend) {
+    } else if ((allowed && asked == WhenTaken::kAppend) ||
+               (asked == WhenTaken::kResume && absent_or_regular(host(r.name)))) {
       mode = WriteMode::kAppend;
       r.appended = true;
     } else {

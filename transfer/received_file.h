@@ -19,8 +19,11 @@ class TransferSession;
 std::string received_name(std::string_view sent);
 
 // What a sender asked for when the name is taken (ZMODEM's ZMCLOB and
-// ZMAPND); honoured only when the settings allow it.
-enum class WhenTaken { kNewName, kReplace, kAppend };
+// ZMAPND); honoured only when the settings allow it.  kResume (ZMODEM's
+// ZCRESUM) opens a regular file under the name for appending whatever the
+// settings, since no byte there is lost: the receiver checks that it is
+// the start of what comes before it writes (`appended` says it is there).
+enum class WhenTaken { kNewName, kReplace, kAppend, kResume };
 
 struct ReceivedFile {
   std::FILE* file = nullptr;  // open for writing; the receiver closes it

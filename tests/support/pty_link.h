@@ -5,7 +5,8 @@
 //   Relay         copies bytes between the masters of two PtyPairs in both
 //                 directions, optionally dropping, duplicating or
 //                 corrupting one byte in `one_in` (a fixed seed makes a run
-//                 repeatable).  The usual link is
+//                 repeatable; `Fault` picks one kind or all three).  The
+//                 usual link is
 //                     peer <-> pair A <-> Relay <-> pair B <-> ORN
 //                 and the same link serves peer-to-peer runs.
 //   PeerProcess   a peer program (run by /bin/sh -c) with a pty slave as
@@ -93,11 +94,14 @@ class PtyPair {
   std::string slave_path;
 };
 
+// What the relay does to a byte it hits.
+enum class Fault { kAny, kDrop, kCorrupt };
+
 class Relay {
  public:
   // `one_in` 0: every byte passes unchanged.
-  Relay(PtyPair& a, PtyPair& b, long one_in = 0, unsigned seed = 1)
-      : a_(a.master), b_(b.master), one_in_(one_in), rng_(seed) {
+  Relay(PtyPair& a, PtyPair& b, long one_in = 0, unsigned seed = 1, Fault kind = Fault::kAny)
+      : a_(a.master), b_(b.master), one_in_(one_in), kind_(kind), rng_(seed) {
     if (::pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
     thread_ = std::thread([this] { run(); });
   }
@@ -151,7 +155,10 @@ class Relay {
   void pass(std::string& out, uint8_t byte) {
     if (one_in_ > 0 && std::uniform_int_distribution<long>(0, one_in_ - 1)(rng_) == 0) {
       ++faults_;
-      switch (std::uniform_int_distribution<int>(0, 2)(rng_)) {
+      int what = kind_ == Fault::kDrop      ? 0
+                 : kind_ == Fault::kCorrupt ? 2
+                                            : std::uniform_int_distribution<int>(0, 2)(rng_);
+      switch (what) {
         case 0:
           return;  // dropped
         case 1:
@@ -167,6 +174,7 @@ class Relay {
   static constexpr size_t kHold = 8192;
   int a_, b_;
   long one_in_;
+  Fault kind_;
   std::mt19937 rng_;
   int stop_[2] = {-1, -1};
   std::atomic<long> faults_{0}, bytes_{0};

@@ -133,13 +133,24 @@ TEST_F(ZmodemInterop, SzBatchToOrn) {
   expect_same(orn, as_stored(fs));
 }
 
-TEST_F(ZmodemInterop, SzTextToOrnGetsDosLineEnds) {
+// Text both ways is stored with Linux line ends: sz -a to ORN, and ORN's
+// file as it is to rz -a.
+TEST_F(ZmodemInterop, TextWithSzAndRzKeepsLinuxLineEnds) {
   link();
-  put(peer, {"notes.txt", "one\ntwo\nthree\n"});
-  PeerProcess sz(a, "sz -q -a notes.txt", peer.path);
+  const std::string lf = "one\ntwo\n\nthree\n";
+  put(peer, {"notes.txt", lf});
+  put(peer, {"dos.txt", "one\r\ntwo\r\n"});
+  PeerProcess sz(a, "sz -q -a notes.txt dos.txt", peer.path);
   EXPECT_EQ(receive(true), 1);
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
-  EXPECT_EQ(test::read_file(orn.file("notes.txt")), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(test::read_file(orn.file("notes.txt")), lf);
+  EXPECT_EQ(test::read_file(orn.file("dos.txt")), "one\ntwo\n");
+  TempDir to;
+  put(orn, {"up.txt", lf});
+  PeerProcess rz(a, "rz -q -a", to.path);
+  EXPECT_EQ(send(orn.file("up.txt")), 1);
+  EXPECT_EQ(rz.wait(60), 0) << rz.log();
+  EXPECT_EQ(test::read_file(to.file("up.txt")), lf);
 }
 
 // A name that is taken gets a renaming number; sz -y replaces the file
@@ -239,6 +250,76 @@ TEST_F(ZmodemInterop, OrnToRzExistingFileSkippedOrOverwritten) {
   EXPECT_EQ(send(orn.file("keep.bin")), 1);
   EXPECT_EQ(rz.wait(60), 0) << rz.log();
   expect_same(peer, {f});
+}
+
+// sz -r asks to resume.  The part ORN has is kept and completed only when
+// it is the start of the file sz sends (its ZCRC says so); any other file
+// under the name stays as it is and the file arrives under a new name.
+TEST_F(ZmodemInterop, SzResumeCompletesOnlyTheStartOfTheSameFile) {
+  const std::string whole = test::pattern_bytes(60000, 31);
+  struct Case {
+    const char* what;
+    std::string there;  // ORN's file before the run
+    bool resumed;
+  } cases[] = {
+      {"the first 20000 bytes", whole.substr(0, 20000), true},
+      {"all of it", whole, true},
+      {"nothing", "", true},
+      {"another file's start", test::pattern_bytes(20000, 32), false},
+      {"a longer file", whole + "more", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyPair pa, pb;
+    Relay r(pa, pb);
+    HostRig host;
+    std::string error;
+    ASSERT_TRUE(host.open(pb.slave_path, error)) << error;
+    TempDir from, to;
+    put(from, {"big.bin", whole});
+    put(to, {"big.bin", c.there}, 1000);
+    PeerProcess sz(pa, "sz -q -r big.bin", from.path);
+    char old[4096];
+    ASSERT_TRUE(::getcwd(old, sizeof old));
+    ASSERT_EQ(::chdir(to.path.c_str()), 0);
+    TransferOutcome out = run_transfer(host.ctx(), kProtoZmodem, false, {});
+    ASSERT_EQ(::chdir(old), 0);
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(sz.wait(60), 0) << sz.log();
+    if (c.resumed) {
+      EXPECT_TRUE(test::read_file(to.file("big.bin")) == whole);
+      EXPECT_LT(r.bytes(), static_cast<long>(whole.size() - c.there.size() + 4000));
+    } else {
+      EXPECT_TRUE(test::read_file(to.file("big.bin")) == c.there);
+      EXPECT_TRUE(test::read_file(to.file("big-1.bin")) == whole);
+      EXPECT_EQ(out.note, "Saved as big-1.bin");
+    }
+  }
+}
+
+// ORN's sender goes on from wherever the receiver asks: rz -r resumes by
+// itself, plain rz when ORN asks it to (zresume=on).  Either way only the
+// rest of the file crosses the line.
+TEST_F(ZmodemInterop, OrnResumesToRzFromWhereItAsks) {
+  link();
+  const std::string whole = test::pattern_bytes(60000, 33);
+  put(orn, {"big.bin", whole});
+  struct Case {
+    const char* rz;
+    bool ask;
+  } cases[] = {{"rz -q -r", false}, {"rz -q", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rz);
+    TempDir to;
+    put(to, {"big.bin", whole.substr(0, 30000)}, 1000);
+    rig.ctx().settings.zmodem_resume = c.ask ? 1 : 0;
+    long before = relay->bytes();
+    PeerProcess rz(a, c.rz, to.path);
+    EXPECT_EQ(send(orn.file("big.bin")), 1);
+    EXPECT_EQ(rz.wait(60), 0) << rz.log();
+    EXPECT_TRUE(test::read_file(to.file("big.bin")) == whole);
+    EXPECT_LT(relay->bytes() - before, 36000);
+  }
 }
 
 // Faults in both directions: data and the receiver's answers.

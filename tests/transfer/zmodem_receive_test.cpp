@@ -134,13 +134,33 @@ TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
   }
 }
 
-TEST_F(Receive, TextConversionEndsAtCtrlZ) {
-  Wire w;
-  w.file("notes.txt", "5 0 644");
-  w.bin(ZDATA, 0).data("A\nB\x1A", ZCRCG).data("C", ZCRCE).bin(ZEOF, 5);
-  finish(w, now() + 1);
-  EXPECT_EQ(run(true), 1);
-  EXPECT_EQ(read("notes.txt"), "A\r\nB");
+// Text is stored with Linux line ends: CR LF becomes LF, also when a
+// subpacket ends between the two; a bare CR stays; Ctrl-Z ends the text.
+TEST_F(Receive, TextConversionWritesLinuxLineEnds) {
+  struct Case {
+    std::vector<std::string> subpackets;
+    const char* stored;
+  } cases[] = {
+      {{"one\r\ntwo\r\n"}, "one\ntwo\n"}, {{"one\r", "\ntwo\r", "\n"}, "one\ntwo\n"},
+      {{"lf\nonly\n"}, "lf\nonly\n"},     {{"bare\rcr\r\r\n"}, "bare\rcr\r\n"},
+      {{"ends in cr\r"}, "ends in cr\r"}, {{"A\nB\x1A", "C"}, "A\nB"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "TEXT" + std::to_string(n++) + ".TXT";
+    SCOPED_TRACE(c.stored);
+    Wire w;
+    uint32_t length = 0;
+    for (const std::string& d : c.subpackets) length += static_cast<uint32_t>(d.size());
+    w.file(name, std::to_string(length) + " 0 644");
+    w.bin(ZDATA, 0);
+    for (size_t i = 0; i < c.subpackets.size(); ++i)
+      w.data(c.subpackets[i], i + 1 < c.subpackets.size() ? ZCRCG : ZCRCE);
+    w.bin(ZEOF, length);
+    finish(w, now() + 1);
+    EXPECT_EQ(run(true), 1);
+    EXPECT_EQ(read(name), c.stored);
+  }
 }
 
 TEST_F(Receive, TextRequestAndSenderOptions) {
@@ -161,7 +181,7 @@ TEST_F(Receive, TextRequestAndSenderOptions) {
     w.bin(ZDATA, 0).data("a\r\nb\n", ZCRCE).bin(ZEOF, 5);
     finish(w, now() + 1);
     EXPECT_EQ(run(c.text), 1);
-    EXPECT_EQ(read(name), c.converted ? "a\r\nb\r\n" : "a\r\nb\n") << name;
+    EXPECT_EQ(read(name), c.converted ? "a\nb\n" : "a\r\nb\n") << name;
   }
 }
 
@@ -427,6 +447,118 @@ TEST_F(Receive, ErrorsRepairedByZrposUntilTheBudgetIsSpent) {
   for (const Frame& f : headers_of(s.sent()))
     if (f.type == ZRPOS) rpos.push_back(f.pos());
   EXPECT_EQ(rpos, (std::vector<uint32_t>{0, 4}));
+}
+
+// A subpacket whose CRC no longer matches its bytes.
+std::string broken_subpacket(const std::string& d, uint8_t end) {
+  Wire w;
+  w.data(d, end);
+  w.bytes[0] = static_cast<char>(w.bytes[0] ^ 0x01);
+  return w.bytes;
+}
+
+std::vector<uint32_t> positions_asked(const std::string& sent) {
+  std::vector<uint32_t> rpos;
+  for (const Frame& f : headers_of(sent))
+    if (f.type == ZRPOS) rpos.push_back(f.pos());
+  return rpos;
+}
+
+// After a broken subpacket the sender goes on streaming until our ZRPOS
+// reaches it: far more than the garbage allowance at 1200 bps, with a
+// ZCRCW among it.  All of it is read past, and the one request stands.
+TEST_F(Receive, DataInFlightAfterARequestIsReadPastWithoutAskingAgain) {
+  s.ctx.settings.baud_index = static_cast<uint16_t>(baud_index_of(1200));
+  const std::string a(1024, 'a'), b(1024, 'b'), c(100, 'c');
+  Wire w;
+  w.file("flight.bin", "2148 0 644");
+  w.bin(ZDATA, 0).data(a, ZCRCG);
+  w.raw(broken_subpacket(b, ZCRCG));
+  for (int i = 0; i < 8; ++i) w.data(std::string(1024, 'x'), ZCRCG);
+  w.data(std::string(1024, 'y'), ZCRCW);
+  s.machine.line_in(w.bytes, now() + 1);
+  Wire resend;
+  resend.bin(ZDATA, 1024).data(b, ZCRCG).data(c, ZCRCE).bin(ZEOF, 2148);
+  finish(resend, now() + 4);
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(read("flight.bin"), a + b + c);
+  EXPECT_EQ(positions_asked(s.sent()), (std::vector<uint32_t>{0, 1024}));
+}
+
+// A ZNAK says our header arrived broken: it is asked again at once, and
+// the sender's answer that follows is not taken for a subpacket.
+TEST_F(Receive, ZnakIsAnsweredWithTheRequestAtOnce) {
+  Wire w;
+  w.file("nak.bin", "8 0 644");
+  w.bin(ZDATA, 0).data("abcd", ZCRCW);
+  s.machine.line_in(w.bytes, now() + 1);
+  Wire nak;
+  nak.hex(ZNAK);
+  s.machine.line_in(nak.bytes, now() + 3);
+  Wire resend;
+  resend.bin(ZDATA, 4).data("efgh", ZCRCE).bin(ZEOF, 8);
+  finish(resend, now() + 5);
+  uint32_t start = now();
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(read("nak.bin"), "abcdefgh");
+  EXPECT_EQ(positions_asked(s.sent()), (std::vector<uint32_t>{0, 4}));
+  EXPECT_LT(now() - start, 3u * 18);
+}
+
+// The budget counts a position that fails again, not failures as such:
+// one failure at each of many places costs nothing, a place that keeps
+// failing ends the file as failed with what came before it kept.
+TEST_F(Receive, TheBudgetCountsPlacesThatFailAgain) {
+  struct Case {
+    const char* what;
+    int places;   // places that fail once, then arrive
+    int repeats;  // then failures in a row at the next place
+    bool done;
+  } cases[] = {{"once at each of 30 places", 30, 0, true},
+               {"12 times at one place", 1, 12, true},
+               {"40 times at one place", 1, 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("budget.bin");
+    s.machine.clear_out();
+    std::string body;
+    Wire w;
+    w.file("budget.bin", "0 0 644");
+    for (int i = 0; i < c.places; ++i) {
+      std::string part(4, static_cast<char>('a' + i % 26));
+      w.bin(ZDATA, static_cast<uint32_t>(body.size())).raw(broken_subpacket(part, ZCRCW));
+      w.bin(ZDATA, static_cast<uint32_t>(body.size())).data(part, ZCRCW);
+      body += part;
+    }
+    for (int i = 0; i < c.repeats; ++i)
+      w.bin(ZDATA, static_cast<uint32_t>(body.size())).raw(broken_subpacket("tail", ZCRCW));
+    w.bin(ZDATA, static_cast<uint32_t>(body.size())).data("tail", ZCRCE);
+    w.bin(ZEOF, static_cast<uint32_t>(body.size() + 4));
+    finish(w, now() + 1);
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+    EXPECT_EQ(out.done, c.done);
+    EXPECT_EQ(read("budget.bin"), c.done ? body + "tail" : body);
+  }
+}
+
+// Asked to resume by a sender that never gives the CRC of the part
+// already here, the receiver cannot tell it is the same file: the part
+// stays as it is and the file arrives whole under a new name.
+TEST_F(Receive, ResumeWithoutTheSendersCrcKeepsThePartAndTakesANewName) {
+  write("res.bin", "abc");
+  Wire w;
+  w.file("res.bin", "6 0 644", ZCRESUM);
+  s.machine.line_in(w.bytes, now() + 1);
+  Wire data;
+  data.bin(ZDATA, 0).data("abcdef", ZCRCE).bin(ZEOF, 6);
+  finish(data, now() + 12 * 18);
+  TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+  EXPECT_TRUE(out.done);
+  EXPECT_EQ(read("res.bin"), "abc");
+  EXPECT_EQ(read("res-1.bin"), "abcdef");
+  int asked = 0;
+  for (const Frame& f : headers_of(s.sent())) asked += f.type == ZCRC && f.pos() == 3;
+  EXPECT_GE(asked, 1);
 }
 
 TEST_F(Receive, StreamStartingBehindGivesOnlyTheMissingBytes) {

@@ -141,6 +141,39 @@ TEST_F(Send, SkippedFileGoesOnWithTheNext) {
   EXPECT_EQ(subs[0].data, "second");
 }
 
+// A receiver that holds the start of a file asks for the CRC-32 of that
+// many bytes (0: all of them) before it resumes; the sender answers each,
+// asks for the resume only when the settings say so, and then streams
+// from the position asked.
+TEST_F(Send, ResumeAnswersTheCrcOfTheStartAndGoesOnFromThePositionAsked) {
+  const std::string body = "0123456789abcdefghij";
+  write("res.bin", body);
+  for (int ask : {0, 1}) {
+    SCOPED_TRACE(ask);
+    s.machine.clear_out();
+    s.ctx.settings.zmodem_resume = static_cast<uint8_t>(ask);
+    receiver_init();
+    answer_hex(ZCRC, 7);
+    answer_hex(ZCRC, 0);
+    answer_hex(ZRPOS, 7);
+    receiver_init();
+    end();
+    EXPECT_EQ(run("res.bin"), 1);
+    std::vector<uint32_t> crcs;
+    uint8_t zf0 = 0xFF;
+    for (const Frame& f : headers_of(s.sent())) {
+      if (f.type == ZCRC) crcs.push_back(f.pos());
+      if (f.type == ZFILE) zf0 = f.h.b[ZF0];
+    }
+    EXPECT_EQ(crcs,
+              (std::vector<uint32_t>{reference_crc32(body.substr(0, 7)), reference_crc32(body)}));
+    EXPECT_EQ(zf0, ask ? ZCRESUM : 0);
+    auto subs = subpackets();
+    ASSERT_FALSE(subs.empty());
+    EXPECT_EQ(subs[0].data, body.substr(7));
+  }
+}
+
 TEST_F(Send, RepeatedRequestsForOnePlaceHalveTheSubpackets) {
   s.ctx.settings.baud_index = 7;
   write("r.bin", std::string(5000, 'r'));

@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "transfer/crc.h"
 #include "transfer/panel.h"
@@ -114,8 +115,12 @@ again:
   }
 garbage:
   if (--garbage <= 0) {
-    zm_message(z, "Garbage count exceeded");
-    return ERROR;
+    if (z.seeking && !deadline_passed(z.ctx.plat.tick_count(), z.seek_until)) {
+      garbage = z.garbage_window + z.line_speed;
+    } else {
+      zm_message(z, z.seeking ? "No answer to ZRPOS" : "Garbage count exceeded");
+      return ERROR;
+    }
   }
   cans = 5;
   goto again;
@@ -124,7 +129,9 @@ gotcan:
   c = zm_read_byte(z, 1);
   if (c == TIMEOUT) goto again;
   if (c < 0) return c;
-  if (c == ZCRCW) return ERROR;
+  // The end of a subpacket the sender waits to have acknowledged; one
+  // that was on its way before our ZRPOS is passed over.
+  if (c == ZCRCW && !z.seeking) return ERROR;
   if (c == ascii::kCan) goto gotcan;
   goto garbage;
 pads:

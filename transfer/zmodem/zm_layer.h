@@ -39,6 +39,10 @@ struct Layer {
   size_t rx_count = 0;  // bytes of the last data subpacket
   bool pad_had_bit7 = false;
   bool header_seen = false;  // a header with a good CRC has come
+  // A ZRPOS is out: until its answer, what comes is data that was on its
+  // way, read past without a garbage limit until `seek_until` (ticks).
+  bool seeking = false;
+  uint32_t seek_until = 0;
 
   long block = 0;  // the engine's block count, the mark of its messages
   uint8_t out[subpacket_room(1024) + kHeaderRoom];

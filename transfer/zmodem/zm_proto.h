@@ -57,7 +57,7 @@ constexpr uint8_t CANFDX = 0x01, CANOVIO = 0x02, CANBRK = 0x04, CANFC32 = 0x20, 
 // ZSINIT flag (ZF0).
 constexpr uint8_t TESCCTL_ZSINIT = 0x40;
 // ZFILE conversion (ZF0) and management (ZF1) options.
-constexpr uint8_t ZCBIN = 1, ZCNL = 2;
+constexpr uint8_t ZCBIN = 1, ZCNL = 2, ZCRESUM = 3;
 constexpr uint8_t ZMAPND = 3, ZMCLOB = 4, ZMMASK = 0x1F;
 // ZCOMMAND flag (ZF0).
 constexpr uint8_t ZCACK1 = 0x01;

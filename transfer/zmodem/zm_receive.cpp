@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -27,6 +28,10 @@ namespace {
 using namespace zm;
 
 constexpr int kErrorBudget = 20;
+// Within a file the sender is never quiet for long: after this silence,
+// or this long without an answer to a ZRPOS, the request is lost.
+constexpr int kFileTenths = 30;
+constexpr int kAnswerTenths = 100;
 
 bool is_abort(int c) { return c == USER_CANCEL || c == CARRIER_LOST; }
 
@@ -193,91 +198,131 @@ int tryz(Receiver& r) {
   return 0;
 }
 
-int spend(int& budget) { return --budget < 0 ? ERROR : 0; }
+// How the receiver repairs a file: after a failure it asks once for its
+// position and, until the sender answers with a ZDATA header there, takes
+// what comes as data that was already on its way.  The first failure at a
+// position is free; the budget counts the times the same position fails
+// again (a repeat, a broken or missing answer) and is restored by every
+// good subpacket.
+struct Repair {
+  int budget = kErrorBudget;
+  bool failed = false;  // `at` has failed before
+  uint32_t at = 0;
+};
+
+// One more failure at our position; false when the budget is spent.
+bool charge(Receiver& r, Repair& k) {
+  if (k.failed && k.at == r.pos && --k.budget < 0) return false;
+  k.failed = true;
+  k.at = r.pos;
+  return true;
+}
+
+// The one request for our position after a failure.  The sender's answer
+// may be held up behind what it had sent before.
+void ask_position(Receiver& r, bool attention) {
+  Layer& z = r.z;
+  if (attention) send_attention(r);
+  zshhdr_pos(z, ZRPOS, r.pos);
+  z.seeking = true;
+  z.seek_until = deadline_after(z.ctx.plat.tick_count(), ticks_from_tenths(kAnswerTenths));
+}
+
+enum class Next { kHeader, kAsk, kAskAttention, kFail };
+
+// The subpackets after a ZDATA header at or behind our position.
+Next receive_data(Receiver& r) {
+  Layer& z = r.z;
+  for (uint32_t at = z.rx_position;;) {
+    int d = zrdata(z, r.buf, 1024);
+    switch (d) {
+      case GOTCRCG:
+      case GOTCRCQ:
+      case GOTCRCW:
+      case GOTCRCE:
+        if (!write_subpacket(r, at < r.pos ? r.pos - at : 0)) {
+          zm_message(z, "file write ERROR");
+          z.session.failed("Unable to write " + r.name);
+          return Next::kFail;
+        }
+        at += static_cast<uint32_t>(z.rx_count);
+        if (d == GOTCRCQ || d == GOTCRCW) zshhdr_pos(z, ZACK, at);
+        if (d == GOTCRCW) comm_send_byte(z.ctx, ascii::kXon);
+        if (d == GOTCRCG || d == GOTCRCQ) continue;
+        return Next::kHeader;
+      case TIMEOUT:
+        return Next::kAsk;
+      case ERROR:
+        return Next::kAskAttention;
+      default:
+        return Next::kFail;
+    }
+  }
+}
 
 // The data of one file from its ZRPOS to ZEOF.
 int rzfile(Receiver& r) {
   Layer& z = r.z;
-  if (!open_received_file(r)) {
+  if (!open_received_file(r) || (r.resuming && !resume_or_restart(r))) {
     r.offer = ZSKIP;
     return ZSKIP;
   }
-  int budget = kErrorBudget;
+  Repair k;
+  Next next = Next::kAsk;
   for (;;) {
-    zshhdr_pos(z, ZRPOS, r.pos);
-  next_header:
+    if (next == Next::kAsk || next == Next::kAskAttention)
+      ask_position(r, next == Next::kAskAttention);
+    next = Next::kHeader;
     Header h;
     int c = zgethdr(z, h);
     switch (c) {
       case ZFILE:
+        // Our first request was lost: the sender offers the file again.
         zrdata(z, r.buf, 1024);
+        if (!charge(r, k)) return ERROR;
+        next = Next::kAsk;
         continue;
       case ZSKIP:
         closeit(r, false);
         return ZSKIP;
       case ZNAK:
       case TIMEOUT:
-        if (spend(budget)) return ERROR;
-        // After a silence no subpacket is on its way: ask again at once.
-        if (c == ZNAK) zrdata(z, r.buf, 1024);
+      case ERROR:
+        if (!charge(r, k)) return ERROR;
+        next = c == ERROR ? Next::kAskAttention : Next::kAsk;
         continue;
       case ZDATA:
-        // Every ZRPOS makes the sender start over, so a stream may begin
-        // behind us: its bytes up to our position are dropped, not asked
-        // for again, which would make the sender start over once more.
+        // A stream behind us gives only its missing bytes; one ahead of us
+        // has missed some and is asked to go back.
         if (z.rx_position > r.pos) {
-          if (spend(budget)) return ERROR;
-          send_attention(r);
+          if (!charge(r, k)) return ERROR;
+          next = Next::kAskAttention;
           continue;
         }
+        z.seeking = false;
         break;
       case ZEOF:
         if (z.rx_position != r.pos) {
-          r.command_errors = 0;
-          goto next_header;
+          // An end sent before our request reached the sender is ignored;
+          // otherwise the sender has missed that we miss bytes.
+          if (z.seeking) continue;
+          if (!charge(r, k)) return ERROR;
+          next = Next::kAsk;
+          continue;
         }
         if (!closeit(r, true)) {
           r.offer = ZFERR;
           return ERROR;
         }
         return ZEOF;
-      case ERROR:
-        if (spend(budget)) return ERROR;
-        send_attention(r);
-        continue;
       default:
         return ERROR;
     }
-    for (uint32_t at = z.rx_position;;) {
-      int d = zrdata(z, r.buf, 1024);
-      switch (d) {
-        case GOTCRCG:
-        case GOTCRCQ:
-        case GOTCRCW:
-        case GOTCRCE:
-          budget = kErrorBudget;
-          if (!write_subpacket(r, at < r.pos ? r.pos - at : 0)) {
-            zm_message(z, "file write ERROR");
-            z.session.failed("Unable to write " + r.name);
-            return ERROR;
-          }
-          at += static_cast<uint32_t>(z.rx_count);
-          if (d == GOTCRCQ || d == GOTCRCW) zshhdr_pos(z, ZACK, at);
-          if (d == GOTCRCW) comm_send_byte(z.ctx, ascii::kXon);
-          if (d == GOTCRCG || d == GOTCRCQ) continue;
-          goto next_header;
-        case TIMEOUT:
-          if (spend(budget)) return ERROR;
-          break;
-        case ERROR:
-          if (spend(budget)) return ERROR;
-          send_attention(r);
-          break;
-        default:
-          return ERROR;
-      }
-      break;
-    }
+    uint32_t from = r.pos;
+    next = receive_data(r);
+    if (r.pos != from) k = Repair{};
+    if (next == Next::kFail) return ERROR;
+    if (next != Next::kHeader && !charge(r, k)) return ERROR;
   }
 }
 
@@ -292,7 +337,10 @@ int zmodem_receive(TransferSession& session, int text) {
   ctx.transfer.zmodem.shown = false;
   int c = tryz(r);
   while (c == ZFILE) {
+    r.z.rx_timeout = kFileTenths;
     c = rzfile(r);
+    r.z.rx_timeout = 100;
+    r.z.seeking = false;
     if (c == ZEOF || c == ZSKIP) c = tryz(r);
   }
   if (c != ZCOMPL) r.close_quietly();

@@ -1,6 +1,7 @@
 // A received file: its name and options from ZFILE, its bytes as they
-// come (DOS text when asked: LF becomes CR LF, CR goes, Ctrl-Z ends the
-// text), and its modification time once it is closed.
+// come (text when asked: CR LF becomes the LF Linux ends lines with, a
+// bare CR stays, Ctrl-Z ends the text), and its modification time once it
+// is closed.
 #include <cstdio>
 #include <cstring>
 
@@ -51,7 +52,6 @@ void read_file_info(Receiver& r, const char* info, size_t room) {
 }  // namespace
 
 bool open_received_file(Receiver& r) {
-  Context& ctx = r.z.ctx;
   r.close_quietly();
   r.binary = !r.text;
   if (r.zconv == ZCNL)
@@ -67,8 +67,16 @@ bool open_received_file(Receiver& r) {
   r.mode = 0;
   if (name_len + 1 < r.z.rx_count && *info) read_file_info(r, info, sizeof r.buf - name_len - 2);
 
-  ReceivedFile f =
-      open_received(r.z.session, "", std::string_view(sent, name_len), when_taken(r.zmanag));
+  r.sent.assign(sent, name_len);
+  // A resume is only of a file taken as it is.
+  if (r.zconv == ZCRESUM) r.binary = true;
+  WhenTaken asked = r.zconv == ZCRESUM ? WhenTaken::kResume : when_taken(r.zmanag);
+  return open_as(r, asked);
+}
+
+bool open_as(Receiver& r, WhenTaken asked) {
+  Context& ctx = r.z.ctx;
+  ReceivedFile f = open_received(r.z.session, "", r.sent, asked);
   if (!f.file) {
     // A name that gives nothing to store is the sender's loss; a file
     // that cannot be made is ours.
@@ -83,10 +91,12 @@ bool open_received_file(Receiver& r) {
   r.name = f.name;
   r.path = f.path;
   r.renamed = f.renamed;
+  r.resuming = asked == WhenTaken::kResume && f.appended;
   r.pos = 0;
   r.bytes = 0;
   r.z.block = 0;
   r.eof_seen = false;
+  r.cr_held = false;
   panel_file_name(ctx, r.name.c_str());
   panel_counts(ctx, 0, 0);
   panel_progress(ctx, 0, r.length);
@@ -107,18 +117,17 @@ bool write_subpacket(Receiver& r, size_t behind) {
     if (std::fwrite(data, 1, n, r.file) != n) return false;
     r.bytes += static_cast<long>(n);
   } else {
-    uint8_t out[2 * sizeof r.buf];
+    uint8_t out[sizeof r.buf + 1];
     size_t k = 0;
     for (size_t i = 0; i < n && !r.eof_seen; ++i) {
       uint8_t b = data[i];
-      if (b == ascii::kSub) {  // Ctrl-Z ends a text file
+      // A CR is held until the next byte shows whether it ends a line.
+      if (r.cr_held && b != '\n') out[k++] = '\r';
+      r.cr_held = b == '\r';
+      if (b == ascii::kSub)  // Ctrl-Z ends a text file
         r.eof_seen = true;
-      } else if (b == '\n') {
-        out[k++] = '\r';
-        out[k++] = '\n';
-      } else if (b != '\r') {
+      else if (b != '\r')
         out[k++] = b;
-      }
     }
     if (std::fwrite(out, 1, k, r.file) != k) return false;
     r.bytes += static_cast<long>(k);
@@ -133,6 +142,8 @@ bool write_subpacket(Receiver& r, size_t behind) {
 
 bool closeit(Receiver& r, bool whole) {
   if (!r.file) return true;
+  if (r.cr_held && !r.eof_seen && std::fputc('\r', r.file) != EOF) ++r.bytes;
+  r.cr_held = false;
   int rc = std::fclose(r.file);
   r.file = nullptr;
   if (rc != 0) {

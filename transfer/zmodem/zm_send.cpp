@@ -14,6 +14,7 @@
 #include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "serial/comm.h"
+#include "transfer/crc.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
@@ -308,6 +309,25 @@ size_t build_file_info(Sender& s, const std::string& name, const FileStatus& st)
   return n;
 }
 
+// The CRC-32 of the file's first `n` bytes (all of them for 0), for a
+// receiver that checks the part it has before it resumes.
+uint32_t crc_of_start(Sender& s, uint32_t n) {
+  long at = std::ftell(s.file);
+  std::fseek(s.file, 0, SEEK_SET);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint32_t done = 0; n == 0 || done < n;) {
+    size_t want = sizeof s.buf;
+    if (n != 0 && n - done < want) want = n - done;
+    size_t got = std::fread(s.buf, 1, want, s.file);
+    if (got == 0) break;
+    crc = crc32(s.buf, got, crc);
+    done += static_cast<uint32_t>(got);
+  }
+  std::clearerr(s.file);
+  std::fseek(s.file, at, SEEK_SET);
+  return ~crc;
+}
+
 int send_file_header(Sender& s, const std::string& path) {
   Layer& z = s.z;
   if (await_receiver(s) == ERROR) return ERROR;
@@ -318,8 +338,10 @@ int send_file_header(Sender& s, const std::string& path) {
   if (--s.files_left <= 0 || s.bytes_left < 0) s.bytes_left = 0;
   uint8_t info_copy[1024];
   std::memcpy(info_copy, s.buf, info);
+  // Asked to resume, a receiver that has the file's start takes the rest.
+  const Header options = flags_header(z.ctx.settings.zmodem_resume ? ZCRESUM : 0);
   for (;;) {
-    zsbhdr(z, ZFILE, Header{});
+    zsbhdr(z, ZFILE, options);
     zsdata(z, info_copy, info, ZCRCW);
   again:
     Header h;
@@ -343,6 +365,9 @@ int send_file_header(Sender& s, const std::string& path) {
       case USER_CANCEL:
       case CARRIER_LOST:
         return ERROR;
+      case ZCRC:
+        zshhdr_pos(z, ZCRC, crc_of_start(s, z.rx_position));
+        goto again;
       case ZRPOS:
         s.pos = z.rx_position;
         s.last_rpos = s.pos - 1;
