@@ -93,6 +93,24 @@ TEST(XYmodemEnds, EscAndCtrlXCancelAndDropThePeersStream) {
   }
 }
 
+// The peer gone, its shell's prompt comes after the rest of a block: the
+// prompt is the terminal's, the block is not.
+TEST(XYmodemEnds, ACancelAtAShellPromptLeavesThePromptForTheTerminal) {
+  for (const Direction& d : kDirections) {
+    SCOPED_TRACE(d.name);
+    TransferSession s;
+    auto peer = silent_peer(s, d);
+    uint32_t at = s.machine.tick_count() + 3 * 18;
+    s.machine.key(keys::kEsc, at);
+    s.machine.line_in(std::string(300, 'z') + "\x01\xfe\x07\x93" + "\r\nuser@host:~$ ", at + 2);
+    TransferOutcome out = run(s, d);
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    std::string left;
+    while (!s.ctx.serial.ring.empty()) left += static_cast<char>(s.ctx.serial.ring.pop());
+    EXPECT_EQ(left, "\r\nuser@host:~$ ");
+  }
+}
+
 TEST(XYmodemEnds, AClosedLineEndsAtOnce) {
   for (const Direction& d : kDirections) {
     SCOPED_TRACE(d.name);

@@ -9,6 +9,7 @@
 #include "serial/comm_wait.h"
 #include "transfer/crc.h"
 #include "transfer/panel.h"
+#include "transfer/peer_text.h"
 #include "transfer/transfer_state.h"
 
 namespace orn::xfer {
@@ -121,7 +122,9 @@ int stop_for(TransferSession& s, TransferMessage& m, long block, int why) {
   }
   send_cancel(s.ctx);
   if (why == kQuit) return 0;
-  s.drain();
+  // Blocks have no end a reader can find from their middle: only a short
+  // text at the end, as a shell's prompt, is the terminal's.
+  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, 18, 18 * 10, {});
   panel_message_text(s.ctx, m, block, "Cancelled");
   return 0;
 }
