@@ -3,8 +3,10 @@
 // what a one-sided mistake would break.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_coding.h"
@@ -53,8 +55,10 @@ TEST(KermitPacket, EveryFormRoundTripsAndEveryGarbledByteIsRefused) {
     size_t len;
     bool long_form;
   };
-  const Case cases[] = {{1, 0, false}, {2, 10, false}, {3, 92, false}, {1, 94, false},
-                        {1, 95, true}, {3, 93, true},  {2, 500, true}, {3, 2045, true}};
+  // A short packet's LEN names at most 94: data and check up to 92.
+  const Case cases[] = {{1, 0, false},  {2, 10, false},  {3, 89, false},
+                        {1, 91, false}, {1, 92, true},   {3, 90, true},
+                        {2, 500, true}, {3, 2045, true}, {3, 9021, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.check << "/" << c.len);
     Framing f;
@@ -64,6 +68,9 @@ TEST(KermitPacket, EveryFormRoundTripsAndEveryGarbledByteIsRefused) {
     std::string p = build(f, 'D', 45, data);
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p[1] == ' ', c.long_form);
+    if (!c.long_form) {
+      EXPECT_LE(unchar(static_cast<uint8_t>(p[1])), 94);
+    }
     std::string raw = p.substr(1, p.size() - 2);  // MARK and EOL off
     Packet got;
     ASSERT_TRUE(parse_packet(bytes(raw), raw.size(), c.check, 0xFF, got));
@@ -79,7 +86,7 @@ TEST(KermitPacket, EveryFormRoundTripsAndEveryGarbledByteIsRefused) {
   }
   Framing f;
   f.check_type = 3;
-  EXPECT_EQ(build(f, 'D', 0, std::string(2046, 'x')), "");  // beyond the send buffer
+  EXPECT_EQ(build(f, 'D', 0, std::string(9022, 'x')), "");  // beyond the longest packet
 }
 
 TEST(KermitPacket, PaddingAndEolAsThePeerAsked) {
@@ -92,10 +99,60 @@ TEST(KermitPacket, PaddingAndEolAsThePeerAsked) {
   EXPECT_EQ(p.back(), '\n');
 }
 
+// Long packets of 9024 and attributes always; streaming only when asked,
+// and WHATAMI's binary bit for a binary transfer.
 TEST(KermitInit, ThisEngineAnnounces) {
-  uint8_t init[kInitLength];
-  build_send_init('&', 3, init);
-  EXPECT_EQ(std::string(init, init + kInitLength), "~* @-#&3 * *j");
+  struct Case {
+    InitOffer offer;
+    const char* init;
+  };
+  const Case cases[] = {
+      {{'&', 3, false, false}, "~* @-#&3 * ~~0___B"},
+      {{'Y', 1, false, true}, "~* @-#Y1 * ~~0___@"},
+      {{'Y', 3, true, false}, "~* @-#Y3 * ~~0___J"},
+      {{'Y', 2, true, true}, "~* @-#Y2 * ~~0___H"},
+  };
+  for (const Case& c : cases) {
+    uint8_t init[kInitLength];
+    size_t n = build_send_init(c.offer, init);
+    EXPECT_EQ(std::string(init, init + n), c.init);
+    PeerParams back = parse_send_init(init, n);
+    EXPECT_EQ(back.chkt, c.offer.chkt);
+    EXPECT_EQ(back.streaming, c.offer.streaming) << c.init;
+    EXPECT_TRUE(back.long_packets && back.attributes);
+    EXPECT_EQ(back.maxlx, 9024);
+  }
+}
+
+// The Send-Inits the real peers sent, as captured from them.
+TEST(KermitInit, ReadsTheRealPeersSendInits) {
+  struct Case {
+    const char* name;
+    std::string init;
+    int time, chkt, maxlx;
+    bool attributes, streaming;
+  };
+  const Case cases[] = {
+      {"C-Kermit", "~/ @-#Y3~^>J)0___F\"U1@", 15, 3, 3999, true, false},
+      {"gkermit", "~' @-#Y3~*!J*0+++J\"U1@", 7, 3, 4000, true, true},
+      {"WHATAMI not valid", "~' @-#Y3~*!J*0+++(", 7, 3, 4000, true, false},
+      {"no attributes", "~' @-#Y1~\"!J*", 7, 1, 4000, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PeerParams p = parse_send_init(bytes(c.init), c.init.size());
+    EXPECT_EQ(p.time, c.time);
+    EXPECT_EQ(p.chkt, c.chkt);
+    EXPECT_EQ(p.maxlx, c.maxlx);
+    EXPECT_TRUE(p.long_packets);
+    EXPECT_EQ(p.attributes, c.attributes);
+    EXPECT_EQ(p.streaming, c.streaming);
+  }
+}
+
+TEST(KermitInit, CheckTypeIsTheOneBothNamedElseType1) {
+  const int cases[][3] = {{3, 3, 3}, {3, 1, 1}, {3, 2, 1}, {1, 3, 1}, {2, 2, 2}, {1, 1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(chkt_agreed(c[0], c[1]), c[2]) << c[0] << c[1];
 }
 
 TEST(KermitInit, ReadsThePeersFields) {
@@ -130,8 +187,8 @@ TEST(KermitInit, ReadsThePeersFields) {
       {"~*", 1, ' ', 94},                // QBIN and CHKT absent
       {"~* @-#N", 1, 'N', 94},           // CHKT absent
       {"~* @-#Y9", 1, 'Y', 94},          // an unknown check type counts as 1
-      {"~* @-#Y3 \"", 3, 'Y', 94},       // long packets, no length: MAXL
-      {"~* @-#Y3 \" ~~", 3, 'Y', 2048},  // at most 2048
+      {"~* @-#Y3 \"", 3, 'Y', 500},      // long packets, no length: 500
+      {"~* @-#Y3 \" ~~", 3, 'Y', 9024},  // the longest there is
       {"~* @-#Y3 \"  )", 3, 'Y', 80},    // below 10: 80
       {"~* @-#Y3 ! *j", 3, 'Y', 94},     // the peer has no long packets
   };
@@ -186,8 +243,11 @@ TEST(KermitCoding, EncodesAsTheProtocolSays) {
     std::string in, wire;
   };
   const Case cases[] = {
+      {&text, "ab\ncd\n", "ab#M#Jcd#M#J"},
       {&text, "ab\r\ncd\r\n", "ab#M#Jcd#M#J"},
-      {&text, "a\rb", "ab"},
+      {&text, "a\rb\r", "a#Mb#M"},
+      {&text, "\r\r\n", "#M#M#J"},
+      {&text, "\x8a", "#\xca"},
       {&text, "\t\x1b", "#I#["},
       {&bin, "a\r\n", "a#M#J"},
       {&bin, "\xa0\xfe", "\xa0\xfe"},
@@ -200,7 +260,40 @@ TEST(KermitCoding, EncodesAsTheProtocolSays) {
       {&prefixed, "\x8d#", "&#M##"},
   };
   for (const Case& c : cases) EXPECT_EQ(encode(*c.c, c.in), c.wire) << c.wire;
-  EXPECT_EQ(decode(text, "ab#M#Jcd#J"), "ab\r\ncd\r\n");
+}
+
+// Text on disk has LF line ends: CR LF and a lone LF from the wire become
+// LF, a CR that ends no line stays, also where a field ends between the
+// CR and its LF.
+TEST(KermitCoding, TextArrivesWithLinuxLineEnds) {
+  Coding text;
+  text.text = true;
+  EXPECT_EQ(decode(text, "ab#M#Jcd#J"), "ab\ncd\n");
+  EXPECT_EQ(decode(text, "a#Mb#M#M#J"), "a\rb\r\n");
+  EXPECT_EQ(decode(text, "x#M"), "x\r");
+  struct Case {
+    std::vector<std::string> fields;
+    std::string file;  // with the held CR written at the end
+  };
+  const Case cases[] = {
+      {{"a#M", "#Jb"}, "a\nb"},
+      {{"a#M", "b"}, "a\rb"},
+      {{"a#M", "#M", "#J"}, "a\r\n"},
+      {{"a#M"}, "a\r"},
+  };
+  for (const Case& c : cases) {
+    bool held = false;
+    std::string file;
+    for (const std::string& f : c.fields) {
+      uint8_t out[64];
+      size_t n = decode_data(text, bytes(f), f.size(), out, &held);
+      file.append(reinterpret_cast<char*>(out), n);
+    }
+    if (held) file += '\r';
+    EXPECT_EQ(file, c.file) << c.fields[0];
+  }
+  std::string lines = "one\ntwo\r\nthree\rfour\n";
+  EXPECT_EQ(decode(text, encode(text, lines)), "one\ntwo\nthree\rfour\n");
 }
 
 TEST(KermitCoding, EveryByteValueRoundTrips) {
@@ -242,6 +335,63 @@ TEST(KermitNames, AnnouncedNameIsTheLastComponentInItsOwnCase) {
   EXPECT_EQ(announced_name("/tmp/Dir/FILE.BIN"), "FILE.BIN");
   EXPECT_EQ(announced_name("LongFileName.data"), "LongFileName.data");
   EXPECT_EQ(announced_name("A:X"), "X");
+}
+
+TEST(KermitAttributes, WhatTheSenderTellsReadsBack) {
+  struct Case {
+    bool text;
+    long size, mtime;
+    const char* type;
+  };
+  const Case cases[] = {
+      {false, 60000, 1766302447, "\"\"B8"},
+      {true, 0, 0, "\"#AMJ"},
+      {false, -1, -1, "\"\"B8"},
+      {false, 1025, 951782400, "\"\"B8"},  // 29 Feb 2000
+  };
+  for (const Case& c : cases) {
+    uint8_t a[kAttributesLength];
+    size_t n = build_attributes(c.text, c.size, c.mtime, a);
+    std::string field(reinterpret_cast<char*>(a), n);
+    EXPECT_EQ(field.find(c.type), 0u) << field;
+    EXPECT_EQ(attribute_length(a, n), c.size) << field;
+    EXPECT_EQ(attribute_date(a, n), c.mtime) << field;
+    if (c.size >= 0) {
+      std::string k = std::to_string((c.size + 1023) / 1024);
+      EXPECT_NE(
+          field.find("!" + std::string(1, static_cast<char>(tochar(static_cast<int>(k.size())))) +
+                     k),
+          std::string::npos)
+          << field;
+    }
+  }
+}
+
+TEST(KermitAttributes, DateAsPeersWriteIt) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 21;
+  t.tm_hour = 7;
+  t.tm_min = 34;
+  t.tm_sec = 7;
+  t.tm_isdst = -1;
+  long at = static_cast<long>(std::mktime(&t));
+  struct Case {
+    std::string field;
+    long date;
+  };
+  const Case cases[] = {
+      {".\"U1\"\"B8#120261221 07:34:07!\"591%60000", at},  // C-Kermit's
+      {"#/261221 07:34:07", at},                           // two-digit year
+      {"#,261221 07:34", at - 7},                          // no seconds
+      {"#(20261221", at - (7 * 3600 + 34 * 60 + 7)},       // no time
+      {"#120261321 07:34:07", -1},                         // month 13
+      {"#'2026122", -1},                                   // too short
+      {"1%60000", -1},                                     // none
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(attribute_date(bytes(c.field), c.field.size()), c.date) << c.field;
 }
 
 TEST(KermitAttributes, LengthFromTheAttributeField) {

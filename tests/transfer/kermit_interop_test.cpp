@@ -19,8 +19,8 @@
 namespace orn::test {
 namespace {
 
-// A text file with CR LF line ends (ORN's side of a text transfer) and the
-// same text with LF ends (a Unix peer's side).
+// A text file with LF line ends, as both Linux sides keep it; CR LF is
+// only the form on the wire.
 std::string text_lines(const char* end, int lines = 3000) {
   std::string s;
   char line[96];
@@ -147,7 +147,7 @@ void peer_to_orn(const Case& c) {
       << panel_row(link.rig.ctx(), 16);
   check_peer_init(c, link);
   std::string got = read_file(link.orn_dir.file("DATA.BIN"));
-  std::string want = c.text ? text_lines("\r\n") : data;
+  std::string want = data;
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want);
 }
@@ -158,7 +158,7 @@ void orn_to_peer(const Case& c) {
   Link link;
   ASSERT_TRUE(link.a.ok() && link.b.ok());
   if (c.parity) link.seven_even();
-  std::string data = c.text ? text_lines("\r\n") : pattern_bytes(300000);
+  std::string data = c.text ? text_lines("\n") : pattern_bytes(300000);
   std::string path = link.orn_dir.file("Data.Bin");
   write_file(path, data);
   PeerProcess peer(link.a, command(c, "", link.peer_dir), link.peer_dir.path);
@@ -168,7 +168,7 @@ void orn_to_peer(const Case& c) {
   check_peer_init(c, link);
   // Sent in its own case; the peers keep a name that is not all capitals.
   std::string got = read_file(link.peer_dir.file("Data.Bin"));
-  std::string want = c.text ? text_lines("\n") : data;
+  std::string want = data;
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want);
 }

@@ -69,7 +69,7 @@ TEST(KermitReceive, AnnouncesItsOwnSendInit) {
   Receive k;
   k.peer.packets = batch("a", "x");
   ASSERT_EQ(k.run(), 1);
-  EXPECT_EQ(k.seen[0].data, std::string("~* @-#Y1 * *j"));
+  EXPECT_EQ(k.seen[0].data, std::string("~* @-#Y1 * ~~0___B"));
 }
 
 TEST(KermitReceive, LongPacketsUpToTheAnnouncedLength) {
@@ -82,13 +82,18 @@ TEST(KermitReceive, LongPacketsUpToTheAnnouncedLength) {
   EXPECT_EQ(read_file(k.path("big.bin")), data);
 }
 
-TEST(KermitReceive, TextModeWritesCrLfAndDropsBareCr) {
+// Lines end in LF on disk, also where a packet ends between CR and LF; a
+// CR that ends no line is kept, also at the file's end.
+TEST(KermitReceive, TextModeWritesLinuxLineEnds) {
   Receive k;
-  // On the wire: "a" LF, "b" CR LF, "c" CR "d".
-  k.peer.packets = {
-      {'S', peer_init()}, {'F', "t.txt"}, {'D', "a#Jb#M#Jc#Md"}, {'Z', ""}, {'B', ""}};
+  // On the wire: "a" LF, "b" CR LF, "c" CR "d" CR | LF, "e" CR.
+  k.peer.packets = {{'S', peer_init()}, {'F', "t.txt"}, {'D', "a#Jb#M#Jc#Md#M"},
+                    {'D', "#Je#M"},     {'Z', ""},      {'B', ""}};
   ASSERT_EQ(k.run(2), 1);
-  EXPECT_EQ(read_file(k.path("t.txt")), "a\r\nb\r\ncd");
+  EXPECT_EQ(read_file(k.path("t.txt")), "a
+b
+cd
+e");
 }
 
 TEST(KermitReceive, BinaryModeKeepsLineEnds) {
@@ -115,7 +120,7 @@ TEST(KermitReceive, RepeatedPacketsAreAnsweredNotWrittenTwice) {
   EXPECT_TRUE(k.of_type('N').empty());
 }
 
-TEST(KermitReceive, TimeOutsNakAfterTheSendersTimeAndEndAfterElevenTries) {
+TEST(KermitReceive, TimeOutsNakAfterTheSendersTimeAndEndAfterElevenTriesSayingWhy) {
   Receive k;
   // The sender says TIME 5 and goes quiet after its Send-Init.
   k.peer.packets = {{'S', peer_init()}, {'F', "never"}};
@@ -129,7 +134,10 @@ TEST(KermitReceive, TimeOutsNakAfterTheSendersTimeAndEndAfterElevenTries) {
   ASSERT_EQ(naks.size(), 11u);
   EXPECT_EQ(naks[0]->at - start, 5u * 18 + 1);
   for (size_t i = 1; i < naks.size(); ++i) EXPECT_EQ(naks[i]->at - naks[i - 1]->at, 91u);
-  EXPECT_TRUE(k.of_type('E').empty());
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->data, "Too many retries");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Too many retries");
 }
 
 TEST(KermitReceive, WaitsTenSecondsForTheSendInit) {
@@ -464,7 +472,7 @@ TEST(KermitReceive, GarbledAndOverlongPacketsCostARetryOnly) {
     std::string r = plain(sp);
     ++n;
     if (n == 3 && r.size() > 4) r[4] ^= 0x01;                    // a bad check
-    if (n == 5) r = "\x01" + std::string(1200, 'z') + "\r" + r;  // too long
+    if (n == 5) r = "\x01" + std::string(9200, 'z') + "\r" + r;  // too long
     if (n == 7 && r.size() > 4) r = r.substr(0, 2) + "\r" + r;   // cut short
     return r;
   };

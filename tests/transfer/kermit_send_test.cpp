@@ -34,24 +34,25 @@ struct Send : KermitPeerSession {
   }
 };
 
+// The check is the CRC when the peer names it too, else type 1.
 TEST(KermitSend, BinaryFileArrivesWithinThePeersPacketLength) {
   struct Case {
     const char* name;
     std::string init;
-    char chkt;
+    char chkt;       // the check type in use after the Send-Init
     size_t longest;  // the longest data field the peer may get
   };
   const Case cases[] = {
       {"short, type 1", peer_init('Y', '1', 94, 0), '1', 94 - 12},
       {"short, type 3", peer_init('Y', '3', 94, 0), '3', 94 - 12},
-      {"MAXL 40", peer_init('Y', '2', 40, 0), '2', 40 - 12},
+      {"MAXL 40, type 2 named", peer_init('Y', '2', 40, 0), '1', 40 - 12},
       {"long", peer_init('Y', '3', 94, 1000), '3', 1000 - 12},
-      {"long, at most 2048", peer_init('Y', '1', 94, 95 * 94 + 94), '1', 2048 - 12},
+      {"long, the longest there is", peer_init('Y', '3', 94, 95 * 94 + 94), '3', 9024 - 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Send k;
-    std::string data = pattern_bytes(5000);
+    std::string data = pattern_bytes(30000);
     write_file(k.path("Data.Bin"), data);
     k.peer.init = c.init;
     k.peer.check_after_init = c.chkt - '0';
@@ -78,7 +79,7 @@ TEST(KermitSend, OffersItsSendInit) {
     int parity;
     const char* init;
   };
-  const Case cases[] = {{0, "~* @-#Y1 * *j"}, {3, "~* @-#&1 * *j"}};
+  const Case cases[] = {{0, "~* @-#Y3 * ~~0___B"}, {3, "~* @-#&3 * ~~0___B"}};
   for (const Case& c : cases) {
     Send k;
     k.s.ctx.settings.parity_code = static_cast<uint16_t>(c.parity);
@@ -89,13 +90,15 @@ TEST(KermitSend, OffersItsSendInit) {
   }
 }
 
-TEST(KermitSend, TextModeSendsCrLfPairsAndDropsBareCr) {
+// A LF ends a line on disk and goes as CR LF; a CR LF goes as it is, a
+// CR that ends no line as a CR.
+TEST(KermitSend, TextModeSendsEachLineEndAsCrLf) {
   Send k;
-  write_file(k.path("T.TXT"), "a\r\nb\nc\rd");
+  write_file(k.path("T.TXT"), "a\r\nb\nc\rd\n");
   ASSERT_EQ(k.run(1, "t.txt"), 1);
   std::string wire;
   for (const SeenPacket* p : k.of_type('D')) wire += p->data;
-  EXPECT_EQ(wire, "a#M#Jb#M#Jcd");
+  EXPECT_EQ(wire, "a#M#Jb#M#Jc#Md#M#J");
 }
 
 TEST(KermitSend, EighthBitPrefixWhenTheLineHasParity) {
@@ -157,16 +160,22 @@ TEST(KermitSend, NakForTheNextPacketCountsAsAck) {
   EXPECT_EQ(k.of_type('D').size(), 1u);
 }
 
-TEST(KermitSend, GivesUpAfterElevenTriesWithoutAnError) {
+TEST(KermitSend, GivesUpAfterElevenTriesAndSaysWhy) {
   Send k;
   write_file(k.path("f"), "abc");
   uint32_t start = k.s.machine.tick_count();
-  EXPECT_EQ(k.transfer(3, "f"), 0);
+  TransferOutcome out = k.outcome(3, "f");
+  EXPECT_EQ(out.result, 0);
   auto inits = k.of_type('S');
   ASSERT_EQ(inits.size(), 11u);
-  EXPECT_EQ(k.seen.size(), 11u);
   EXPECT_EQ(inits[1]->at - inits[0]->at, 182u);
   EXPECT_LT(k.s.machine.tick_count() - start, 11u * 182 + 20);
+  // The peer is told, so it does not wait on.
+  ASSERT_EQ(k.seen.size(), 12u);
+  EXPECT_EQ(k.seen.back().type, 'E');
+  EXPECT_EQ(k.seen.back().data, "Too many retries");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Too many retries");
+  EXPECT_EQ(out.note, "Too many retries");
 }
 
 TEST(KermitSend, NothingToSendSaysWhyInAnErrorPacket) {

@@ -1,6 +1,7 @@
 // File data in Kermit data fields: control prefixing, 8th-bit prefixing
-// and the text-mode line ends (a CR is dropped, a LF travels as the pair
-// #M#J and is written back as CR LF).  Pure functions, no I/O.
+// and text mode, where a line ends in CR LF on the wire and in LF on disk
+// (a CR that ends no line travels and is written as it is).  Pure
+// functions, no I/O.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +22,17 @@ struct EncodeRun {
 };
 
 // Encodes in[0..n) after the `have` bytes already in `out`, stopping
-// before the field would reach `limit` bytes.
+// before the field would reach `limit` bytes.  In text mode a CR is a
+// line's end when a LF follows it; one at in[n - 1] is taken as bare, so
+// the run must reach the file's end or well past what fits.
 EncodeRun encode_data(const Coding& c, const uint8_t* in, size_t n, uint8_t* out, size_t have,
                       size_t limit);
 
-// Decodes a received field into `out` (room for 2 * n bytes); returns the
-// bytes to write.  Data always arrives with '#' as the control prefix.
-size_t decode_data(const Coding& c, const uint8_t* in, size_t n, uint8_t* out);
+// Decodes a received field into `out` (room for n + 1 bytes); returns the
+// bytes to write.  Data always arrives with '#' as the control prefix.  In
+// text mode a CR at the field's end waits in `cr_held` for the next field
+// (or the file's end, where the caller writes it).
+size_t decode_data(const Coding& c, const uint8_t* in, size_t n, uint8_t* out,
+                   bool* cr_held = nullptr);
 
 }  // namespace orn::kermit

@@ -8,9 +8,16 @@ namespace {
 
 bool prefix_char(uint8_t c) { return (c >= 33 && c <= 62) || (c >= 96 && c <= 126); }
 
+constexpr int kCapLong = 2, kCapAttributes = 8, kCapMore = 1;
+constexpr int kWhatValid = 32, kWhatStreaming = 8, kWhatBinary = 2;
+
+// What fields after the last CAPAS byte say, counted from it.
+constexpr size_t kMaxlx1 = 2, kMaxlx2 = 3, kWhatami = 8;
+
 }  // namespace
 
-void build_send_init(uint8_t qbin, int chkt, uint8_t out[kInitLength]) {
+size_t build_send_init(const InitOffer& offer, uint8_t out[kInitLength]) {
+  int what = kWhatValid | (offer.streaming ? kWhatStreaming : 0) | (offer.text ? 0 : kWhatBinary);
   const uint8_t fields[kInitLength] = {
       tochar(94),                                  // MAXL
       tochar(10),                                  // TIME
@@ -18,16 +25,45 @@ void build_send_init(uint8_t qbin, int chkt, uint8_t out[kInitLength]) {
       ctl(0),                                      // PADC
       tochar(13),                                  // EOL
       '#',                                         // QCTL
-      qbin,                                        // QBIN
-      static_cast<uint8_t>('0' + chkt),            // CHKT
+      offer.qbin,                                  // QBIN
+      static_cast<uint8_t>('0' + offer.chkt),      // CHKT
       ' ',                                         // REPT: none
-      tochar(2 | 8),                               // CAPAS: long packets, attributes
-      tochar(0),                                   // WINDO
+      tochar(kCapLong | kCapAttributes),           // CAPAS
+      tochar(0),                                   // WINDO: none
       tochar(static_cast<int>(kMaxReceive / 95)),  // MAXLX1
       tochar(static_cast<int>(kMaxReceive % 95)),  // MAXLX2
+      '0',                                         // CHKPNT: none
+      '_',
+      '_',
+      '_',
+      tochar(what),  // WHATAMI
   };
   for (size_t i = 0; i < kInitLength; ++i) out[i] = fields[i];
+  return kInitLength;
 }
+
+namespace {
+
+// The fields after CAPAS, which sits at `d[9]` and may run on.
+void parse_capabilities(const uint8_t* d, size_t n, PeerParams& p) {
+  size_t i = 9;
+  int caps = unchar(d[i]);
+  p.long_packets = (caps & kCapLong) != 0;
+  p.attributes = (caps & kCapAttributes) != 0;
+  while (i < n && (unchar(d[i]) & kCapMore)) ++i;
+  if (i + kMaxlx2 < n) {
+    int v = unchar(d[i + kMaxlx1]) * 95 + unchar(d[i + kMaxlx2]);
+    p.maxlx = v > static_cast<int>(kMaxSend) ? static_cast<int>(kMaxSend) : v < 10 ? 80 : v;
+  } else if (p.long_packets) {
+    p.maxlx = 500;
+  }
+  if (i + kWhatami < n) {
+    int what = unchar(d[i + kWhatami]);
+    p.streaming = (what & kWhatValid) && (what & kWhatStreaming);
+  }
+}
+
+}  // namespace
 
 PeerParams parse_send_init(const uint8_t* d, size_t n) {
   PeerParams p;
@@ -45,18 +81,11 @@ PeerParams parse_send_init(const uint8_t* d, size_t n) {
   if (p.npad < 0 || p.npad > 94) p.npad = 0;
   if (p.eol == 0 || p.eol > 31) p.eol = 13;
   if (p.qctl == 0 || p.qctl == ' ') p.qctl = '#';
-  if (n > 9) {
-    size_t i = 9;
-    p.long_packets = (unchar(d[i]) & 2) != 0;
-    while (i < n && (unchar(d[i]) & 1)) ++i;
-    size_t x = i + 2;  // past the last CAPAS byte and WINDO
-    if (x + 1 < n) {
-      int v = unchar(d[x]) * 95 + unchar(d[x + 1]);
-      p.maxlx = v > static_cast<int>(kMaxSend) ? static_cast<int>(kMaxSend) : v < 10 ? 80 : v;
-    }
-  }
+  if (n > 9) parse_capabilities(d, n, p);
   return p;
 }
+
+int chkt_agreed(int mine, int theirs) { return mine == theirs ? mine : 1; }
 
 uint8_t qbin_agreed(uint8_t mine, uint8_t theirs) {
   if (prefix_char(mine) && (theirs == 'Y' || theirs == mine)) return mine;

@@ -1,4 +1,4 @@
-// The Send-Init exchange: the 13 bytes this engine announces (in its S
+// The Send-Init exchange: the fields this engine announces (in its S
 // packet as sender, in its ACK as receiver), reading the peer's, and what
 // the two sides agree on.  Pure functions, no I/O.
 #pragma once
@@ -8,7 +8,17 @@
 
 namespace orn::kermit {
 
-constexpr size_t kInitLength = 13;
+// Up to WHATAMI: the classic fields, one CAPAS byte, WINDO, MAXLX1/2, the
+// checkpoint field (none) and WHATAMI.
+constexpr size_t kInitLength = 18;
+
+// What this engine offers.
+struct InitOffer {
+  uint8_t qbin = 'Y';
+  int chkt = 3;
+  bool streaming = false;  // only on a link that loses nothing
+  bool text = false;       // told in WHATAMI's binary-mode bit
+};
 
 // What the peer's Send-Init asks of this engine.
 struct PeerParams {
@@ -19,15 +29,19 @@ struct PeerParams {
   uint8_t eol = 13;    // byte after each packet sent
   uint8_t qctl = '#';  // control prefix in data sent
   uint8_t qbin = ' ';  // its 8th-bit answer or offer; ' ' when absent
-  int chkt = 1;        // block check type after the exchange
+  int chkt = 1;        // the check type it names
   bool long_packets = false;
+  bool attributes = false;
   int maxlx = 0;  // its long packet length; 0 when not given
+  bool streaming = false;
 };
 
-// This engine's Send-Init data.
-void build_send_init(uint8_t qbin, int chkt, uint8_t out[kInitLength]);
+// This engine's Send-Init data; its length (kInitLength).
+size_t build_send_init(const InitOffer& offer, uint8_t out[kInitLength]);
 PeerParams parse_send_init(const uint8_t* d, size_t n);
 
+// The check type after the exchange: the one both named, else type 1.
+int chkt_agreed(int mine, int theirs);
 // The 8th-bit prefix both sides agreed on, or 0 when prefixing is off.
 uint8_t qbin_agreed(uint8_t mine, uint8_t theirs);
 // What a receiver answers in QBIN to the sender's offer.

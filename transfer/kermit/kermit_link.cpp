@@ -49,15 +49,19 @@ char finish_packet(Engine& e, size_t len) {
 namespace {
 
 // The next run of line bytes into `e.in`: one read within the deadline,
-// then whatever already waits behind it.  False at the deadline or the
-// session's end.
-bool refill(Engine& e, uint32_t deadline) {
+// then whatever already waits behind it; with no deadline (`wait` false)
+// only what waits.  False when nothing came or the session ended.
+bool refill(Engine& e, uint32_t deadline, bool wait) {
+  e.in_pos = e.in_len = 0;
+  if (!wait) {
+    e.in_len = e.session.take_waiting(e.in, sizeof e.in);
+    return e.in_len > 0;
+  }
   if (comm_deadline_passed(e.ctx, deadline)) return false;
   int c = e.session.read(ticks_left(comm_deadline(e.ctx, 0), deadline));
   if (c < 0 || c > 0xFF) return false;
   e.in[0] = static_cast<uint8_t>(c);
   e.in_len = 1 + e.session.take_waiting(e.in + 1, sizeof e.in - 1);
-  e.in_pos = 0;
   return true;
 }
 
@@ -95,28 +99,35 @@ void await_peer_packet(Engine& e, uint32_t quiet) {
 }
 
 char receive_packet(Engine& e) {
-  uint32_t deadline =
-      comm_deadline(e.ctx, ticks_covering_seconds(static_cast<uint32_t>(e.peer.time)));
+  return receive_packet(e, ticks_covering_seconds(static_cast<uint32_t>(e.peer.time)));
+}
+
+// A line end outside a packet after a few bytes is a packet whose MARK was
+// lost: it counts as a bad packet at once, so nobody waits out a time-out.
+char receive_packet(Engine& e, uint32_t ticks) {
+  uint32_t deadline = comm_deadline(e.ctx, ticks);
   uint8_t mask = e.framing.mask;
-  bool in_packet = false, overflow = false;
-  size_t len = 0;
+  size_t stray = 0;
   for (;;) {
-    if (e.in_pos == e.in_len && !refill(e, deadline)) return 0;
+    if (e.in_pos == e.in_len && !refill(e, deadline, ticks > 0)) return 0;
     // What follows the EOL stays in `e.in` for the next packet.
     while (e.in_pos < e.in_len) {
       uint8_t b = e.in[e.in_pos++] & mask;
+      bool eol = b == ascii::kCr || b == e.peer.eol;
       if ((b & 0x7F) == kMark) {
-        in_packet = true;
-        overflow = false;
-        len = 0;
-      } else if (!in_packet) {
-        continue;
-      } else if (b == ascii::kCr || b == e.peer.eol) {
-        return overflow ? 0 : finish_packet(e, len);
-      } else if (len < kRawBuffer) {
-        e.raw[len++] = b;
+        e.in_packet = true;
+        e.overflow = false;
+        e.raw_len = 0;
+      } else if (!e.in_packet) {
+        if (eol && stray > 2) return 0;
+        stray = eol ? 0 : stray + 1;
+      } else if (eol) {
+        e.in_packet = false;
+        return e.overflow ? 0 : finish_packet(e, e.raw_len);
+      } else if (e.raw_len < kRawBuffer) {
+        e.raw[e.raw_len++] = b;
       } else {
-        overflow = true;
+        e.overflow = true;
       }
     }
   }
@@ -149,12 +160,22 @@ void kermit_error(Engine& e, const std::string& text) {
   send_error_packet(e, text);
 }
 
+char fail(Engine& e, const std::string& why) {
+  if (!e.failed) {
+    kermit_error(e, why);
+    e.session.failed(why);
+    e.failed = true;
+  }
+  return kAbort;
+}
+
 void echo_error(Engine& e) {
   Coding c = e.coding;
   c.text = false;
   uint8_t text[2 * kRawBuffer];
   size_t n = decode_data(c, e.got.data, e.got.len, text);
   kermit_error(e, std::string(reinterpret_cast<char*>(text), n < 80 ? n : 80));
+  e.failed = true;
 }
 
 void show_new_file(Engine& e, const std::string& name) {

@@ -55,7 +55,7 @@ size_t build_packet(const Framing& f, char type, int seq, const uint8_t* data, s
   for (int i = 0; i < f.npad; ++i) out[o++] = f.padc;
   out[o++] = kMark;
   size_t start = o;
-  if (len + chk > 95) {
+  if (len + chk + 2 > 94) {
     size_t x = len + chk;
     out[o++] = tochar(0);
     out[o++] = tochar(seq & 63);

@@ -20,13 +20,14 @@ constexpr uint8_t tochar(int x) { return static_cast<uint8_t>(x + 32); }
 constexpr int unchar(uint8_t c) { return c - 32; }
 constexpr uint8_t ctl(uint8_t c) { return c ^ 64; }
 
-// The longest packet this engine receives (LEN to CHECK) and what its raw
-// receive buffer holds.
-constexpr size_t kMaxReceive = 1024;
-constexpr size_t kRawBuffer = 1040;
+// The longest extended packet either side can name (95 * 95 - 1), which
+// this engine announces and receives (LEN to CHECK).  The raw buffer has
+// slack: a sender that runs one byte over what was announced is common.
+constexpr size_t kMaxReceive = 9024;
+constexpr size_t kRawBuffer = kMaxReceive + 64;
 // The longest packet it sends, and its send buffer (padding included).
-constexpr size_t kMaxSend = 2048;
-constexpr size_t kSendBuffer = 2064 + 94;
+constexpr size_t kMaxSend = 9024;
+constexpr size_t kSendBuffer = kMaxSend + 16 + 94;
 
 uint16_t crc16_kermit(const uint8_t* p, size_t n, uint8_t mask);
 // Writes the 1, 2 or 3 check bytes of `type` over p[0..n) into `out`;

@@ -1,11 +1,15 @@
 // The receiver: R waits for the Send-Init, then F (a file header or the
-// end of the batch) and D (attributes, then data until Z).  It sends only answers: an ACK
-// for the packet expected, the same ACK again for a repeat of the one
-// before (the peer lost it), a NAK with n when nothing good came.
+// end of the batch) and D (attributes, then data until Z).  It sends only
+// answers: an ACK for the packet expected, the same ACK again for a repeat
+// of the one before (the peer lost it), a NAK with n at once when nothing
+// good came.  While streaming, data packets go unanswered and any error
+// ends the transfer.
 #include <cstdio>
 #include <string_view>
 
 #include "core/context.h"
+#include "platform/ascii.h"
+#include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_engine.h"
@@ -29,14 +33,26 @@ void advance(Engine& e) {
 // A repeat of the packet before costs the previous state's retries.
 bool repeat_allowed(Engine& e) { return e.old_retries++ <= kRetryLimit; }
 
+// Every check type is known here, so the sender's choice is the answer.
 void ack_send_init(Engine& e, int seq) {
   uint8_t init[kInitLength];
-  uint8_t answer = qbin_answer(e.peer.qbin, e.parity);
-  build_send_init(answer, e.peer.chkt, init);
+  InitOffer offer{.qbin = qbin_answer(e.peer.qbin, e.parity),
+                  .chkt = e.peer.chkt,
+                  .streaming = e.reliable,
+                  .text = e.text};
+  size_t n = build_send_init(offer, init);
   int check = e.framing.check_type;
   e.framing.check_type = 1;
-  send_ack(e, seq, init, kInitLength);
+  send_ack(e, seq, init, n);
   e.framing.check_type = check;
+}
+
+// A packet that is neither expected nor a repeat: asked for again, unless
+// streaming, where nothing is sent again.
+char unexpected(Engine& e, char state) {
+  if (e.streaming) return fail(e, "Transmission error while streaming");
+  send_nak(e, e.n);
+  return state;
 }
 
 char receive_init(Engine& e) {
@@ -49,7 +65,10 @@ char receive_init(Engine& e) {
     echo_error(e);
     return kAbort;
   }
-  if (t != 'S') return kAbort;
+  if (t != 'S') {
+    send_nak(e, e.n);
+    return 'R';
+  }
   e.peer = parse_send_init(e.got.data, e.got.len);
   e.n = e.got.seq;
   e.framing.npad = e.peer.npad;
@@ -57,6 +76,8 @@ char receive_init(Engine& e) {
   e.framing.eol = e.peer.eol;
   e.coding.qctl = e.peer.qctl;
   e.coding.qbin = qbin_agreed(qbin_answer(e.peer.qbin, e.parity), e.peer.qbin);
+  e.streaming = e.reliable && e.peer.streaming;
+  e.attributes = e.peer.attributes;
   ack_send_init(e, e.n);
   e.framing.check_type = e.peer.chkt;
   advance(e);
@@ -72,15 +93,13 @@ char open_file(Engine& e) {
   size_t n = decode_data(c, e.got.data, e.got.len, sent);
   ReceivedFile r =
       open_received(e.session, e.kermit_dir, std::string_view(reinterpret_cast<char*>(sent), n));
-  if (!r.file) {
-    kermit_error(e, r.error);
-    e.session.failed(r.error);
-    return kAbort;
-  }
+  if (!r.file) return fail(e, r.error);
   e.file = r.file;
   e.path = r.path;
   e.renamed = r.renamed;
   e.total = -1;
+  e.mtime = -1;
+  e.cr_held = false;
   show_new_file(e, r.name);
   send_ack(e, e.n);
   e.packets = 0;
@@ -106,7 +125,7 @@ char receive_file_header(Engine& e) {
     return kComplete;
   }
   if ((t == 'S' || t == 'Z') && seq == previous(e.n)) {
-    if (!repeat_allowed(e)) return kAbort;
+    if (!repeat_allowed(e)) return fail(e, "Too many retries");
     if (t == 'S')
       ack_send_init(e, seq);
     else
@@ -114,31 +133,34 @@ char receive_file_header(Engine& e) {
     e.retries = 0;
     return 'F';
   }
-  return kAbort;
+  return unexpected(e, 'F');
+}
+
+bool write_out(Engine& e, const uint8_t* p, size_t n) {
+  if (n && std::fwrite(p, 1, n, e.file) != n) return false;
+  e.bytes += static_cast<uint32_t>(n);
+  return true;
 }
 
 char write_data(Engine& e) {
-  uint8_t decoded[2 * kRawBuffer];
-  size_t n = decode_data(e.coding, e.got.data, e.got.len, decoded);
-  if (n && std::fwrite(decoded, 1, n, e.file) != n) {
-    kermit_error(e, "File I/O Error");
-    return kAbort;
-  }
-  e.bytes += static_cast<uint32_t>(n);
-  send_ack(e, e.n);
+  uint8_t decoded[kRawBuffer + 1];
+  size_t n = decode_data(e.coding, e.got.data, e.got.len, decoded, &e.cr_held);
+  if (!write_out(e, decoded, n)) return fail(e, "File I/O Error");
+  if (!e.streaming) send_ack(e, e.n);
   ++e.packets;
   show_progress(e);
   advance(e);
   return 'D';
 }
 
-// The attributes a sender announces ahead of the data: only the length
-// is used, as the panel's total.  An empty ACK accepts the file.
+// The attributes a sender announces ahead of the data: the length, as the
+// panel's total, and the date the file keeps.  An empty ACK accepts it.
 char take_attributes(Engine& e) {
   // The attributes travel as they are: C-Kermit sends its '#' (the date's
   // tag) unprefixed, so decoding them as data would eat the tags.
   long length = attribute_length(e.got.data, e.got.len);
   if (length >= 0) e.total = length;
+  e.mtime = attribute_date(e.got.data, e.got.len);
   send_ack(e, e.n);
   advance(e);
   return 'D';
@@ -147,12 +169,12 @@ char take_attributes(Engine& e) {
 // A Z with 'D' in its data: the sender discarded the file.
 char end_of_file(Engine& e) {
   bool discarded = e.got.len > 0 && e.got.data[0] == 'D';
+  static const uint8_t kCr[] = {ascii::kCr};
+  bool written = !e.cr_held || write_out(e, kCr, 1);
+  e.cr_held = false;
   // Written data must reach the disk before the file counts as received.
-  if (!close_file(e) && !discarded) {
-    kermit_error(e, "File I/O Error");
-    e.session.failed("File I/O Error");
-    return kAbort;
-  }
+  if ((!close_file(e) || !written) && !discarded) return fail(e, "File I/O Error");
+  if (!discarded && e.mtime >= 0) set_file_times(e.path, e.mtime);
   send_ack(e, e.n);
   advance(e);
   if (discarded) {
@@ -168,8 +190,8 @@ char end_of_file(Engine& e) {
 char receive_data(Engine& e) {
   char t = receive_packet(e);
   if (t == 0) {
-    if (!e.session.ended()) send_nak(e, e.n);
-    return 'D';
+    if (e.session.ended()) return 'D';
+    return unexpected(e, 'D');
   }
   if (t == 'E') {
     echo_error(e);
@@ -179,14 +201,14 @@ char receive_data(Engine& e) {
   if (t == 'D' && seq == e.n) return write_data(e);
   if (t == 'A' && seq == e.n) return take_attributes(e);
   if ((t == 'D' || t == 'F' || t == 'A') && seq == previous(e.n)) {
-    if (!repeat_allowed(e)) return kAbort;
+    if (!repeat_allowed(e)) return fail(e, "Too many retries");
     // Empty: data in the ACK of a D packet would ask the sender to stop.
     send_ack(e, seq);
     e.retries = 0;
     return 'D';
   }
   if (t == 'Z' && seq == e.n) return end_of_file(e);
-  return kAbort;
+  return unexpected(e, 'D');
 }
 
 struct ReceiveState {

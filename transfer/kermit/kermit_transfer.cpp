@@ -1,8 +1,11 @@
 // kermit_transfer: one transfer per call, every value set up afresh.
 #include <memory>
+#include <string_view>
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/line_kinds.h"
+#include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/kermit/kermit_tail.h"
@@ -56,9 +59,11 @@ char session_ended(Engine& e, int why) {
 
 }  // namespace
 
+// No way out is silent: a run that stops for any other reason than the
+// session's end says why and tells the peer.
 char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
   while (state != kComplete && state != kAbort) {
-    if (e.retries > kRetryLimit) return kAbort;
+    if (e.retries > kRetryLimit) return fail(e, "Too many retries");
     ++e.retries;
     state = step(e, state);
     if (e.quitting) return kAbort;
@@ -66,8 +71,22 @@ char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
     if (!why && state != kComplete && state != kAbort) why = e.session.check();
     if (why) return session_ended(e, why);
   }
+  if (state == kAbort) return fail(e, "Transfer failed");
   return state;
 }
+
+namespace {
+
+// A link that loses nothing: a program on a pty or a network connection.
+// A device, a pty opened as one and a modem line may, as a cable may.
+bool link_is_reliable(Context& ctx) {
+  std::string spec = ctx.plat.line_spec(port_index(ctx.settings.port_base));
+  const LineKind& kind = line_kind_of(spec);
+  std::string_view prefix = kind.prefix;
+  return kind.runs_program || prefix == "tcp:" || prefix == "telnet:";
+}
+
+}  // namespace
 
 }  // namespace kermit
 
@@ -78,6 +97,7 @@ int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
   e->parity = ctx.settings.parity_code != 0;
   e->framing.mask = e->parity ? 0x7F : 0xFF;
   e->coding.text = e->text;
+  e->reliable = kermit::link_is_reliable(ctx);
   e->kermit_dir = ctx.plat.getenv("KERMIT_DIR");
   ctx.transfer.kermit = TransferMessage{};
   bool sending = mode == 1 || mode == 3;
