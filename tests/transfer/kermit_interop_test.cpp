@@ -7,12 +7,15 @@
 // Every file is compared byte for byte; text runs check the line ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "serial/comm.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_init.h"
+#include "transfer/kermit/kermit_packet.h"
+#include "transfer/received_file.h"
 #include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
@@ -36,6 +39,21 @@ bool is_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The Send-Init data the peer sent (its S packet, or its ACK to ORN's)
+// in the first bytes ORN received: the first S or Y packet with a data
+// field, past LEN SEQ TYPE and before its type 1 check.
+std::string first_init(const std::string& first_bytes) {
+  std::string s;
+  for (char c : first_bytes) s += static_cast<char>(c & 0x7F);
+  for (size_t mark = s.find('\x01'); mark != std::string::npos; mark = s.find('\x01', mark + 1)) {
+    size_t eol = s.find('\r', mark);
+    if (eol == std::string::npos) break;
+    if (eol > mark + 14 && (s[mark + 3] == 'S' || s[mark + 3] == 'Y'))
+      return s.substr(mark + 4, eol - mark - 5);
+  }
+  return {};
+}
+
 struct Link {
   PtyPair a, b;
   std::unique_ptr<Relay> relay;
@@ -57,20 +75,7 @@ struct Link {
     };
     comm_set_tap(rig.ctx(), tap);
   }
-  // The Send-Init data the peer sent (its S packet, or its ACK to ORN's):
-  // the first S or Y packet with a data field, past LEN SEQ TYPE and
-  // before its type 1 check.
-  std::string peer_init() const {
-    std::string s;
-    for (char c : first_bytes) s += static_cast<char>(c & 0x7F);
-    for (size_t mark = s.find('\x01'); mark != std::string::npos; mark = s.find('\x01', mark + 1)) {
-      size_t eol = s.find('\r', mark);
-      if (eol == std::string::npos) break;
-      if (eol > mark + 14 && (s[mark + 3] == 'S' || s[mark + 3] == 'Y'))
-        return s.substr(mark + 4, eol - mark - 5);
-    }
-    return {};
-  }
+  std::string peer_init() const { return first_init(first_bytes); }
   // 7 data bits and even parity on ORN's side.
   void seven_even() {
     rig.ctx().settings.word_length_code = 2;
@@ -273,6 +278,94 @@ TEST(KermitInterop, CorruptingRelay) {
       EXPECT_TRUE(got == data) << "the peer reported success for a damaged file";
     }
     EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text << " " << link.relay->faults();
+  }
+}
+
+// ORN on a program line (the peer on a pty of ORN's own, as `exec:`
+// runs it), which loses nothing, so ORN offers streaming.  The peer's
+// Send-Init says whether it does; the packets it sent show whether the
+// transfer streamed (a receiver that streams answers only S, F, A, Z, B),
+// and gkermit's log what it read in ORN's Send-Init.
+struct ProgramLink {
+  TempDir dir, orn_dir;
+  HostRig rig;
+  std::string types;  // the type of each packet the peer sent
+  std::string first;  // the first bytes it sent
+  int after_mark = -1;
+
+  // After the peer's file is in place: the peer starts with the line.
+  void open(const std::string& peer) {
+    std::string spec =
+        "exec:cd '" + dir.path + "' && LD_PRELOAD=" + ORN_FLUSH_SHIM + " exec " + peer;
+    std::string error;
+    if (!rig.open(spec, error)) ADD_FAILURE() << error;
+    setenv("KERMIT_DIR", orn_dir.path.c_str(), 1);
+    RxTap tap;
+    tap.arg = this;
+    tap.fn = [](void* arg, const uint8_t* data, size_t n) {
+      static_cast<ProgramLink*>(arg)->saw(data, n);
+    };
+    comm_set_tap(rig.ctx(), tap);
+  }
+  void saw(const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (first.size() < 400) first += static_cast<char>(data[i]);
+      if (data[i] == kermit::kMark) {
+        after_mark = 0;
+      } else if (after_mark >= 0 && ++after_mark == 3) {
+        types += static_cast<char>(data[i]);
+        after_mark = -1;
+      }
+    }
+  }
+  size_t count(char type) const { return std::count(types.begin(), types.end(), type); }
+};
+
+TEST(KermitInterop, StreamingOnAProgramLineWhenThePeerOffersIt) {
+  struct Case {
+    const char* name;
+    const char* peer;
+    bool orn_sends;
+    bool streams;  // the peer offers it, so the transfer streams
+  };
+  const Case cases[] = {
+      {"gkermit receives", "gkermit -d dbg.log -q -i -r", true, true},
+      {"gkermit receives, streaming off", "gkermit -d dbg.log -q -S -i -r", true, false},
+      {"gkermit sends", "gkermit -d dbg.log -q -i -s data.bin", false, true},
+      {"gkermit sends, streaming off", "gkermit -d dbg.log -q -S -i -s data.bin", false, false},
+      {"C-Kermit receives", "kermit -Y -q -i -r", true, true},
+      {"C-Kermit sends", "kermit -Y -q -i -s data.bin", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramLink link;
+    std::string data = pattern_bytes(300000, 3);
+    std::string from = c.orn_sends ? link.orn_dir.file("data.bin") : link.dir.file("data.bin");
+    write_file(from, data);
+    link.open(c.peer);
+    Watchdog dog(60);
+    TransferOutcome out =
+        run_transfer(link.rig.ctx(), kProtoKermit, c.orn_sends, {.name = c.orn_sends ? from : ""});
+    EXPECT_TRUE(out.done) << out.note;
+    std::string to =
+        c.orn_sends ? link.dir.file("data.bin") : link.orn_dir.file(received_name("DATA.BIN"));
+    EXPECT_TRUE(read_file(to) == data);
+    std::string init = first_init(link.first);
+    kermit::PeerParams p =
+        kermit::parse_send_init(reinterpret_cast<const uint8_t*>(init.data()), init.size());
+    EXPECT_EQ(p.streaming, c.streams) << init;
+    EXPECT_TRUE(p.long_packets && p.attributes) << init;
+    if (c.orn_sends) {
+      // 300000 bytes in packets of at most 9024: more than 33 answers
+      // when every data packet is acknowledged.
+      EXPECT_EQ(link.count('Y') == 5, c.streams) << link.types;
+    }
+    std::string log = read_file(link.dir.file("dbg.log"));
+    if (!log.empty()) {
+      // WHATAMI 42: valid, streaming, binary.
+      EXPECT_NE(log.find("spar whatami = 0x2a"), std::string::npos) << "ORN offered streaming";
+      EXPECT_NE(log.find("spar attributes=1 longpackets=1"), std::string::npos);
+    }
   }
 }
 

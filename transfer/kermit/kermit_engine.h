@@ -69,7 +69,8 @@ struct Engine {
 
   Packet got;  // the last packet received (its data in `raw`)
   uint8_t raw[kRawBuffer];
-  size_t raw_len = 0;  // a packet being read: its bytes so far
+  size_t raw_len = 0;    // a packet being read: its bytes so far
+  bool talking = false;  // the Send-Init was answered: only packets come now
   bool in_packet = false, overflow = false;
   uint8_t out[kSendBuffer];
   uint8_t field[kMaxSend];

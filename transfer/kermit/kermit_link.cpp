@@ -102,8 +102,10 @@ char receive_packet(Engine& e) {
   return receive_packet(e, ticks_covering_seconds(static_cast<uint32_t>(e.peer.time)));
 }
 
-// A line end outside a packet after a few bytes is a packet whose MARK was
-// lost: it counts as a bad packet at once, so nobody waits out a time-out.
+// Once the peer talks Kermit, a line end outside a packet after a few
+// bytes is a packet whose MARK was lost: it counts as a bad packet at
+// once, so nobody waits out a time-out.  Before, it is a banner or the
+// echo of a terminal that is not raw yet.
 char receive_packet(Engine& e, uint32_t ticks) {
   uint32_t deadline = comm_deadline(e.ctx, ticks);
   uint8_t mask = e.framing.mask;
@@ -119,7 +121,7 @@ char receive_packet(Engine& e, uint32_t ticks) {
         e.overflow = false;
         e.raw_len = 0;
       } else if (!e.in_packet) {
-        if (eol && stray > 2) return 0;
+        if (eol && stray > 2 && e.talking) return 0;
         stray = eol ? 0 : stray + 1;
       } else if (eol) {
         e.in_packet = false;
@@ -174,7 +176,9 @@ void echo_error(Engine& e) {
   c.text = false;
   uint8_t text[2 * kRawBuffer];
   size_t n = decode_data(c, e.got.data, e.got.len, text);
-  kermit_error(e, std::string(reinterpret_cast<char*>(text), n < 80 ? n : 80));
+  std::string why(reinterpret_cast<char*>(text), n < 80 ? n : 80);
+  kermit_error(e, why);
+  e.session.failed(why);
   e.failed = true;
 }
 

@@ -79,6 +79,7 @@ char receive_init(Engine& e) {
   e.streaming = e.reliable && e.peer.streaming;
   e.attributes = e.peer.attributes;
   ack_send_init(e, e.n);
+  e.talking = true;
   e.framing.check_type = e.peer.chkt;
   advance(e);
   return 'F';

@@ -46,8 +46,9 @@ Answer await_answer(Engine& e) {
       return Answer::kStop;
     }
     if (acknowledged(e, t)) return Answer::kAck;
-    if (t != 'Y' && t != 'N') return Answer::kAgain;
     if (t == 'N' && e.got.seq == e.n) return Answer::kAgain;
+    // Else a late answer, or our own packet echoed by a terminal that is
+    // not raw yet: sending again would only add to the confusion.
   }
   return Answer::kAgain;
 }
@@ -108,6 +109,7 @@ char send_init(Engine& e) {
   Answer a = exchange(e, 'S', init, n);
   if (a != Answer::kAck || e.got.type != 'Y') return after(a, 'S', 'S');
   agree(e, offer);
+  e.talking = true;
   advance(e);
   return 'F';
 }
