@@ -45,8 +45,10 @@ inline std::string kermit_packet(char type, int seq, const std::string& data, in
 }
 
 // A Send-Init data field as a remote Kermit offers it.
-// `long_len` 0: no long packets.
-inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94, int long_len = 1000) {
+// `long_len` 0: no long packets.  `attributes`: CAPAS says it takes A
+// packets; `streaming`: WHATAMI says it streams.
+inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94, int long_len = 1000,
+                             bool attributes = false, bool streaming = false) {
   std::string s;
   s += static_cast<char>(tochar(maxl));
   s += static_cast<char>(tochar(5));   // TIME
@@ -56,11 +58,12 @@ inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94, in
   s += '#';
   s += qbin;
   s += chkt;
-  s += ' ';                                          // no repeat counts
-  s += static_cast<char>(tochar(long_len ? 2 : 0));  // CAPAS
-  s += static_cast<char>(tochar(0));                 // WINDO
+  s += ' ';                                                                   // no repeat counts
+  s += static_cast<char>(tochar((long_len ? 2 : 0) | (attributes ? 8 : 0)));  // CAPAS
+  s += static_cast<char>(tochar(0));                                          // WINDO
   s += static_cast<char>(tochar(long_len / 95));
   s += static_cast<char>(tochar(long_len % 95));
+  if (streaming) s += "0___" + std::string(1, static_cast<char>(tochar(32 | 8)));
   return s;
 }
 

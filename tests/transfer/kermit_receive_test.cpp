@@ -1,6 +1,10 @@
 // The Kermit receiver against a scripted sender on the test machine.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <optional>
+
+#include "platform/file_status.h"
 #include "platform/key_codes.h"
 #include "serial/serial_state.h"
 #include "tests/transfer/kermit_peer.h"
@@ -480,6 +484,111 @@ TEST(KermitReceive, GarbledAndOverlongPacketsCostARetryOnly) {
   EXPECT_EQ(read_file(k.path("g.bin")), data);
   EXPECT_EQ(k.of_type('N').size(), 3u);
   EXPECT_TRUE(k.of_type('E').empty());
+}
+
+// A sender that streams: after the ACK to F it sends every D and the Z
+// at once; `spoil` names a D (counted from 0) sent with a bad check.
+struct StreamingSender {
+  std::vector<std::string> fields;
+  int spoil = -1;
+  void start(Receive& k) {
+    k.s.machine.line_specs[0] = "exec:kermit -s f";
+    k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+    k.s.machine.line_in(kermit_packet('S', 0, peer_init('Y', '3', 94, 1000, false, true)));
+    k.answer = [this, &k](const SeenPacket& p) -> std::string {
+      if (p.type != 'Y') return {};
+      int z = 2 + static_cast<int>(fields.size());
+      if (p.seq == 0) {
+        k.check = 3;
+        return kermit_packet('F', 1, "s.bin", 3);
+      }
+      if (p.seq == 1) {
+        std::string all;
+        for (size_t i = 0; i < fields.size(); ++i) {
+          std::string d = kermit_packet('D', static_cast<int>(2 + i), fields[i], 3);
+          if (static_cast<int>(i) == spoil) d[d.size() - 2] ^= 1;
+          all += d;
+        }
+        return all + kermit_packet('Z', z, "", 3);
+      }
+      if (p.seq == z) return kermit_packet('B', z + 1, "", 3);
+      return {};
+    };
+  }
+};
+
+// Streaming, agreed on a program line: only S, F, Z and B are answered,
+// and any error ends the transfer with an E packet, keeping what arrived.
+TEST(KermitReceive, StreamingAnswersOnlyTheFramePacketsAndStopsAtAnError) {
+  std::vector<std::string> fields;
+  std::string data;
+  for (int i = 0; i < 10; ++i) {
+    std::string part = "part " + std::to_string(i) + ";";
+    fields.push_back(part);
+    data += part;
+  }
+  {
+    Receive k;
+    StreamingSender peer{fields};
+    peer.start(k);
+    TransferOutcome out = k.outcome(4);
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(read_file(k.path("S.BIN")), data);
+    std::string acked;
+    for (const SeenPacket* p : k.of_type('Y')) acked += static_cast<char>('0' + p->seq);
+    EXPECT_EQ(acked, "01<=");  // 0, 1, 12, 13
+    EXPECT_EQ(k.seen[0].data.back(), 'J');
+  }
+  {
+    Receive k;
+    StreamingSender peer{fields, 4};
+    peer.start(k);
+    TransferOutcome out = k.outcome(4);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.note, "Transmission error while streaming");
+    auto errors = k.of_type('E');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->data, "Transmission error while streaming");
+    EXPECT_TRUE(k.of_type('N').empty());
+    EXPECT_EQ(read_file(k.path("S.BIN")), "part 0;part 1;part 2;part 3;");
+  }
+}
+
+// A sender that gives up in the middle leaves the part that arrived, and
+// the verdict says why.
+TEST(KermitReceive, AFailedReceiveKeepsWhatArrivedAndSaysWhy) {
+  Receive k;
+  k.peer.packets = {{'S', peer_init()}, {'F', "part.bin"}, {'D', "hello"}};
+  TransferOutcome out = k.run_all();
+  EXPECT_EQ(out.result, 0);
+  EXPECT_FALSE(out.done);
+  EXPECT_EQ(out.note, "Too many retries");
+  EXPECT_EQ(read_file(k.path("PART.BIN")), "hello");
+  ASSERT_FALSE(k.of_type('E').empty());
+}
+
+// The date in the sender's attributes is the received file's date.
+TEST(KermitReceive, AttributesGiveTheFileItsDate) {
+  Receive k;
+  std::tm t{};
+  t.tm_year = 2025 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 14;
+  t.tm_hour = 15;
+  t.tm_min = 9;
+  t.tm_sec = 26;
+  t.tm_isdst = -1;
+  long when = static_cast<long>(std::mktime(&t));
+  k.peer.packets = {{'S', peer_init('Y', '1', 94, 1000, true)},
+                    {'F', "dated.txt"},
+                    {'A', "\"\"B8#120250314 15:09:26!!11%11111"},
+                    {'D', "x"},
+                    {'Z', ""},
+                    {'B', ""}};
+  ASSERT_EQ(k.run(), 1);
+  std::optional<FileStatus> st = file_status(k.path("DATED.TXT"));
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->mtime, when);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "platform/file_status.h"
 #include "platform/key_codes.h"
 #include "tests/transfer/kermit_peer.h"
+#include "transfer/kermit/kermit_attributes.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 
@@ -347,6 +350,177 @@ TEST(KermitSend, ClosedLineEndsAtOnce) {
   EXPECT_LT(k.s.machine.tick_count() - start, 20u + 18);
   EXPECT_TRUE(k.of_type('E').empty());
   EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Line Closed");
+}
+
+// At 1 in 2,000 a long packet is hit more often than not: one sent again
+// shrinks, and the length grows back over a run of clean packets.
+TEST(KermitSend, DataPacketsShrinkAfterErrorsAndGrowBackOnACleanRun) {
+  Send k;
+  std::string data = pattern_bytes(80000);
+  write_file(k.path("f"), data);
+  k.peer.init = peer_init('Y', '3', 94, 4000);
+  k.peer.check_after_init = 3;
+  k.peer.nak = {2, 3, 4};  // the first D three times
+  ASSERT_EQ(k.run(3, "f"), 1);
+  EXPECT_EQ(k.peer.files[0], data);
+  std::vector<size_t> sizes;
+  for (const SeenPacket* p : k.of_type('D')) sizes.push_back(p->data.size());
+  ASSERT_GT(sizes.size(), 12u);
+  size_t full = 4000 - 12;
+  EXPECT_GT(sizes[0], full - 4);
+  EXPECT_EQ(sizes[1], sizes[0]);  // one error may be chance
+  EXPECT_LT(sizes[2], full / 2 + 1);
+  EXPECT_LT(sizes[3], full / 4 + 1);
+  EXPECT_LT(sizes[4], full / 4 + 1);  // acknowledged: the next goes as long
+  EXPECT_GT(*std::max_element(sizes.begin() + 5, sizes.end() - 1), full - 4) << "grew back";
+  EXPECT_TRUE(k.of_type('E').empty());
+}
+
+// A damaged answer or one without its MARK asks for the packet again at
+// once; a late answer to the packet before is passed over, not answered
+// with a resend that would double every packet from there on.
+TEST(KermitSend, AnswersThatAreDamagedOrLateAreTakenAsTheyCome) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& ack, int seq)> garble;
+    size_t data_packets;  // the D packets sent for a one-packet file
+  };
+  const Case cases[] = {
+      {"check damaged",
+       [](const std::string& a, int) { return a.substr(0, 4) + "!" + a.substr(5); }, 2},
+      {"MARK lost", [](const std::string& a, int) { return a.substr(1); }, 2},
+      {"late answer first",
+       [](const std::string& a, int seq) { return kermit_packet('Y', (seq + 63) & 63, "") + a; },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send k;
+    write_file(k.path("f"), "abc");
+    k.peer.start(k);
+    auto plain = k.answer;
+    bool once = false;
+    k.answer = [&](const SeenPacket& p) {
+      std::string a = plain(p);
+      if (p.type != 'D' || once) return a;
+      once = true;
+      return c.garble(a, p.seq);
+    };
+    ASSERT_EQ(k.transfer(3, "f"), 1);
+    auto d = k.of_type('D');
+    ASSERT_EQ(d.size(), c.data_packets);
+    if (d.size() == 2) {
+      EXPECT_LT(d[1]->at - d[0]->at, 2u) << "sent again without a time-out";
+    }
+  }
+}
+
+// A receiver that takes A packets hears the file's type, date and length
+// before its data, and may refuse it: the file is then discarded (Z with
+// D) and the next one goes.
+TEST(KermitSend, AttributesTellTheFileAndARefusalSkipsIt) {
+  Send k;
+  write_file(k.path("one"), std::string(3000, 'a'));
+  write_file(k.path("two"), "second");
+  ASSERT_TRUE(set_file_times(k.path("one"), 1766302447));
+  k.peer.init = peer_init('Y', '3', 94, 1000, true);
+  k.peer.check_after_init = 3;
+  k.peer.start(k);
+  auto plain = k.answer;
+  int attributes = 0;
+  k.answer = [&](const SeenPacket& p) {
+    std::string a = plain(p);
+    if (p.type == 'A' && ++attributes == 1) return kermit_packet('Y', p.seq, "N1", 3);
+    return a;
+  };
+  TransferOutcome out = k.outcome(3, "*");
+  EXPECT_EQ(out.result, 1);
+  EXPECT_FALSE(out.done);
+  EXPECT_EQ(out.note, "Refused by the receiver");
+  std::vector<char> order = k.types();
+  EXPECT_EQ(std::string(order.begin(), order.end()), "SFAZFADZB");
+  auto a = k.of_type('A');
+  ASSERT_EQ(a.size(), 2u);
+  const std::string& field = a[0]->data;
+  EXPECT_EQ(kermit::attribute_length(reinterpret_cast<const uint8_t*>(field.data()), field.size()),
+            3000);
+  EXPECT_EQ(kermit::attribute_date(reinterpret_cast<const uint8_t*>(field.data()), field.size()),
+            1766302447);
+  EXPECT_EQ(field.substr(0, 4), "\"\"B8");
+  EXPECT_EQ(k.of_type('Z')[0]->data, "D");
+  ASSERT_EQ(k.peer.files.size(), 2u);
+  EXPECT_EQ(k.peer.files[1], "second");
+}
+
+// Every file acknowledged and the receiver gone before its ACK to B was
+// read: a few tries of B and the verdict stands.
+TEST(KermitSend, AnUnansweredBreakAfterEveryFileStillCompletes) {
+  Send k;
+  write_file(k.path("f"), "abc");
+  k.peer.silent = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};  // every B
+  k.peer.start(k);
+  TransferOutcome out = k.outcome(3, "f");
+  EXPECT_TRUE(out.done);
+  EXPECT_EQ(out.stored, 1);
+  EXPECT_EQ(k.of_type('B').size(), 3u);
+}
+
+// On a program line streaming is offered; when the receiver offers it
+// too, data packets go one after another, and only its E stops them.
+TEST(KermitSend, StreamsOnAProgramLineWhenTheReceiverDoes) {
+  struct Case {
+    const char* line;
+    bool receiver_streams;
+    char whatami;  // what ORN's Send-Init says
+    bool streams;
+  };
+  const Case cases[] = {
+      {"exec:kermit -r", true, 'J', true},
+      {"exec:kermit -r", false, 'J', false},
+      {"tcp:host:23", true, 'J', true},
+      {"/dev/ttyS0", true, 'B', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " " << c.receiver_streams);
+    Send k;
+    k.s.machine.line_specs[0] = c.line;
+    std::string data = pattern_bytes(20000);
+    write_file(k.path("f"), data);
+    k.peer.init = peer_init('Y', '3', 94, 1000, false, c.receiver_streams);
+    k.peer.check_after_init = 3;
+    k.peer.start(k);
+    auto plain = k.answer;
+    size_t answered = 0;
+    k.answer = [&](const SeenPacket& p) {
+      std::string a = plain(p);
+      if (p.type == 'D' && c.streams) return std::string();
+      ++answered;
+      return a;
+    };
+    ASSERT_EQ(k.transfer(3, "f"), 1);
+    EXPECT_EQ(k.seen[0].data.back(), c.whatami);
+    EXPECT_EQ(k.peer.files[0], data);
+    EXPECT_GT(k.of_type('D').size(), 20u);
+    EXPECT_EQ(answered == 4, c.streams);  // S, F, Z, B
+  }
+  // An E from the receiver (here already behind its ACK to F) ends the
+  // stream.
+  Send k;
+  k.s.machine.line_specs[0] = "exec:kermit -r";
+  write_file(k.path("f"), pattern_bytes(20000));
+  k.peer.init = peer_init('Y', '1', 94, 1000, false, true);
+  k.peer.start(k);
+  auto plain = k.answer;
+  k.answer = [&](const SeenPacket& p) {
+    if (p.type == 'D') return std::string();
+    std::string a = plain(p);
+    return p.type == 'F' ? a + kermit_packet('E', 2, "Disk full") : a;
+  };
+  TransferOutcome out = k.outcome(3, "f");
+  EXPECT_EQ(out.result, 0);
+  EXPECT_TRUE(k.of_type('Z').empty());
+  EXPECT_EQ(k.of_type('D').size(), 1u);
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Disk full");
 }
 
 }  // namespace
