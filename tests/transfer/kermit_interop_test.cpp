@@ -196,6 +196,7 @@ TEST(KermitInterop, OrnSendsToCkermit) {
   const Case cases[] = {
       {"binary, long packets", "kermit -Y -q -e 1024 -i -r", false, 0, nullptr, 0, 1},
       {"text", "kermit -Y -q -T -r", true, 0, nullptr, 0, -1},
+      {"text, told in the attributes", "kermit -Y -q -r", true, 0, nullptr, 0, -1},
       {"short packets", "kermit -Y -q -i -r", false, 0, "set receive packet-length 94\n", 0, 0},
       {"check 3 asked", "kermit -Y -q -i -r", false, 0, "set block-check 3\n", 0, -1},
       {"even parity", "kermit -Y -q -p e -i -r", false, 3, nullptr, 0, -1},
@@ -213,6 +214,9 @@ TEST(KermitInterop, GkermitBothWays) {
   const Case to_peer[] = {
       {"binary", "gkermit -q -i -r", false, 0, nullptr, 0, -1},
       {"text", "gkermit -q -T -r", true, 0, nullptr, 0, -1},
+      // Neither mode given: ORN's attributes say which.
+      {"text, told in the attributes", "gkermit -q -r", true, 0, nullptr, 0, -1},
+      {"binary, told in the attributes", "gkermit -q -r", false, 0, nullptr, 0, -1},
       {"even parity", "gkermit -q -p e -i -r", false, 3, nullptr, 0, -1},
   };
   for (const Case& c : to_peer) orn_to_peer(c);
