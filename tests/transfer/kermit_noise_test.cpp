@@ -13,7 +13,6 @@
 #include "serial/comm.h"
 #include "tests/support/pty_link.h"
 #include "transfer/engines.h"
-#include "transfer/received_file.h"
 #include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
@@ -68,6 +67,17 @@ Verdicts peer_pair(const Noise& n, const std::string& data) {
   return r;
 }
 
+// What the one file in `dir` holds (the peer chooses the name's case).
+std::string only_file(const TempDir& dir) {
+  std::string got;
+  if (DIR* d = ::opendir(dir.path.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') got = read_file(dir.file(e->d_name));
+    ::closedir(d);
+  }
+  return got;
+}
+
 struct OrnVerdicts : Verdicts {
   TransferOutcome out;
 };
@@ -92,8 +102,7 @@ OrnVerdicts with_orn(const Noise& n, const std::string& data, bool orn_sends) {
   bool peer_done = peer.wait(30) == 0;
   r.sender_done = orn_sends ? r.out.done : peer_done;
   r.receiver_done = orn_sends ? peer_done : r.out.done;
-  std::string to = orn_sends ? peer_dir.file("data.bin") : orn_dir.file(received_name("data.bin"));
-  r.got = read_file(to);
+  r.got = orn_sends ? read_file(peer_dir.file("data.bin")) : only_file(orn_dir);
   return r;
 }
 

@@ -94,10 +94,7 @@ TEST(KermitReceive, TextModeWritesLinuxLineEnds) {
   k.peer.packets = {{'S', peer_init()}, {'F', "t.txt"}, {'D', "a#Jb#M#Jc#Md#M"},
                     {'D', "#Je#M"},     {'Z', ""},      {'B', ""}};
   ASSERT_EQ(k.run(2), 1);
-  EXPECT_EQ(read_file(k.path("t.txt")), "a
-b
-cd
-e");
+  EXPECT_EQ(read_file(k.path("t.txt")), "a\nb\nc\rd\ne\r");
 }
 
 TEST(KermitReceive, BinaryModeKeepsLineEnds) {
@@ -533,7 +530,7 @@ TEST(KermitReceive, StreamingAnswersOnlyTheFramePacketsAndStopsAtAnError) {
     peer.start(k);
     TransferOutcome out = k.outcome(4);
     EXPECT_TRUE(out.done) << out.note;
-    EXPECT_EQ(read_file(k.path("S.BIN")), data);
+    EXPECT_EQ(read_file(k.path("s.bin")), data);
     std::string acked;
     for (const SeenPacket* p : k.of_type('Y')) acked += static_cast<char>('0' + p->seq);
     EXPECT_EQ(acked, "01<=");  // 0, 1, 12, 13
@@ -550,7 +547,7 @@ TEST(KermitReceive, StreamingAnswersOnlyTheFramePacketsAndStopsAtAnError) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->data, "Transmission error while streaming");
     EXPECT_TRUE(k.of_type('N').empty());
-    EXPECT_EQ(read_file(k.path("S.BIN")), "part 0;part 1;part 2;part 3;");
+    EXPECT_EQ(read_file(k.path("s.bin")), "part 0;part 1;part 2;part 3;");
   }
 }
 
@@ -563,7 +560,7 @@ TEST(KermitReceive, AFailedReceiveKeepsWhatArrivedAndSaysWhy) {
   EXPECT_EQ(out.result, 0);
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.note, "Too many retries");
-  EXPECT_EQ(read_file(k.path("PART.BIN")), "hello");
+  EXPECT_EQ(read_file(k.path("part.bin")), "hello");
   ASSERT_FALSE(k.of_type('E').empty());
 }
 
@@ -586,7 +583,7 @@ TEST(KermitReceive, AttributesGiveTheFileItsDate) {
                     {'Z', ""},
                     {'B', ""}};
   ASSERT_EQ(k.run(), 1);
-  std::optional<FileStatus> st = file_status(k.path("DATED.TXT"));
+  std::optional<FileStatus> st = file_status(k.path("dated.txt"));
   ASSERT_TRUE(st);
   EXPECT_EQ(st->mtime, when);
 }
