@@ -286,10 +286,11 @@ TEST(KermitInterop, CorruptingRelay) {
 }
 
 // ORN on a program line (the peer on a pty of ORN's own, as `exec:`
-// runs it), which loses nothing, so ORN offers streaming.  The peer's
-// Send-Init says whether it does; the packets it sent show whether the
-// transfer streamed (a receiver that streams answers only S, F, A, Z, B),
-// and gkermit's log what it read in ORN's Send-Init.
+// runs it), which loses nothing, so ORN offers streaming when it sends.
+// The peer's Send-Init says whether it does; the packets it sent show
+// whether the transfer streamed (a receiver that streams answers only S,
+// F, A, Z, B), and gkermit's log what it read in ORN's Send-Init.  ORN
+// as receiver does not stream.
 struct ProgramLink {
   TempDir dir, orn_dir;
   HostRig rig;
@@ -325,12 +326,12 @@ struct ProgramLink {
   size_t count(char type) const { return std::count(types.begin(), types.end(), type); }
 };
 
-TEST(KermitInterop, StreamingOnAProgramLineWhenThePeerOffersIt) {
+TEST(KermitInterop, StreamingOnAProgramLineWhenOrnSendsAndThePeerOffersIt) {
   struct Case {
     const char* name;
     const char* peer;
     bool orn_sends;
-    bool streams;  // the peer offers it, so the transfer streams
+    bool offers;  // the peer offers streaming; it streams when ORN sends
   };
   const Case cases[] = {
       {"gkermit receives", "gkermit -d dbg.log -q -i -r", true, true},
@@ -357,17 +358,19 @@ TEST(KermitInterop, StreamingOnAProgramLineWhenThePeerOffersIt) {
     std::string init = first_init(link.first);
     kermit::PeerParams p =
         kermit::parse_send_init(reinterpret_cast<const uint8_t*>(init.data()), init.size());
-    EXPECT_EQ(p.streaming, c.streams) << init;
+    EXPECT_EQ(p.streaming, c.offers) << init;
     EXPECT_TRUE(p.long_packets && p.attributes) << init;
     if (c.orn_sends) {
       // 300000 bytes in packets of at most 9024: more than 33 answers
       // when every data packet is acknowledged.
-      EXPECT_EQ(link.count('Y') == 5, c.streams) << link.types;
+      EXPECT_EQ(link.count('Y') == 5, c.offers) << link.types;
     }
     std::string log = read_file(link.dir.file("dbg.log"));
     if (!log.empty()) {
-      // WHATAMI 42: valid, streaming, binary.
-      EXPECT_NE(log.find("spar whatami = 0x2a"), std::string::npos) << "ORN offered streaming";
+      // WHATAMI 42 (valid, streaming, binary) from a sender, 34 from a
+      // receiver.
+      const char* whatami = c.orn_sends ? "spar whatami = 0x2a" : "spar whatami = 0x22";
+      EXPECT_NE(log.find(whatami), std::string::npos) << "what ORN offered";
       EXPECT_NE(log.find("spar attributes=1 longpackets=1"), std::string::npos);
     }
   }

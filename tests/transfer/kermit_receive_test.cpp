@@ -483,11 +483,10 @@ TEST(KermitReceive, GarbledAndOverlongPacketsCostARetryOnly) {
   EXPECT_TRUE(k.of_type('E').empty());
 }
 
-// A sender that streams: after the ACK to F it sends every D and the Z
-// at once; `spoil` names a D (counted from 0) sent with a bad check.
+// A sender that would stream: after the ACK to F it sends every D and
+// the Z at once.
 struct StreamingSender {
   std::vector<std::string> fields;
-  int spoil = -1;
   void start(Receive& k) {
     k.s.machine.line_specs[0] = "exec:kermit -s f";
     k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
@@ -501,11 +500,8 @@ struct StreamingSender {
       }
       if (p.seq == 1) {
         std::string all;
-        for (size_t i = 0; i < fields.size(); ++i) {
-          std::string d = kermit_packet('D', static_cast<int>(2 + i), fields[i], 3);
-          if (static_cast<int>(i) == spoil) d[d.size() - 2] ^= 1;
-          all += d;
-        }
+        for (size_t i = 0; i < fields.size(); ++i)
+          all += kermit_packet('D', static_cast<int>(2 + i), fields[i], 3);
         return all + kermit_packet('Z', z, "", 3);
       }
       if (p.seq == z) return kermit_packet('B', z + 1, "", 3);
@@ -514,9 +510,10 @@ struct StreamingSender {
   }
 };
 
-// Streaming, agreed on a program line: only S, F, Z and B are answered,
-// and any error ends the transfer with an E packet, keeping what arrived.
-TEST(KermitReceive, StreamingAnswersOnlyTheFramePacketsAndStopsAtAnError) {
+// The receiver does not stream, even on a program line with a sender
+// that offers it: every packet is answered, so a cancel's E meets a
+// sender that waits for the answer.
+TEST(KermitReceive, ASenderOfferingStreamingIsAnsweredPacketByPacket) {
   std::vector<std::string> fields;
   std::string data;
   for (int i = 0; i < 10; ++i) {
@@ -524,31 +521,16 @@ TEST(KermitReceive, StreamingAnswersOnlyTheFramePacketsAndStopsAtAnError) {
     fields.push_back(part);
     data += part;
   }
-  {
-    Receive k;
-    StreamingSender peer{fields};
-    peer.start(k);
-    TransferOutcome out = k.outcome(4);
-    EXPECT_TRUE(out.done) << out.note;
-    EXPECT_EQ(read_file(k.path("s.bin")), data);
-    std::string acked;
-    for (const SeenPacket* p : k.of_type('Y')) acked += static_cast<char>('0' + p->seq);
-    EXPECT_EQ(acked, "01<=");  // 0, 1, 12, 13
-    EXPECT_EQ(k.seen[0].data.back(), 'J');
-  }
-  {
-    Receive k;
-    StreamingSender peer{fields, 4};
-    peer.start(k);
-    TransferOutcome out = k.outcome(4);
-    EXPECT_EQ(out.result, 0);
-    EXPECT_EQ(out.note, "Transmission error while streaming");
-    auto errors = k.of_type('E');
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0]->data, "Transmission error while streaming");
-    EXPECT_TRUE(k.of_type('N').empty());
-    EXPECT_EQ(read_file(k.path("s.bin")), "part 0;part 1;part 2;part 3;");
-  }
+  Receive k;
+  StreamingSender peer{fields};
+  peer.start(k);
+  TransferOutcome out = k.outcome(4);
+  EXPECT_TRUE(out.done) << out.note;
+  EXPECT_EQ(read_file(k.path("s.bin")), data);
+  std::string acked;
+  for (const SeenPacket* p : k.of_type('Y')) acked += static_cast<char>('0' + p->seq);
+  EXPECT_EQ(acked, "0123456789:;<=");     // 0 to 13
+  EXPECT_EQ(k.seen[0].data.back(), 'B');  // WHATAMI without streaming
 }
 
 // A sender that gives up in the middle leaves the part that arrived, and

@@ -2,8 +2,10 @@
 // end of the batch) and D (attributes, then data until Z).  It sends only
 // answers: an ACK for the packet expected, the same ACK again for a repeat
 // of the one before (the peer lost it), a NAK with n at once when nothing
-// good came.  While streaming, data packets go unanswered and any error
-// ends the transfer.
+// good came.  It does not stream: a streaming sender reads its input only
+// now and then, so a cancel's E could miss it while the stream ran on into
+// the terminal, and the E packets sent again for that would reach its
+// shell once it had gone.
 #include <cstdio>
 #include <string_view>
 
@@ -38,7 +40,7 @@ void ack_send_init(Engine& e, int seq) {
   uint8_t init[kInitLength];
   InitOffer offer{.qbin = qbin_answer(e.peer.qbin, e.parity),
                   .chkt = e.peer.chkt,
-                  .streaming = e.reliable,
+                  .streaming = false,
                   .text = e.text};
   size_t n = build_send_init(offer, init);
   int check = e.framing.check_type;
@@ -47,10 +49,8 @@ void ack_send_init(Engine& e, int seq) {
   e.framing.check_type = check;
 }
 
-// A packet that is neither expected nor a repeat: asked for again, unless
-// streaming, where nothing is sent again.
+// A packet that is neither expected nor a repeat: asked for again.
 char unexpected(Engine& e, char state) {
-  if (e.streaming) return fail(e, "Transmission error while streaming");
   send_nak(e, e.n);
   return state;
 }
@@ -76,7 +76,6 @@ char receive_init(Engine& e) {
   e.framing.eol = e.peer.eol;
   e.coding.qctl = e.peer.qctl;
   e.coding.qbin = qbin_agreed(qbin_answer(e.peer.qbin, e.parity), e.peer.qbin);
-  e.streaming = e.reliable && e.peer.streaming;
   e.attributes = e.peer.attributes;
   ack_send_init(e, e.n);
   e.talking = true;
@@ -147,7 +146,7 @@ char write_data(Engine& e) {
   uint8_t decoded[kRawBuffer + 1];
   size_t n = decode_data(e.coding, e.got.data, e.got.len, decoded, &e.cr_held);
   if (!write_out(e, decoded, n)) return fail(e, "File I/O Error");
-  if (!e.streaming) send_ack(e, e.n);
+  send_ack(e, e.n);
   ++e.packets;
   show_progress(e);
   advance(e);
