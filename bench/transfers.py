@@ -1,0 +1,508 @@
+#!/usr/bin/env python3
+"""Whole-program benchmark: ORN's transfers, capture and key echo.
+
+ORN runs on a pty of its own, as under a terminal (this script is that
+terminal: it types the keys and reads the screen), with its line an
+`exec:` pty whose program is the host side.  Transfers start as a user
+starts them: ZMODEM receive by itself when `sz` runs on the host, the
+others from the File menu.  Beside each ORN run the peer pair runs on the
+same kind of link (one pty: the host program on its slave end, the local
+program on its master end), in the same round; the figure is the median
+of the rounds, and the ratio ORN / peer is printed.
+
+    bench/transfers.py [--orn build/orn] [--rounds 5] [--only NAME,...]
+
+A transfer is timed from the moment its second side starts (the side
+that starts first is set going and left to settle) to the exit of the
+program on the host side; the files are compared afterwards.
+"""
+
+import argparse
+import fcntl
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+
+SETTLE = 0.3  # seconds given to the side that starts first
+
+
+# --- a screen model just good enough to find text on ORN's page
+
+class Screen:
+    CSI = re.compile(rb"\x1b\[([0-9;?<>= ]*)([@-~])|\x1b[^\[]")
+
+    def __init__(self, rows=25, cols=80):
+        self.rows, self.cols = rows, cols
+        self.clear()
+        self.tail = b""
+
+    def clear(self):
+        self.cells = [[" "] * self.cols for _ in range(self.rows)]
+        self.r = self.c = 0
+
+    def feed(self, data):
+        data = self.tail + data
+        self.tail = b""
+        pos = 0
+        while pos < len(data):
+            esc = data.find(b"\x1b", pos)
+            text = data[pos:] if esc < 0 else data[pos:esc]
+            self.text(text)
+            if esc < 0:
+                return
+            m = self.CSI.match(data, esc)
+            if not m:
+                self.tail = data[esc:]
+                return
+            if m.group(2) == b"H":
+                p = [int(x or 1) for x in m.group(1).split(b";")] + [1, 1]
+                self.r, self.c = min(p[0], self.rows) - 1, min(p[1], self.cols) - 1
+            elif m.group(2) == b"J":
+                self.clear()
+            pos = m.end()
+
+    def text(self, raw):
+        for ch in raw.decode("utf-8", "replace"):
+            if ch == "\r":
+                self.c = 0
+            elif ch == "\n":
+                self.r = min(self.r + 1, self.rows - 1)
+            elif ch >= " ":
+                if self.c < self.cols:
+                    self.cells[self.r][self.c] = ch
+                self.c += 1
+
+    def has(self, s):
+        return any(s in "".join(row) for row in self.cells)
+
+    def dump(self):
+        return "\n".join("".join(row) for row in self.cells)
+
+
+# --- ORN on a pty of its own
+
+class Orn:
+    def __init__(self, binary, host_cmd, cwd, env=None):
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(cwd)
+            e = dict(os.environ, TERM="xterm-256color", **(env or {}))
+            e.pop("COLORTERM", None)
+            os.execve(binary, [binary, "--com1", "exec:" + host_cmd], e)
+        self.pid, self.fd = pid, fd
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.screen = Screen()
+        self.out = bytearray()  # what came since the last key()
+
+    def pump(self, timeout):
+        r, _, _ = select.select([self.fd], [], [], timeout)
+        if not r:
+            return False
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            return False
+        if b"\x1b[c" in data or b"\x1b[?u" in data:
+            os.write(self.fd, b"\x1b[?62c")  # a plain VT220's answer
+        self.screen.feed(data)
+        self.out += data
+        return True
+
+    def wait_text(self, text, limit=20.0):
+        end = time.monotonic() + limit
+        while not self.screen.has(text):
+            if time.monotonic() > end:
+                raise RuntimeError("no %r on ORN's screen:\n%s" % (text, self.screen.dump()))
+            self.pump(0.05)
+
+    def quiet(self, gap=0.1):
+        while self.pump(gap):
+            pass
+
+    def key(self, data):
+        self.out = bytearray()
+        os.write(self.fd, data)
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            self.pump(0.05)
+            pid, _ = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                break
+        else:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+# --- the work
+
+def make_files(root):
+    big = os.path.join(root, "big")
+    os.makedirs(big)
+    with open(os.path.join(big, "data.bin"), "wb") as f:
+        f.write(os.urandom(8 << 20))
+    batch = os.path.join(root, "batch")
+    os.makedirs(batch)
+    for i in range(50):
+        with open(os.path.join(batch, "f%02d.bin" % i), "wb") as f:
+            f.write(os.urandom(2000 + i * 997))
+    return {"big": (big, ["data.bin"]), "batch": (batch, sorted(os.listdir(batch)))}
+
+
+def same_files(src_dir, names, dst_dir):
+    for n in names:
+        a = os.path.join(src_dir, n)
+        cands = [x for x in os.listdir(dst_dir) if x.lower() == n.lower()]
+        if not cands:
+            return False
+        with open(a, "rb") as f1, open(os.path.join(dst_dir, cands[0]), "rb") as f2:
+            if f1.read() != f2.read():
+                return False
+    return True
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+class Case:
+    """One kind of run: which side starts, what the host runs."""
+
+    def __init__(self, name, proto, orn_sends, files, host, local):
+        self.name, self.proto, self.orn_sends, self.files = name, proto, orn_sends, files
+        self.host, self.local = host, local  # command lines, {files} filled in
+
+
+def peer_run(case, sets, work):
+    """The peer pair on one pty: host program on the slave, local on the master."""
+    src, names = sets[case.files]
+    out = fresh(os.path.join(work, "peer_out"))
+    m, s = pty.openpty()
+    tty.setraw(s)
+    # The host side is the sender when ORN would receive, and the other way.
+    host_dir, local_dir = (out, src) if case.orn_sends else (src, out)
+    host_cmd = case.host.format(files=" ".join(names))
+    local_cmd = case.local.format(files=" ".join(names))
+    devnull = subprocess.DEVNULL
+
+    def start_host():
+        return subprocess.Popen(["setsid", "-w", "-c", "sh", "-c", host_cmd], stdin=s, stdout=s,
+                                stderr=devnull, cwd=host_dir)
+
+    def start_local():
+        return subprocess.Popen(["sh", "-c", local_cmd], stdin=m, stdout=m, stderr=devnull,
+                                cwd=local_dir, pass_fds=(m,))
+
+    # A ZMODEM sender waits for its receiver, a Kermit receiver for its
+    # sender: that side starts first.
+    host_first = case.orn_sends == (case.proto == "kermit")
+    first = start_host() if host_first else start_local()
+    time.sleep(SETTLE)
+    t0 = time.monotonic()
+    second = start_local() if host_first else start_host()
+    host = first if host_first else second
+    host.wait()
+    t1 = time.monotonic()
+    (second if host_first else first).wait()
+    os.close(m)
+    os.close(s)
+    if not same_files(src, names, out):
+        raise RuntimeError("%s: the peer pair's files differ" % case.name)
+    return t1 - t0
+
+
+def host_script(work, body):
+    path = os.path.join(work, "host.sh")
+    go, done = os.path.join(work, "go"), os.path.join(work, "done")
+    for p in (go, done):
+        if os.path.exists(p):
+            os.unlink(p)
+        os.mkfifo(p)
+    with open(path, "w") as f:
+        f.write("stty raw -echo\nread x < %s\n%s\necho $? > %s\nexec sleep 600\n" % (go, body, done))
+    return path, go, done
+
+
+def start_orn(args, work, body, cwd, env=None):
+    path, go, done = host_script(work, body)
+    orn = Orn(args.orn, "sh " + path, cwd, env)
+    orn.wait_text("ORN version")
+    orn.key(b"\r")
+    orn.quiet(0.3)
+    done_fd = os.open(done, os.O_RDONLY | os.O_NONBLOCK)
+    return orn, go, done_fd
+
+
+def wait_done(orn, done_fd, limit=120.0):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        r, _, _ = select.select([orn.fd, done_fd], [], [], 1.0)
+        if done_fd in r:
+            data = os.read(done_fd, 64)
+            if data:
+                return time.monotonic(), data.strip()
+        if orn.fd in r:
+            orn.pump(0)
+    raise RuntimeError("the host program did not end:\n" + orn.screen.dump())
+
+
+# File-menu items: the pull-down opens on Kermit Send; a protocol's letter
+# moves between its Send and Receive items.
+MENU = {("kermit", True): b"", ("kermit", False): b"k",
+        ("zmodem", True): b"z", ("zmodem", False): b"zz"}
+
+
+def open_dialog(orn, case, names):
+    """Opens the case's dialog and answers all but the last question; gives
+    the key that starts the transfer."""
+    orn.key(b"\x1bf")
+    orn.wait_text("Kermit Send")
+    for ch in MENU[(case.proto, case.orn_sends)]:
+        orn.key(bytes([ch]))
+        orn.quiet(0.1)
+    orn.key(b"\r")
+    orn.quiet(0.3)
+    if case.orn_sends:
+        orn.key(names.encode())
+        orn.quiet(0.1)
+        if case.proto == "zmodem":
+            return b"\r"
+        orn.key(b"\r")
+        orn.quiet(0.1)
+    return b"b"
+
+
+def orn_run(args, case, sets, work):
+    src, names = sets[case.files]
+    out = fresh(os.path.join(work, "orn_out"))
+    host_cmd = case.host.format(files=" ".join(names))
+    go_host = lambda: os.write(os.open(go, os.O_WRONLY), b"go\n")
+    if case.orn_sends:
+        pattern = "*.*" if len(names) > 1 else names[0]
+        orn, go, done_fd = start_orn(args, work, "cd %s && %s" % (out, host_cmd), src)
+        if case.proto == "kermit":  # the host's receiver first
+            go_host()
+            time.sleep(SETTLE)
+            start = open_dialog(orn, case, pattern)
+            t0 = time.monotonic()
+            orn.key(start)
+        else:  # ORN's sender first
+            orn.key(open_dialog(orn, case, pattern))
+            time.sleep(SETTLE)
+            t0 = time.monotonic()
+            go_host()
+    else:
+        orn, go, done_fd = start_orn(args, work, "cd %s && %s" % (src, host_cmd), out,
+                                     {"KERMIT_DIR": out})
+        if case.proto == "kermit":  # ORN's receiver first
+            orn.key(open_dialog(orn, case, ""))
+            time.sleep(SETTLE)
+        t0 = time.monotonic()  # a ZMODEM receive starts by itself
+        go_host()
+    t1, status = wait_done(orn, done_fd)
+    orn.quiet(0.3)
+    screen = orn.screen.dump()
+    orn.close()
+    os.close(done_fd)
+    if status != b"0" or not same_files(src, names, out):
+        raise RuntimeError("%s: ORN's run failed (host %s)\n%s" % (case.name, status, screen))
+    return t1 - t0
+
+
+KERMIT_HOST_SEND = "kermit -Y -q -s {files}"
+KERMIT_HOST_RECV = "kermit -Y -q -r"
+CASES = [
+    Case("zmodem receive 8 MiB", "zmodem", False, "big", "sz -q {files}", "rz -q"),
+    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", "sz -q {files}"),
+    Case("zmodem receive 50 files", "zmodem", False, "batch", "sz -q {files}", "rz -q"),
+    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", "sz -q {files}"),
+    Case("kermit receive 8 MiB", "kermit", False, "big", KERMIT_HOST_SEND,
+         "kermit -Y -q -l 3 -r"),
+    Case("kermit send 8 MiB", "kermit", True, "big", KERMIT_HOST_RECV,
+         "kermit -Y -q -l 3 -s {files}"),
+]
+
+
+# --- capture on and off: a text flood shown by ORN
+
+def flood_run(args, work, stream, capture):
+    out = fresh(os.path.join(work, "flood"))
+    orn, go, done_fd = start_orn(args, work, "cat " + stream, out)
+    if capture:
+        orn.key(b"\x1bf")
+        orn.wait_text("Log File")
+        orn.key(b"l")
+        orn.quiet(0.3)
+        orn.key(b"cap.log\r")
+        orn.quiet(0.3)
+    t0 = time.monotonic()
+    os.write(os.open(go, os.O_WRONLY), b"go\n")
+    wait_done(orn, done_fd)
+    orn.wait_text("end-of-flood", 120)
+    t1 = time.monotonic()
+    orn.close()
+    os.close(done_fd)
+    if capture:
+        logs = [x for x in os.listdir(out) if x.lower() == "cap.log"]
+        size = os.path.getsize(os.path.join(out, logs[0])) if logs else -1
+        if size != os.path.getsize(stream):
+            raise RuntimeError("the capture file has %d of %d bytes" % (size,
+                                                                       os.path.getsize(stream)))
+    return t1 - t0
+
+
+def make_flood(work, mib):
+    path = os.path.join(work, "flood.txt")
+    line = b"".join(bytes([32 + (i * 7 + j) % 95 for j in range(78)]) + b"\r\n"
+                    for i in range(64))
+    with open(path, "wb") as f:
+        for _ in range((mib << 20) // len(line)):
+            f.write(line)
+        f.write(b"\r\nend-of-flood\r\n")
+    return path
+
+
+# --- key echo: ORN over a shell against the bare shell
+
+SHELL = "bash --norc --noprofile"
+
+
+def echo_latencies(fd, pump, keys):
+    times = []
+    for i in range(keys):
+        ch = b"abcdefghij"[i % 10:i % 10 + 1]
+        seen = bytearray()
+        t0 = time.perf_counter()
+        os.write(fd, ch)
+        while ch not in seen:
+            seen += pump()
+        times.append(time.perf_counter() - t0)
+        if i % 40 == 39:
+            os.write(fd, b"\x15")  # Ctrl-U: the line is empty again
+            time.sleep(0.05)
+            pump_until_quiet(pump)
+        time.sleep(0.005)
+    return times
+
+
+def pump_until_quiet(pump):
+    while pump(0.05):
+        pass
+
+
+def bare_echo(keys):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.environ["PS1"] = "$ "
+        os.execvp("bash", SHELL.split())
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+    def pump(timeout=1.0):
+        r, _, _ = select.select([fd], [], [], timeout)
+        return os.read(fd, 65536) if r else b""
+
+    time.sleep(0.5)
+    pump_until_quiet(pump)
+    t = echo_latencies(fd, pump, keys)
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return t
+
+
+def orn_echo(args, work, keys):
+    orn = Orn(args.orn, SHELL, work, {"PS1": "$ "})
+    orn.wait_text("ORN version")
+    orn.key(b"\r")
+    orn.quiet(0.5)
+
+    def pump(timeout=1.0):
+        r, _, _ = select.select([orn.fd], [], [], timeout)
+        if not r:
+            return b""
+        data = os.read(orn.fd, 65536)
+        orn.screen.feed(data)
+        return data
+
+    t = echo_latencies(orn.fd, pump, keys)
+    orn.close()
+    return t
+
+
+# --- the rounds
+
+def median(xs):
+    return statistics.median(xs) if xs else float("nan")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--orn", default="build/orn")
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--flood-mib", type=int, default=64)
+    ap.add_argument("--keys", type=int, default=200)
+    ap.add_argument("--only", default="", help="comma-separated words a run's name must hold")
+    args = ap.parse_args()
+    args.orn = os.path.abspath(args.orn)
+    only = [w for w in args.only.split(",") if w]
+
+    def wanted(name):
+        return not only or any(w in name for w in only)
+
+    work = tempfile.mkdtemp(prefix="orn_bench_")
+    try:
+        sets = make_files(work)
+        cases = [c for c in CASES if wanted(c.name)]
+        flood = wanted("capture")
+        echo = wanted("echo")
+        stream = make_flood(work, args.flood_mib) if flood else None
+        times = {}
+        for r in range(args.rounds):
+            for c in cases:
+                times.setdefault((c.name, "orn"), []).append(orn_run(args, c, sets, work))
+                times.setdefault((c.name, "peer"), []).append(peer_run(c, sets, work))
+            if flood:
+                times.setdefault(("capture", "off"), []).append(
+                    flood_run(args, work, stream, False))
+                times.setdefault(("capture", "on"), []).append(flood_run(args, work, stream, True))
+            if echo:
+                times.setdefault(("echo", "orn"), []).extend(orn_echo(args, work, args.keys))
+                times.setdefault(("echo", "bare"), []).extend(bare_echo(args.keys))
+            print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
+        print("%-26s %10s %10s %8s" % ("run (median s)", "ORN", "peer", "ratio"))
+        for c in cases:
+            o, p = median(times[(c.name, "orn")]), median(times[(c.name, "peer")])
+            print("%-26s %10.3f %10.3f %8.2f" % (c.name, o, p, o / p))
+        if flood:
+            off, on = median(times[("capture", "off")]), median(times[("capture", "on")])
+            print("%-26s %10.3f %10.3f %8.2f   (on / off, %d MiB)" %
+                  ("capture on vs off", on, off, on / off, args.flood_mib))
+        if echo:
+            o, b = median(times[("echo", "orn")]), median(times[("echo", "bare")])
+            print("%-26s %9.2fms %9.2fms %+7.2fms (ORN - bare shell)" %
+                  ("key echo", o * 1e3, b * 1e3, (o - b) * 1e3))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
