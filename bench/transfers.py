@@ -185,11 +185,13 @@ def fresh(path):
 
 
 class Case:
-    """One kind of run: which side starts, what the host runs."""
+    """One kind of run: the protocol, the direction, the files, what the
+    host runs beside ORN, and the peer pair (host command, local command,
+    whether the host side sends)."""
 
-    def __init__(self, name, proto, orn_sends, files, host, local):
+    def __init__(self, name, proto, orn_sends, files, host, peer):
         self.name, self.proto, self.orn_sends, self.files = name, proto, orn_sends, files
-        self.host, self.local = host, local  # command lines, {files} filled in
+        self.host, self.peer = host, peer  # command lines, {files} filled in
 
 
 def peer_run(case, sets, work):
@@ -198,10 +200,9 @@ def peer_run(case, sets, work):
     out = fresh(os.path.join(work, "peer_out"))
     m, s = pty.openpty()
     tty.setraw(s)
-    # The host side is the sender when ORN would receive, and the other way.
-    host_dir, local_dir = (out, src) if case.orn_sends else (src, out)
-    host_cmd = case.host.format(files=" ".join(names))
-    local_cmd = case.local.format(files=" ".join(names))
+    host_cmd, local_cmd, host_sends = (c.format(files=" ".join(names)) if isinstance(c, str) else c
+                                       for c in case.peer)
+    host_dir, local_dir = (src, out) if host_sends else (out, src)
     devnull = subprocess.DEVNULL
 
     def start_host():
@@ -214,7 +215,7 @@ def peer_run(case, sets, work):
 
     # A ZMODEM sender waits for its receiver, a Kermit receiver for its
     # sender: that side starts first.
-    host_first = case.orn_sends == (case.proto == "kermit")
+    host_first = host_sends == (case.proto == "zmodem")
     first = start_host() if host_first else start_local()
     time.sleep(SETTLE)
     t0 = time.monotonic()
@@ -328,17 +329,18 @@ def orn_run(args, case, sets, work):
     return t1 - t0
 
 
-KERMIT_HOST_SEND = "kermit -Y -q -s {files}"
-KERMIT_HOST_RECV = "kermit -Y -q -r"
+# sz on the master end waits out a time-out when rz is on the slave, so
+# both ZMODEM directions compare with sz on the slave end.
+SZ_RZ = ("sz -q {files}", "rz -q", True)
 CASES = [
-    Case("zmodem receive 8 MiB", "zmodem", False, "big", "sz -q {files}", "rz -q"),
-    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", "sz -q {files}"),
-    Case("zmodem receive 50 files", "zmodem", False, "batch", "sz -q {files}", "rz -q"),
-    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", "sz -q {files}"),
-    Case("kermit receive 8 MiB", "kermit", False, "big", KERMIT_HOST_SEND,
-         "kermit -Y -q -l 3 -r"),
-    Case("kermit send 8 MiB", "kermit", True, "big", KERMIT_HOST_RECV,
-         "kermit -Y -q -l 3 -s {files}"),
+    Case("zmodem receive 8 MiB", "zmodem", False, "big", "sz -q {files}", SZ_RZ),
+    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", SZ_RZ),
+    Case("zmodem receive 50 files", "zmodem", False, "batch", "sz -q {files}", SZ_RZ),
+    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", SZ_RZ),
+    Case("kermit receive 8 MiB", "kermit", False, "big", "kermit -Y -q -s {files}",
+         ("kermit -Y -q -s {files}", "kermit -Y -q -l 3 -r", True)),
+    Case("kermit send 8 MiB", "kermit", True, "big", "kermit -Y -q -r",
+         ("kermit -Y -q -r", "kermit -Y -q -l 3 -s {files}", False)),
 ]
 
 

@@ -2,7 +2,8 @@
 // bytes wait and comm_interrupt moves them into the 4000-byte ring,
 // stopping the host at 3000 waiting bytes.  A line whose far end
 // waits by itself while nothing is read (a pty, a socket) is given only the
-// room below 3000, so such a host never needs stopping.  Transmission goes
+// room below 3000, so such a host never needs stopping; while a transfer
+// runs it is given the ring's whole store instead.  Transmission goes
 // straight to the transmit register, held back while the host has sent
 // XOFF.  The host is held by the program for reasons (the ring's, a tool's)
 // and goes on only when the last one lets it go.
@@ -100,7 +101,10 @@ void comm_interrupt(void* arg) {
     size_t n = ctx.plat.io_in_fifo(base(ctx) + kRbr, space ? dst : &lost, space ? space : 1);
     ctx.plat.io_out(kPicCommand, kPicEoi);
     if (space) ring.commit(filter_bytes(ctx, dst, n));
-    if (ring.count() >= kRingStop) comm_hold_host(ctx, kHoldRing);
+    // A transfer's self-paced line waits in the kernel once the store is
+    // full: an XOFF there would only race with its writer.
+    bool paced = ctx.serial.rx_bulk && ctx.serial.rx_self_paced;
+    if (ring.count() >= kRingStop && !paced) comm_hold_host(ctx, kHoldRing);
   } else if (id == kIirModemStatus) {
     uint8_t msr = in(ctx, kMsr);
     if (msr & kMsrDeltaCts) ctx.serial.cts_ready = (msr & kMsrCts) ? 1 : 0;

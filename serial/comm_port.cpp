@@ -25,10 +25,14 @@ constexpr int kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
 using namespace uart;
 using namespace uart_access;
 
+// The platform asks before each receive; what it says of the line is kept
+// for the interrupt that follows.
 int ring_room(void* arg, bool held) {
-  auto* ctx = static_cast<Context*>(arg);
-  const RxRing& ring = ctx->serial.ring;
+  SerialState& s = static_cast<Context*>(arg)->serial;
+  const RxRing& ring = s.ring;
+  s.rx_self_paced = held ? 1 : 0;
   if (!held) return ring.room();
+  if (s.rx_bulk) return ring.store_room();
   return ring.count() < kRingStop - 1 ? kRingStop - 1 - ring.count() : 0;
 }
 

@@ -34,4 +34,10 @@ ScopedRawReceive::ScopedRawReceive(Context& ctx) : ctx_(ctx), was_(ctx.serial.rx
 
 ScopedRawReceive::~ScopedRawReceive() { ctx_.serial.rx_raw = was_; }
 
+ScopedBulkReceive::ScopedBulkReceive(Context& ctx) : ctx_(ctx), was_(ctx.serial.rx_bulk) {
+  ctx.serial.rx_bulk = 1;
+}
+
+ScopedBulkReceive::~ScopedBulkReceive() { ctx_.serial.rx_bulk = was_; }
+
 }  // namespace orn

@@ -40,3 +40,22 @@ class ScopedRawReceive {
 };
 
 }  // namespace orn
+
+namespace orn {
+
+// While a transfer runs, a line whose far end waits by itself (a pty, a
+// socket) is read as far as the kernel holds, into the ring's whole store;
+// a serial device sees the ring and its flow control as always.
+class ScopedBulkReceive {
+ public:
+  explicit ScopedBulkReceive(Context& ctx);
+  ~ScopedBulkReceive();
+  ScopedBulkReceive(const ScopedBulkReceive&) = delete;
+  ScopedBulkReceive& operator=(const ScopedBulkReceive&) = delete;
+
+ private:
+  Context& ctx_;
+  uint8_t was_;
+};
+
+}  // namespace orn

@@ -5,7 +5,7 @@
 namespace orn {
 
 bool RxRing::allocate() {
-  if (!storage_) storage_ = new (std::nothrow) uint8_t[kRingSize]();
+  if (!storage_) storage_ = new (std::nothrow) uint8_t[kRingStore]();
   write_index_ = read_index_ = count_ = 0;
   return storage_ != nullptr;
 }
@@ -17,9 +17,9 @@ void RxRing::release() {
 }
 
 bool RxRing::push(uint8_t b) {
-  if (!storage_ || count_ >= kRingSize) return false;
+  if (!storage_ || count() >= kRingSize) return false;
   storage_[write_index_] = b;
-  write_index_ = write_index_ + 1 == kRingSize ? 0 : write_index_ + 1;
+  write_index_ = write_index_ + 1 == kRingStore ? 0 : write_index_ + 1;
   ++count_;
   return true;
 }
@@ -27,7 +27,7 @@ bool RxRing::push(uint8_t b) {
 int RxRing::pop() {
   if (count_ == 0) return kNoByte;
   uint8_t b = storage_[read_index_];
-  read_index_ = read_index_ + 1 == kRingSize ? 0 : read_index_ + 1;
+  read_index_ = read_index_ + 1 == kRingStore ? 0 : read_index_ + 1;
   --count_;
   return b;
 }
@@ -35,7 +35,7 @@ int RxRing::pop() {
 int RxRing::peek() const { return count_ == 0 ? kNoByte : storage_[read_index_]; }
 
 size_t RxRing::contiguous(const uint8_t** data, size_t max) const {
-  size_t run = kRingSize - read_index_;
+  size_t run = kRingStore - read_index_;
   if (run > count_) run = count_;
   if (run > max) run = max;
   *data = storage_ ? storage_ + read_index_ : nullptr;
@@ -44,23 +44,23 @@ size_t RxRing::contiguous(const uint8_t** data, size_t max) const {
 
 void RxRing::drop(size_t n) {
   if (n > count_) n = count_;
-  read_index_ = static_cast<uint16_t>((read_index_ + n) % kRingSize);
-  count_ = static_cast<uint16_t>(count_ - n);
+  read_index_ = static_cast<uint32_t>((read_index_ + n) % kRingStore);
+  count_ -= static_cast<uint32_t>(n);
 }
 
 size_t RxRing::free_run(uint8_t** data) {
   *data = storage_ ? storage_ + write_index_ : nullptr;
   if (!storage_) return 0;
-  size_t run = kRingSize - write_index_;
-  size_t room = kRingSize - count_;
+  size_t run = kRingStore - write_index_;
+  size_t room = kRingStore - count_;
   return run < room ? run : room;
 }
 
 void RxRing::commit(size_t n) {
-  size_t room = kRingSize - count_;
+  size_t room = kRingStore - count_;
   if (n > room) n = room;
-  write_index_ = static_cast<uint16_t>((write_index_ + n) % kRingSize);
-  count_ = static_cast<uint16_t>(count_ + n);
+  write_index_ = static_cast<uint32_t>((write_index_ + n) % kRingStore);
+  count_ += static_cast<uint32_t>(n);
 }
 
 }  // namespace orn

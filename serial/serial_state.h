@@ -37,6 +37,10 @@ struct SerialState {
   uint8_t tx_held = 0;
   uint8_t held_shown = 0;  // row 1 says that typed bytes wait behind the hold
   uint8_t rx_raw = 0;
+  // A transfer runs (ScopedBulkReceive): a line whose far end waits by
+  // itself may fill the ring's whole store, and is never sent XOFF for it.
+  uint8_t rx_bulk = 0;
+  uint8_t rx_self_paced = 0;  // the line last asked for room waits by itself
   uint8_t irq_enabled[2]{};
   Vector saved_vectors[2]{};
   uint8_t line_ready = 0;    // the handler has been installed once

@@ -1,5 +1,6 @@
 #include "transfer/transfer_session.h"
 
+#include <cstring>
 #include <vector>
 
 #include "core/context.h"
@@ -23,7 +24,7 @@ constexpr uint32_t kLineCheckTicks = 4;
 }  // namespace
 
 TransferSession::TransferSession(Context& c, const TransferProtocol& p, bool send)
-    : ctx(c), protocol(p), sending(send) {
+    : ctx(c), protocol(p), sending(send), bulk_(c) {
   if (send ? p.raw_send : p.raw_receive) raw_.emplace(ctx);
   if (p.eight_n_one) format_.emplace(ctx);
   had_carrier_ = comm_carrier(ctx);
@@ -53,6 +54,8 @@ int TransferSession::check() {
 }
 
 int TransferSession::read(uint32_t ticks) {
+  // A byte already waiting costs no look at the clock.
+  if (!ended_ && !ctx.serial.ring.empty()) return comm_read_byte(ctx);
   uint32_t deadline = comm_deadline(ctx, ticks);
   for (;;) {
     if (ended_) return ended_;
@@ -71,7 +74,7 @@ size_t TransferSession::take_waiting(uint8_t* out, size_t n) {
   while (got < n) {
     size_t k = comm_peek_run(ctx, &run, n - got);
     if (k == 0) break;
-    for (size_t i = 0; i < k; ++i) out[got + i] = run[i];
+    std::memcpy(out + got, run, k);
     comm_take_run(ctx, k);
     got += k;
   }

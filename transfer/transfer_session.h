@@ -92,6 +92,7 @@ class TransferSession {
   int end_with(int why);
   std::optional<ScopedRawReceive> raw_;
   std::optional<ScopedLineFormat8N1> format_;
+  ScopedBulkReceive bulk_;
   bool had_carrier_ = false;
   int ended_ = 0;
   int stored_ = 0, lost_ = 0;

@@ -29,6 +29,9 @@ constexpr int kStallCheckMs = 1000;
 // A queue that has not moved for this long is shown on row 1.
 constexpr int kStallShownMs = 2000;
 constexpr int kCloseGraceMs = 400;
+// The most a program's ring takes at once (serial/'s store; the platform
+// only learns the room it is given).
+constexpr size_t kRingStoreBytes = 1 << 16;
 
 int64_t monotonic_ns() {
   timespec ts;
@@ -288,25 +291,29 @@ void LinuxHost::drain_lines(int grace_ms) {
   }
 }
 
+// As much as the kernel holds, up to the room the ring gives the line: a
+// pty hands over at most 4 KiB a read, a socket more.
 bool LinuxHost::read_lines(const bool ready[2]) {
-  uint8_t buf[4096];
+  static uint8_t buf[kRingStoreBytes];
   bool any = false;
   for (int i = 0; i < 2; ++i) {
     if (!ready[i]) continue;
     Uart8250* u = uart(i);
-    size_t room = line_room(i);
-    if (room == 0) continue;
-    if (room > sizeof buf) room = sizeof buf;
-    long got = u->line().read_some(buf, room);
-    if (got < 0) {
-      // The program learns of the close once it has taken what came before.
-      line_ended_[i] = true;
+    for (;;) {
+      size_t room = line_room(i);
+      if (room == 0) break;
+      if (room > sizeof buf) room = sizeof buf;
+      long got = u->line().read_some(buf, room);
+      if (got < 0) {
+        // The program learns of the close once it has taken what came before.
+        line_ended_[i] = true;
+        any = true;
+        break;
+      }
+      if (got == 0) break;
+      u->rx_push(buf, static_cast<size_t>(got));
       any = true;
-      continue;
     }
-    if (got == 0) continue;
-    u->rx_push(buf, static_cast<size_t>(got));
-    any = true;
   }
   return any;
 }

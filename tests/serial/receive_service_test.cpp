@@ -155,8 +155,14 @@ TEST(Ring, AnEmptyReadChangesNothing) {
 TEST(Ring, RunsStopAtTheWrapAndTakeOnlyWhatIsThere) {
   RxRing r;
   ASSERT_TRUE(r.allocate());
-  for (int i = 0; i < kRingSize - 2; ++i) r.push('.');
-  r.drop(kRingSize - 2);  // the read index two before the end
+  // The read index two before the end of the store, in steps the
+  // flow-controlled size allows.
+  for (int left = kRingStore - 2; left > 0;) {
+    int k = left < kRingSize ? left : kRingSize;
+    for (int i = 0; i < k; ++i) r.push('.');
+    r.drop(static_cast<size_t>(k));
+    left -= k;
+  }
   for (char c : std::string("ABCD")) ASSERT_TRUE(r.push(static_cast<uint8_t>(c)));
   const uint8_t* run = nullptr;
   ASSERT_EQ(r.contiguous(&run, 100), 2u) << "the run ends at the wrap";
