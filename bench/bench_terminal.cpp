@@ -84,9 +84,9 @@ void BM_orn(benchmark::State& state) {
 }
 BENCHMARK(BM_orn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The same with capture on: every byte also goes to a log file (512 bytes
+// The same with capture on: every byte also goes to a log file (a buffer
 // a write; capture takes only regular files, so a scratch file emptied
-// between rounds) and the fast text path is not used.
+// between rounds), through the same fast text path.
 void BM_orn_capturing(benchmark::State& state) {
   const std::string& bytes = workload(static_cast<int>(state.range(0)));
   auto m = std::make_unique<orn::TestMachine>();

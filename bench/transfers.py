@@ -194,24 +194,30 @@ class Case:
         self.host, self.peer = host, peer  # command lines, {files} filled in
 
 
-def peer_run(case, sets, work):
-    """The peer pair on one pty: host program on the slave, local on the master."""
+def peer_run(args, case, sets, work):
+    """The peer pair, each program on a pty of its own (the host program on
+    its slave end as under ORN), the two master ends joined by socat: a
+    program on a master end would set the other's line modes too."""
     src, names = sets[case.files]
     out = fresh(os.path.join(work, "peer_out"))
-    m, s = pty.openpty()
-    tty.setraw(s)
+    host_m, host_s = pty.openpty()
+    local_m, local_s = pty.openpty()
+    for fd in (host_s, local_s):
+        tty.setraw(fd)
+    relay = subprocess.Popen(["socat", "-b", "65536", "FD:%d" % host_m, "FD:%d" % local_m],
+                             pass_fds=(host_m, local_m), stderr=subprocess.DEVNULL)
     host_cmd, local_cmd, host_sends = (c.format(files=" ".join(names)) if isinstance(c, str) else c
                                        for c in case.peer)
     host_dir, local_dir = (src, out) if host_sends else (out, src)
     devnull = subprocess.DEVNULL
+    env = peer_env(args)
 
-    def start_host():
-        return subprocess.Popen(["setsid", "-w", "-c", "sh", "-c", host_cmd], stdin=s, stdout=s,
-                                stderr=devnull, cwd=host_dir)
+    def start(cmd, fd, cwd):
+        return subprocess.Popen(["setsid", "-w", "-c", "sh", "-c", cmd], stdin=fd, stdout=fd,
+                                stderr=devnull, cwd=cwd, env=env)
 
-    def start_local():
-        return subprocess.Popen(["sh", "-c", local_cmd], stdin=m, stdout=m, stderr=devnull,
-                                cwd=local_dir, pass_fds=(m,))
+    start_host = lambda: start(host_cmd, host_s, host_dir)
+    start_local = lambda: start(local_cmd, local_s, local_dir)
 
     # A ZMODEM sender waits for its receiver, a Kermit receiver for its
     # sender: that side starts first.
@@ -224,15 +230,30 @@ def peer_run(case, sets, work):
     host.wait()
     t1 = time.monotonic()
     (second if host_first else first).wait()
-    os.close(m)
-    os.close(s)
+    relay.kill()
+    relay.wait()
+    for fd in (host_m, host_s, local_m, local_s):
+        os.close(fd)
     if not same_files(src, names, out):
         raise RuntimeError("%s: the peer pair's files differ" % case.name)
     return t1 - t0
 
 
-def host_script(work, body):
+def peer_env(args):
+    """The peers' environment: with the flush shim where it was built, so
+    that a flush on a pty drops only what a real line would have delivered
+    by then (an answer that comes back within microseconds survives)."""
+    env = dict(os.environ)
+    if args.shim and os.path.exists(args.shim):
+        env["LD_PRELOAD"] = args.shim
+    return env
+
+
+def host_script(args, work, body):
     path = os.path.join(work, "host.sh")
+    shim = peer_env(args).get("LD_PRELOAD")
+    if shim:
+        body = "export LD_PRELOAD=%s\n%s" % (shim, body)
     go, done = os.path.join(work, "go"), os.path.join(work, "done")
     for p in (go, done):
         if os.path.exists(p):
@@ -243,8 +264,14 @@ def host_script(work, body):
     return path, go, done
 
 
+def tell(fifo):
+    fd = os.open(fifo, os.O_WRONLY)
+    os.write(fd, b"go\n")
+    os.close(fd)
+
+
 def start_orn(args, work, body, cwd, env=None):
-    path, go, done = host_script(work, body)
+    path, go, done = host_script(args, work, body)
     orn = Orn(args.orn, "sh " + path, cwd, env)
     orn.wait_text("ORN version")
     orn.key(b"\r")
@@ -296,7 +323,7 @@ def orn_run(args, case, sets, work):
     src, names = sets[case.files]
     out = fresh(os.path.join(work, "orn_out"))
     host_cmd = case.host.format(files=" ".join(names))
-    go_host = lambda: os.write(os.open(go, os.O_WRONLY), b"go\n")
+    go_host = lambda: tell(go)
     if case.orn_sends:
         pattern = "*.*" if len(names) > 1 else names[0]
         orn, go, done_fd = start_orn(args, work, "cd %s && %s" % (out, host_cmd), src)
@@ -329,18 +356,17 @@ def orn_run(args, case, sets, work):
     return t1 - t0
 
 
-# sz on the master end waits out a time-out when rz is on the slave, so
-# both ZMODEM directions compare with sz on the slave end.
 SZ_RZ = ("sz -q {files}", "rz -q", True)
+RZ_SZ = ("rz -q", "sz -q {files}", False)
 CASES = [
     Case("zmodem receive 8 MiB", "zmodem", False, "big", "sz -q {files}", SZ_RZ),
-    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", SZ_RZ),
+    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", RZ_SZ),
     Case("zmodem receive 50 files", "zmodem", False, "batch", "sz -q {files}", SZ_RZ),
-    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", SZ_RZ),
+    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", RZ_SZ),
     Case("kermit receive 8 MiB", "kermit", False, "big", "kermit -Y -q -s {files}",
-         ("kermit -Y -q -s {files}", "kermit -Y -q -l 3 -r", True)),
+         ("kermit -Y -q -s {files}", "kermit -Y -q -r", True)),
     Case("kermit send 8 MiB", "kermit", True, "big", "kermit -Y -q -r",
-         ("kermit -Y -q -r", "kermit -Y -q -l 3 -s {files}", False)),
+         ("kermit -Y -q -r", "kermit -Y -q -s {files}", False)),
 ]
 
 
@@ -357,7 +383,7 @@ def flood_run(args, work, stream, capture):
         orn.key(b"cap.log\r")
         orn.quiet(0.3)
     t0 = time.monotonic()
-    os.write(os.open(go, os.O_WRONLY), b"go\n")
+    tell(go)
     wait_done(orn, done_fd)
     orn.wait_text("end-of-flood", 120)
     t1 = time.monotonic()
@@ -462,9 +488,12 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--flood-mib", type=int, default=64)
     ap.add_argument("--keys", type=int, default=200)
+    ap.add_argument("--shim", default="", help="the flush shim (default: beside ORN)")
     ap.add_argument("--only", default="", help="comma-separated words a run's name must hold")
     args = ap.parse_args()
     args.orn = os.path.abspath(args.orn)
+    args.shim = os.path.abspath(args.shim or os.path.join(os.path.dirname(args.orn),
+                                                          "liborn_flush_shim.so"))
     only = [w for w in args.only.split(",") if w]
 
     def wanted(name):
@@ -481,7 +510,7 @@ def main():
         for r in range(args.rounds):
             for c in cases:
                 times.setdefault((c.name, "orn"), []).append(orn_run(args, c, sets, work))
-                times.setdefault((c.name, "peer"), []).append(peer_run(c, sets, work))
+                times.setdefault((c.name, "peer"), []).append(peer_run(args, c, sets, work))
             if flood:
                 times.setdefault(("capture", "off"), []).append(
                     flood_run(args, work, stream, False))

@@ -26,13 +26,15 @@ using namespace uart;
 using namespace uart_access;
 
 // The platform asks before each receive; what it says of the line is kept
-// for the interrupt that follows.
+// for the interrupt that follows.  A transfer's self-paced line is read
+// again only once half the store is free, so each read is a large one and
+// the writer is woken once for it, not for every packet taken.
 int ring_room(void* arg, bool held) {
   SerialState& s = static_cast<Context*>(arg)->serial;
   const RxRing& ring = s.ring;
   s.rx_self_paced = held ? 1 : 0;
   if (!held) return ring.room();
-  if (s.rx_bulk) return ring.store_room();
+  if (s.rx_bulk) return ring.count() <= kRingStore / 2 ? ring.store_room() : 0;
   return ring.count() < kRingStop - 1 ? kRingStop - 1 - ring.count() : 0;
 }
 

@@ -13,8 +13,8 @@
 namespace orn {
 
 constexpr int kRingSize = 4000;
-constexpr int kRingStop = 3000;     // XOFF (or RTS off) at this many waiting
-constexpr int kRingRelease = 1000;  // XON (or RTS on) below this many
+constexpr int kRingStop = 3000;      // XOFF (or RTS off) at this many waiting
+constexpr int kRingRelease = 1000;   // XON (or RTS on) below this many
 constexpr int kRingStore = 1 << 16;  // what a transfer's self-paced line may fill
 // Read results that are not bytes lie above 0xFF.
 constexpr int kNoByte = 0x100;

@@ -82,8 +82,8 @@ void put_char(Context& ctx, uint8_t c) {
   int line, col;
   get_cursor(ctx, line, col);
   int effective = t.columns == 132 ? col + t.hidden_column : col;
-  bool plain =
-      !ctx.printer.auto_print && !ctx.capture_on && !ctx.script_active && !double_width(ctx, line);
+  // Capture takes its bytes at the ring's tap, so the fast path serves it too.
+  bool plain = !ctx.printer.auto_print && !ctx.script_active && !double_width(ctx, line);
   if (plain && effective < kColumns && !t.insert_mode) {
     fast_text_run(ctx, c, t.text_fg, t.text_bg);
     return;

@@ -150,7 +150,7 @@ void capture_bytes(Context& ctx, const uint8_t* data, size_t n) {
     size_t room = kCaptureBufferSize - t.capture_count;
     size_t take = n < room ? n : room;
     std::copy(data, data + take, t.capture_buffer.get() + t.capture_count);
-    t.capture_count = static_cast<uint16_t>(t.capture_count + take);
+    t.capture_count += static_cast<uint32_t>(take);
     data += take;
     n -= take;
     if (t.capture_count == kCaptureBufferSize && !write_buffer(t)) write_failed(ctx, errno);

@@ -1,5 +1,5 @@
-// The session tools' program-wide records: the capture file, its 512-byte
-// buffer while capture is on, and a failed write waiting to be told.
+// The session tools' program-wide records: the capture file, its buffer
+// while capture is on, and a failed write waiting to be told.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,9 @@
 
 namespace orn {
 
-constexpr int kCaptureBufferSize = 512;
+// A flood is written in few large writes; what a slow session logs waits
+// in the buffer until it fills or capture stops.
+constexpr int kCaptureBufferSize = 32 << 10;
 
 struct ToolsState {
   ToolsState() = default;
@@ -20,7 +22,7 @@ struct ToolsState {
   ToolsState& operator=(const ToolsState&) = delete;
 
   std::unique_ptr<uint8_t[]> capture_buffer;
-  uint16_t capture_count = 0;
+  uint32_t capture_count = 0;
   std::FILE* capture_file = nullptr;
   std::string capture_path;  // the host file, to remove if a failure left it empty
   // A write to the capture file failed (a full disk): the file was closed

@@ -63,9 +63,11 @@ void finish(Context& ctx, TransferWindow& w, const TransferOutcome& out) {
   w.result(out.done);
 }
 
+// The answers stay on show a moment before the panel covers them; a start
+// that asked nothing (ZMODEM's own) goes at once.
 void run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sending,
-         const TransferJob& job) {
-  if (any(sending ? t.send_asks : t.receive_asks)) pause_quarters(ctx, 2);
+         const TransferJob& job, bool asked = true) {
+  if (asked && any(sending ? t.send_asks : t.receive_asks)) pause_quarters(ctx, 2);
   w.show_panel(t.cancel_hint);
   if (job.file) panel_file_name(ctx, job.name.c_str());
   finish(ctx, w, run_transfer(ctx, t, sending, job));
@@ -157,7 +159,7 @@ void batch_receive_dialog(Context& ctx, int protocol) {
 void zmodem_autostart_dialog(Context& ctx) {
   const TransferProtocol* t = transfer_protocol(kProtoZmodem);
   TransferWindow w(ctx, t->receive_title);
-  run(ctx, w, *t, false, {});
+  run(ctx, w, *t, false, {}, false);
 }
 
 }  // namespace orn

@@ -19,7 +19,7 @@ using test::TempDir;
 using test::UiSession;
 
 // Through the whole program: the File menu starts it, the main loop's
-// bytes (the fast text path is off) go in, shutdown writes the rest; a
+// bytes (the fast text path's runs too) go in, shutdown writes the rest; a
 // full disk is told by the main loop in a message box.
 TEST(Capture, InTheRunningProgram) {
   struct Case {
@@ -43,7 +43,9 @@ TEST(Capture, InTheRunningProgram) {
     s.type({keys::kAltF, 0x266C});
     s.type(name_keys("session.log"));
     std::string host;
-    for (int i = 0; i < 40; ++i) host += "line " + std::to_string(i) + " \x1b[7mof\x1b[m text\r\n";
+    // More than a buffer, so a full disk is met while capture runs.
+    for (int i = 0; host.size() <= kCaptureBufferSize; ++i)
+      host += "line " + std::to_string(i) + " \x1b[7mof\x1b[m text\r\n";
     s.m.line_in(host, s.next_key_at + 40);
     s.next_key_at += 200;
     s.type({keys::kSpace});  // answers the message box, if any

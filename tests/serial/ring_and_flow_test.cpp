@@ -1,6 +1,10 @@
 // The receive ring, its thresholds and the flow control in both directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
+#include "serial/line_scope.h"
 #include "serial/serial_state.h"
 #include "tests/support/line_session.h"
 
@@ -113,6 +117,70 @@ TEST(ReceiveFlow, AHeldLineStopsShortOfTheXoffMarkAndLosesNothing) {
   EXPECT_EQ(got, want);
   EXPECT_EQ(s.sent(), "");
   EXPECT_FALSE(s.ctx.serial.rx_throttled);
+}
+
+// While a transfer runs, a line that waits by itself is read into the
+// ring's whole store and never stopped; a serial device keeps its 4000
+// bytes and its XOFF at 3000; outside a transfer a waiting line keeps
+// stopping short of the XOFF mark.
+TEST(ReceiveFlow, OnlyATransfersSelfPacedLineFillsTheWholeStore) {
+  struct Case {
+    bool holds, transfer;
+    int most;  // the most the ring may hold
+    bool xoff;
+  } cases[] = {
+      {true, true, kRingStore, false},
+      {false, true, kRingSize, true},
+      {true, false, kRingStop - 1, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "holds " << k.holds << " transfer " << k.transfer);
+    LineSession s;
+    s.machine.line(0).holds = k.holds;
+    s.open_line();
+    std::optional<ScopedBulkReceive> bulk;
+    if (k.transfer) bulk.emplace(s.ctx);
+    std::string in;
+    for (int i = 0; i < 3 * kRingStore; ++i) in += static_cast<char>('A' + i % 26);
+    s.machine.line_in(in);
+    int peak = 0;
+    for (int i = 0; i < 64; ++i) {
+      s.machine.poll();
+      peak = std::max(peak, s.ctx.serial.ring.count());
+    }
+    EXPECT_LE(peak, k.most);
+    if (k.most > kRingSize) {
+      EXPECT_GT(peak, kRingStore / 2) << "reads go on past 4000";
+    }
+    EXPECT_EQ(s.sent() == "\x13", k.xoff) << s.sent();
+    std::string got;
+    for (int round = 0; round < 1000 && got.size() < in.size(); ++round) {
+      got += drain(s.ctx);
+      s.machine.poll();
+    }
+    EXPECT_EQ(got, in) << "nothing lost, nothing out of order";
+  }
+}
+
+// A transfer's store is filled again only once half of it is free, so the
+// line is read in large pieces rather than a packet's worth at a time.
+TEST(ReceiveFlow, ATransfersStoreRefillsOnceHalfIsFree) {
+  LineSession s;
+  s.machine.line(0).holds = true;
+  s.open_line();
+  ScopedBulkReceive bulk(s.ctx);
+  s.machine.line_in(std::string(3 * kRingStore, 'z'));
+  for (int i = 0; i < 64; ++i) s.machine.poll();
+  RxRing& ring = s.ctx.serial.ring;
+  ASSERT_GT(ring.count(), kRingStore / 2);
+  while (ring.count() > kRingStore / 2 + 1) comm_read_byte(s.ctx);
+  int before = ring.count();
+  s.machine.poll();
+  EXPECT_EQ(ring.count(), before) << "more than half full: not read";
+  comm_read_byte(s.ctx);
+  comm_read_byte(s.ctx);
+  s.machine.poll();
+  EXPECT_GT(ring.count(), before) << "half free: read again";
 }
 
 enum HoldStep { kToolHolds, kToolLets, kRingFills, kRingDrains, kHostXoff };

@@ -1,5 +1,5 @@
 // Capture: what the file holds for every way bytes leave the ring, the
-// 512-byte writes, the status line, holding the host while stopping, the
+// writes in whole buffers, the status line, holding the host while stopping, the
 // failures that must say so, and a disk that fills.
 #include "tools/capture.h"
 
@@ -68,26 +68,45 @@ TEST(Capture, HoldsEveryByteAsReceived) {
   EXPECT_EQ(comm_wait_byte(c.s.ctx), 0x00);
   EXPECT_EQ(comm_get_byte(c.s.ctx, 18), 0x7f);
   c.s.ctx.serial.rx_raw = 0;
-  EXPECT_EQ(read_file(c.file), "") << "nothing is written before 512 bytes";
+  EXPECT_EQ(read_file(c.file), "") << "nothing is written before the buffer fills";
   capture_close(c.s.ctx);
   EXPECT_EQ(read_file(c.file), shown + raw);
   EXPECT_EQ(c.s.ctx.capture_on, 0);
 }
 
+// Capture takes its bytes at the ring's tap, so printable runs are still
+// drawn in one piece (the fast text path) and every byte reaches the file.
+TEST(Capture, TextRunsStayOnTheFastPath) {
+  Capturing c;
+  const std::string text = "a run of plain text";
+  c.receive(text + "\r\n");
+  term_receive(c.s.ctx, static_cast<uint8_t>(comm_read_byte(c.s.ctx)));
+  EXPECT_EQ(c.s.ctx.serial.ring.count(), 2) << "the run was taken at once, up to the CR";
+  EXPECT_NE(c.s.m.row_text(c.s.ctx.plat.cursor_row() + 1).find(text), std::string::npos);
+  c.show_all();
+  capture_close(c.s.ctx);
+  EXPECT_EQ(read_file(c.file), text + "\r\n");
+}
+
 // The file grows only in whole buffers while capture runs; stopping writes
 // the rest, and nothing after a buffer that was just written.
-TEST(Capture, WritesAtEach512thByte) {
+TEST(Capture, WritesInWholeBuffers) {
+  constexpr size_t kBuf = kCaptureBufferSize;
   struct Case {
     size_t bytes;
     size_t before_stop;
-  } cases[] = {{511, 0}, {512, 512}, {513, 512}, {1500, 1024}};
+  } cases[] = {{kBuf - 1, 0}, {kBuf, kBuf}, {kBuf + 1, kBuf}, {2 * kBuf + kBuf / 2, 2 * kBuf}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.bytes);
     Capturing c;
     std::string data;
     for (size_t i = 0; i < k.bytes; ++i) data += static_cast<char>('A' + i % 26);
-    c.receive(data);
-    while (!c.s.ctx.serial.ring.empty()) comm_read_byte(c.s.ctx);
+    c.s.m.line_in(data);
+    // More than the ring holds: it is taken as the line delivers it.
+    for (size_t taken = 0; taken < k.bytes;) {
+      c.s.m.poll();
+      while (comm_read_byte(c.s.ctx) != kNoByte) ++taken;
+    }
     EXPECT_EQ(read_file(c.file).size(), k.before_stop);
     EXPECT_EQ(c.s.ctx.tools.capture_count, k.bytes - k.before_stop);
     c.s.type({0x266C});  // nothing is asked when stopping
@@ -257,9 +276,13 @@ TEST(Capture, FullDiskClosesAndTells) {
   capture_toggle(s.ctx);
   ASSERT_EQ(s.ctx.capture_on, 1);
   ASSERT_TRUE(fill_disk_under(s.ctx.tools.capture_file));
-  s.m.line_in(std::string(600, 'x'));
-  s.m.poll();
-  while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
+  // A buffer and a bit: the first write fails.
+  const size_t sent = kCaptureBufferSize + 88;
+  s.m.line_in(std::string(sent, 'x'));
+  for (size_t taken = 0; taken < sent;) {
+    s.m.poll();
+    while (comm_read_byte(s.ctx) != kNoByte) ++taken;
+  }
   EXPECT_EQ(s.ctx.capture_on, 0);
   EXPECT_EQ(s.ctx.tools.capture_file, nullptr);
   EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
