@@ -356,13 +356,15 @@ def orn_run(args, case, sets, work):
     return t1 - t0
 
 
+# Both ZMODEM directions compare with sz (on the host's pty) to rz: with
+# the two the other way round, rz now and then waits out a long time-out
+# at the end.
 SZ_RZ = ("sz -q {files}", "rz -q", True)
-RZ_SZ = ("rz -q", "sz -q {files}", False)
 CASES = [
     Case("zmodem receive 8 MiB", "zmodem", False, "big", "sz -q {files}", SZ_RZ),
-    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", RZ_SZ),
+    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", SZ_RZ),
     Case("zmodem receive 50 files", "zmodem", False, "batch", "sz -q {files}", SZ_RZ),
-    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", RZ_SZ),
+    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", SZ_RZ),
     Case("kermit receive 8 MiB", "kermit", False, "big", "kermit -Y -q -s {files}",
          ("kermit -Y -q -s {files}", "kermit -Y -q -r", True)),
     Case("kermit send 8 MiB", "kermit", True, "big", "kermit -Y -q -r",
