@@ -300,11 +300,11 @@ TEST(Capture, FullDiskClosesAndTells) {
 }
 
 // On a disk that is really full: a capture file that took nothing is
-// removed, one that took a block keeps it.
+// removed, one that took a buffer keeps it.
 TEST(Capture, AFullDiskLeavesNoEmptyFile) {
   test::FullDisk disk;
   if (!disk.ok()) GTEST_SKIP() << "a small tmpfs needs root";
-  for (size_t before_full : {size_t{0}, size_t{512}}) {
+  for (size_t before_full : {size_t{0}, size_t{kCaptureBufferSize}}) {
     SCOPED_TRACE(before_full);
     UiSession s;
     s.m.dos_dir = disk.dir;
@@ -312,11 +312,13 @@ TEST(Capture, AFullDiskLeavesNoEmptyFile) {
     capture_toggle(s.ctx);
     ASSERT_EQ(s.ctx.capture_on, 1);
     s.m.line_in(std::string(before_full, 'a'));
-    s.m.poll();
-    while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
+    for (size_t taken = 0; taken < before_full;) {
+      s.m.poll();
+      while (comm_read_byte(s.ctx) != kNoByte) ++taken;
+    }
     disk.fill();
-    // The last page may still have room: enough to pass it.
-    for (int i = 0; i < 8 && s.ctx.capture_on; ++i) {
+    // The last page may still have room: enough to pass it and fill a buffer.
+    for (int i = 0; i < kCaptureBufferSize / 1024 + 8 && s.ctx.capture_on; ++i) {
       s.m.line_in(std::string(1024, 'x'));
       s.m.poll();
       while (!s.ctx.serial.ring.empty()) comm_read_byte(s.ctx);
