@@ -260,7 +260,8 @@ def host_script(args, work, body):
             os.unlink(p)
         os.mkfifo(p)
     with open(path, "w") as f:
-        f.write("stty raw -echo\nread x < %s\n%s\necho $? > %s\nexec sleep 600\n" % (go, body, done))
+        f.write("stty raw -echo\necho host-ready\nread x < %s\n%s\necho $? > %s\nexec sleep 600\n" %
+                (go, body, done))
     return path, go, done
 
 
@@ -275,6 +276,9 @@ def start_orn(args, work, body, cwd, env=None):
     orn = Orn(args.orn, "sh " + path, cwd, env)
     orn.wait_text("ORN version")
     orn.key(b"\r")
+    # The host's line on the page: the main loop runs (start-up pauses are
+    # over), so no run is timed from inside one.
+    orn.wait_text("host-ready")
     orn.quiet(0.3)
     done_fd = os.open(done, os.O_RDONLY | os.O_NONBLOCK)
     return orn, go, done_fd
