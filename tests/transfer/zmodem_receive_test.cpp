@@ -307,15 +307,8 @@ TEST_F(Receive, ZfinAnsweredOnlyWhileTheSenderAsks) {
 // received and drops what the sender still streams; a closed line ends
 // the receive at once, with nothing sent.
 TEST_F(Receive, KeysCancelAndAClosedLineEndsTheReceive) {
-  struct Case {
-    const char* what;
-    KeyCode key;  // 0: the line closes instead
-    const char* message;
-  } cases[] = {{"Esc", keys::kEsc, "Cancelled"},
-               {"Ctrl-X", keys::kCtrlX, "Cancelled"},
-               {"line closes", 0, "Line Closed"}};
   const std::string cancel = std::string(10, '\x18') + std::string(10, '\x7F');
-  for (const Case& c : cases) {
+  for (const EndCase& c : kEndCases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("part.bin");
     s.machine.clear_out();

@@ -219,16 +219,9 @@ TEST_F(Send, NothingToSendSaysWhy) {
 // receiver still sends; a closed line ends the send at once, with nothing
 // more sent.
 TEST_F(Send, KeysCancelAndAClosedLineEndsTheStream) {
-  struct Case {
-    const char* what;
-    KeyCode key;  // 0: the line closes instead
-    const char* message;
-  } cases[] = {{"Esc", keys::kEsc, "Cancelled"},
-               {"Ctrl-X", keys::kCtrlX, "Cancelled"},
-               {"line closes", 0, "Line Closed"}};
   write("big.bin", std::string(400000, 'b'));
   s.ctx.settings.baud_index = 7;
-  for (const Case& c : cases) {
+  for (const EndCase& c : kEndCases) {
     SCOPED_TRACE(c.what);
     s.machine.clear_out();
     // A 4096-byte buffer: the sender waits for its ZACK, which never comes.

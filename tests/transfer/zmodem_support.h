@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "tests/support/fixture.h"
 #include "tests/transfer/reference_crc.h"
 #include "transfer/zmodem/zm_codec.h"
@@ -216,6 +217,16 @@ inline std::vector<Frame> frames_of(const std::string& out) {
   }
   return fs;
 }
+
+// The ways a run ends before its time, with the message each leaves.
+struct EndCase {
+  const char* what;
+  KeyCode key;  // 0: the line closes instead
+  const char* message;
+};
+constexpr EndCase kEndCases[] = {{"Esc", keys::kEsc, "Cancelled"},
+                                 {"Ctrl-X", keys::kCtrlX, "Cancelled"},
+                                 {"line closes", 0, "Line Closed"}};
 
 inline std::vector<Frame> headers_of(const std::string& out) {
   std::vector<Frame> hs;
