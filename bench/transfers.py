@@ -35,6 +35,11 @@ import time
 import tty
 
 SETTLE = 0.3  # seconds given to the side that starts first
+# After the last answer a transfer dialog keeps it on show for two quarters
+# of a second (nine ticks) before the panel and the engine start.  That is
+# the dialog's pause, not the transfer's time, and it is not counted: the
+# peer pair has no dialog.
+DIALOG_PAUSE = 9 / 18.2065
 
 
 # --- a screen model just good enough to find text on ORN's page
@@ -335,11 +340,11 @@ def orn_run(args, case, sets, work):
             go_host()
             time.sleep(SETTLE)
             start = open_dialog(orn, case, pattern)
-            t0 = time.monotonic()
+            t0 = time.monotonic() + DIALOG_PAUSE
             orn.key(start)
         else:  # ORN's sender first
             orn.key(open_dialog(orn, case, pattern))
-            time.sleep(SETTLE)
+            time.sleep(DIALOG_PAUSE + SETTLE)
             t0 = time.monotonic()
             go_host()
     else:
@@ -347,7 +352,7 @@ def orn_run(args, case, sets, work):
                                      {"KERMIT_DIR": out})
         if case.proto == "kermit":  # ORN's receiver first
             orn.key(open_dialog(orn, case, ""))
-            time.sleep(SETTLE)
+            time.sleep(DIALOG_PAUSE + SETTLE)
         t0 = time.monotonic()  # a ZMODEM receive starts by itself
         go_host()
     t1, status = wait_done(orn, done_fd)

@@ -19,6 +19,7 @@ class PcMachine : public Platform {
   void io_out_fifo(uint16_t port, const uint8_t* data, size_t n) override;
   LineState line_state(int index) override;
   bool line_outlives_program(int index) override;
+  bool line_paces_itself(int index) const override { return com_[index & 1] && line_holds(index); }
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
   void keep_line_on_exit(bool keep) override {
     for (auto& u : com_)

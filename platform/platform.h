@@ -210,6 +210,9 @@ class Platform {
   // A closed port's line is a device that may come back under its name (a
   // USB adapter plugged in again), so opening it again needs no question.
   virtual bool line_comes_back(int index) const { return false; }
+  // The line of COM1 (0) or COM2 (1) carries bytes as fast as both ends
+  // take them (a pty, TCP, a program): its speed setting paces nothing.
+  virtual bool line_paces_itself(int index) const { return false; }
 
  protected:
   // Receive room callback for implementations.

@@ -42,15 +42,20 @@ struct Send : ZmodemTest {
   }
 };
 
+// A line that paces itself (a pty, a socket) is as fast as its ends,
+// whatever its speed setting says.
 TEST_F(Send, SubpacketLengthFollowsTheLineSpeed) {
   struct Case {
     int baud_index;
+    bool paces_itself;
     size_t length;
-  } cases[] = {{7, 1024}, {5, 512}, {4, 256}, {2, 128}};
+  } cases[] = {{7, false, 1024}, {5, false, 512}, {4, false, 256},
+               {2, false, 128},  {4, true, 1024}, {2, true, 1024}};
   write("data.bin", std::string(3000, 'd'));
   for (const Case& c : cases) {
     s.machine.clear_out();
     s.ctx.settings.baud_index = static_cast<uint16_t>(c.baud_index);
+    s.machine.line(0).holds = c.paces_itself;
     receiver_init();
     take_file();
     end();
