@@ -474,13 +474,11 @@ def orn_echo(args, work, keys):
     orn.key(b"\r")
     orn.quiet(0.5)
 
+    # ORN's output is not fed to the screen model meanwhile: its parsing
+    # would count in ORN's figure and not in the bare shell's.
     def pump(timeout=1.0):
         r, _, _ = select.select([orn.fd], [], [], timeout)
-        if not r:
-            return b""
-        data = os.read(orn.fd, 65536)
-        orn.screen.feed(data)
-        return data
+        return os.read(orn.fd, 65536) if r else b""
 
     t = echo_latencies(orn.fd, pump, keys)
     orn.close()

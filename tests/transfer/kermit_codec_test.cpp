@@ -13,6 +13,7 @@
 #include "transfer/kermit/kermit_init.h"
 #include "transfer/kermit/kermit_names.h"
 #include "transfer/kermit/kermit_packet.h"
+#include "transfer/kermit/kermit_window.h"
 
 namespace orn::kermit {
 namespace {
@@ -111,6 +112,8 @@ TEST(KermitInit, ThisEngineAnnounces) {
       {{'Y', 1, false, true}, "~* @-#Y1 * ~~0___@"},
       {{'Y', 3, true, false}, "~* @-#Y3 * ~~0___J"},
       {{'Y', 2, true, true}, "~* @-#Y2 * ~~0___H"},
+      // Windows: CAPAS bit 4, WINDO the slots.
+      {{'Y', 3, false, false, 31}, "~* @-#Y3 .?~~0___B"},
   };
   for (const Case& c : cases) {
     uint8_t init[kInitLength];
@@ -119,6 +122,7 @@ TEST(KermitInit, ThisEngineAnnounces) {
     PeerParams back = parse_send_init(init, n);
     EXPECT_EQ(back.chkt, c.offer.chkt);
     EXPECT_EQ(back.streaming, c.offer.streaming) << c.init;
+    EXPECT_EQ(back.window, c.offer.window) << c.init;
     EXPECT_TRUE(back.long_packets && back.attributes);
     EXPECT_EQ(back.maxlx, 9024);
   }
@@ -131,9 +135,10 @@ TEST(KermitInit, ReadsTheRealPeersSendInits) {
     std::string init;
     int time, chkt, maxlx;
     bool attributes, streaming;
+    int window = 1;
   };
   const Case cases[] = {
-      {"C-Kermit", "~/ @-#Y3~^>J)0___F\"U1@", 15, 3, 3999, true, false},
+      {"C-Kermit", "~/ @-#Y3~^>J)0___F\"U1@", 15, 3, 3999, true, false, 30},
       {"gkermit", "~' @-#Y3~*!J*0+++J\"U1@", 7, 3, 4000, true, true},
       {"WHATAMI not valid", "~' @-#Y3~*!J*0+++(", 7, 3, 4000, true, false},
       {"no attributes", "~' @-#Y1~\"!J*", 7, 1, 4000, false, false},
@@ -147,6 +152,7 @@ TEST(KermitInit, ReadsTheRealPeersSendInits) {
     EXPECT_TRUE(p.long_packets);
     EXPECT_EQ(p.attributes, c.attributes);
     EXPECT_EQ(p.streaming, c.streaming);
+    EXPECT_EQ(p.window, c.window);
   }
 }
 
@@ -413,6 +419,54 @@ TEST(KermitAttributes, LengthFromTheAttributeField) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(attribute_length(bytes(c.field), c.field.size()), c.length) << c.field;
+}
+
+}  // namespace
+}  // namespace orn::kermit
+
+namespace orn::kermit {
+namespace {
+
+// Numbers run mod 64: a window near 63 reaches past 0, and what lies
+// behind it is what was already ACKed.
+TEST(KermitWindow, WhereAPacketStands) {
+  using P = ReceiveWindow::Place;
+  struct Case {
+    int size, next, seq;
+    P place;
+  };
+  const Case cases[] = {
+      {1, 5, 5, P::kNext},    {1, 5, 4, P::kBehind},    {1, 5, 6, P::kOutside},
+      {31, 5, 35, P::kAhead}, {31, 5, 36, P::kOutside}, {31, 5, 38, P::kBehind},
+      {31, 60, 2, P::kAhead}, {31, 2, 60, P::kBehind},  {31, 0, 63, P::kBehind},
+  };
+  for (const Case& c : cases) {
+    ReceiveWindow w;
+    w.size = c.size;
+    EXPECT_EQ(w.place(c.next, c.seq), c.place) << c.size << " " << c.next << " " << c.seq;
+  }
+}
+
+// Each number a packet ahead shows missing is named once, the expected one
+// included, and packets leave in the order they are taken.
+TEST(KermitWindow, MissingNumbersAreNamedOnceAndHeldPacketsComeBack) {
+  ReceiveWindow w;
+  w.size = 31;
+  const uint8_t a[] = {'a'}, b[] = {'b'}, c[] = {'c'};
+  std::vector<int> missing;
+  w.hold(62, 1, a, 1, missing);  // 62, 63 and 0 missing
+  EXPECT_EQ(missing, (std::vector<int>{62, 63, 0}));
+  missing.clear();
+  w.hold(62, 0, b, 1, missing);  // fills a gap: nothing new is missing
+  EXPECT_TRUE(missing.empty());
+  w.hold(62, 3, c, 1, missing);  // 2 is new; 62 and 63 were named
+  EXPECT_EQ(missing, (std::vector<int>{2}));
+  EXPECT_TRUE(w.holds(0) && w.holds(1) && w.holds(3));
+  EXPECT_FALSE(w.holds(62) || w.holds(2));
+  EXPECT_EQ(w.take(0), (std::vector<uint8_t>{'b'}));
+  EXPECT_FALSE(w.holds(0));
+  w.clear();
+  EXPECT_FALSE(w.holds(1) || w.holds(3));
 }
 
 }  // namespace

@@ -290,7 +290,8 @@ TEST(KermitInterop, CorruptingRelay) {
 // The peer's Send-Init says whether it does; the packets it sent show
 // whether the transfer streamed (a receiver that streams answers only S,
 // F, A, Z, B), and gkermit's log what it read in ORN's Send-Init.  ORN
-// as receiver does not stream.
+// as receiver does not stream; it offers sliding windows, which C-Kermit
+// offers too.
 struct ProgramLink {
   TempDir dir, orn_dir;
   HostRig rig;
@@ -332,14 +333,15 @@ TEST(KermitInterop, StreamingOnAProgramLineWhenOrnSendsAndThePeerOffersIt) {
     const char* peer;
     bool orn_sends;
     bool offers;  // the peer offers streaming; it streams when ORN sends
+    int window;   // the sliding-window slots the peer offers (ORN's receiver uses them)
   };
   const Case cases[] = {
-      {"gkermit receives", "gkermit -d dbg.log -q -i -r", true, true},
-      {"gkermit receives, streaming off", "gkermit -d dbg.log -q -S -i -r", true, false},
-      {"gkermit sends", "gkermit -d dbg.log -q -i -s data.bin", false, true},
-      {"gkermit sends, streaming off", "gkermit -d dbg.log -q -S -i -s data.bin", false, false},
-      {"C-Kermit receives", "kermit -Y -q -i -r", true, true},
-      {"C-Kermit sends", "kermit -Y -q -i -s data.bin", false, true},
+      {"gkermit receives", "gkermit -d dbg.log -q -i -r", true, true, 1},
+      {"gkermit receives, streaming off", "gkermit -d dbg.log -q -S -i -r", true, false, 1},
+      {"gkermit sends", "gkermit -d dbg.log -q -i -s data.bin", false, true, 1},
+      {"gkermit sends, streaming off", "gkermit -d dbg.log -q -S -i -s data.bin", false, false, 1},
+      {"C-Kermit receives", "kermit -Y -q -i -r", true, true, 30},
+      {"C-Kermit sends", "kermit -Y -q -i -s data.bin", false, true, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,6 +361,7 @@ TEST(KermitInterop, StreamingOnAProgramLineWhenOrnSendsAndThePeerOffersIt) {
     kermit::PeerParams p =
         kermit::parse_send_init(reinterpret_cast<const uint8_t*>(init.data()), init.size());
     EXPECT_EQ(p.streaming, c.offers) << init;
+    EXPECT_EQ(p.window, c.window) << init;
     EXPECT_TRUE(p.long_packets && p.attributes) << init;
     if (c.orn_sends) {
       // 300000 bytes in packets of at most 9024: more than 33 answers

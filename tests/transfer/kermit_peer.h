@@ -46,9 +46,10 @@ inline std::string kermit_packet(char type, int seq, const std::string& data, in
 
 // A Send-Init data field as a remote Kermit offers it.
 // `long_len` 0: no long packets.  `attributes`: CAPAS says it takes A
-// packets; `streaming`: WHATAMI says it streams.
+// packets; `streaming`: WHATAMI says it streams; `window` above 1: the
+// sliding-window slots it offers.
 inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94, int long_len = 1000,
-                             bool attributes = false, bool streaming = false) {
+                             bool attributes = false, bool streaming = false, int window = 1) {
   std::string s;
   s += static_cast<char>(tochar(maxl));
   s += static_cast<char>(tochar(5));   // TIME
@@ -58,9 +59,10 @@ inline std::string peer_init(char qbin = 'Y', char chkt = '1', int maxl = 94, in
   s += '#';
   s += qbin;
   s += chkt;
-  s += ' ';                                                                   // no repeat counts
-  s += static_cast<char>(tochar((long_len ? 2 : 0) | (attributes ? 8 : 0)));  // CAPAS
-  s += static_cast<char>(tochar(0));                                          // WINDO
+  s += ' ';  // no repeat counts
+  s += static_cast<char>(
+      tochar((long_len ? 2 : 0) | (window > 1 ? 4 : 0) | (attributes ? 8 : 0)));  // CAPAS
+  s += static_cast<char>(tochar(window > 1 ? window : 0));                        // WINDO
   s += static_cast<char>(tochar(long_len / 95));
   s += static_cast<char>(tochar(long_len % 95));
   if (streaming) s += "0___" + std::string(1, static_cast<char>(tochar(32 | 8)));

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <optional>
+#include <set>
 
 #include "platform/file_status.h"
 #include "platform/key_codes.h"
@@ -315,21 +316,25 @@ TEST(KermitReceive, EscAndCtrlXCancelWithAnErrorPacketAndADrain) {
     k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
     uint32_t start = k.s.machine.tick_count();
     k.s.machine.key(key, start + 40);
-    // The sender's packets still on their way when it hears of the cancel.
+    // The sender's packets still on their way when it hears of the cancel
+    // (a window's, one behind the other), then one it sends again after
+    // its time-out, having missed the E.
     for (uint32_t t = 50; t < 60; ++t)
       k.s.machine.line_in(kermit_packet('F', 1, "late"), start + t);
+    k.s.machine.line_in(kermit_packet('F', 1, "late"), start + 100);
     TransferOutcome out = k.outcome();
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(out.ended, xfer::kCancelled);
-    // It answers the first late packet: the sender is then reading; each
-    // later one, which the sender sent before it read the E, gets it again
-    // (a few times at most).
+    // It answers the first late packet, when the sender is reading, and the
+    // one sent again; not those on their way, or the E's would reach the
+    // sender's shell once it had gone.
     auto errors = k.of_type('E');
-    ASSERT_GE(errors.size(), 1u);
-    EXPECT_LE(errors.size(), 6u);
+    ASSERT_EQ(errors.size(), 2u);
     for (const SeenPacket* e : errors) EXPECT_EQ(e->data, "Cancelled");
     EXPECT_GE(errors[0]->at - start, 50u);
     EXPECT_LT(errors[0]->at - start, 52u);
+    EXPECT_GE(errors[1]->at - start, 100u);
+    EXPECT_LT(errors[1]->at - start, 102u);
     EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Cancelled");
     // Nothing of the late packets is left for the terminal.
     std::string left;
@@ -531,6 +536,58 @@ TEST(KermitReceive, ASenderOfferingStreamingIsAnsweredPacketByPacket) {
   for (const SeenPacket* p : k.of_type('Y')) acked += static_cast<char>('0' + p->seq);
   EXPECT_EQ(acked, "0123456789:;<=");     // 0 to 13
   EXPECT_EQ(k.seen[0].data.back(), 'B');  // WHATAMI without streaming
+}
+
+// A windowed sender on a program line: after the ACK to F it sends D 2,
+// 4 and 5 at once (3 lost on the way); once 3 is NAKed it sends 3, and 2
+// again as if its ACK had been lost; Z goes when every D is ACKed.
+struct WindowedSender {
+  std::vector<std::string> fields;  // four
+  std::set<int> acked;
+  bool z_sent = false;
+  std::string d(int i) { return kermit_packet('D', 2 + i, fields[i], 3); }
+  void start(Receive& k) {
+    k.s.machine.line_specs[0] = "exec:kermit -s f";
+    k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+    k.s.machine.line_in(kermit_packet('S', 0, peer_init('Y', '3', 94, 1000, false, false, 8)));
+    k.answer = [this, &k](const SeenPacket& p) -> std::string {
+      if (p.type == 'N' && p.seq == 3) return d(1) + d(0);
+      if (p.type != 'Y') return {};
+      if (p.seq == 0) {
+        k.check = 3;
+        return kermit_packet('F', 1, "w.bin", 3);
+      }
+      if (p.seq == 1) return d(0) + d(2) + d(3);
+      if (p.seq == 6) return kermit_packet('B', 7, "", 3);
+      acked.insert(p.seq);
+      if (acked.size() == 4 && !z_sent) {
+        z_sent = true;
+        return kermit_packet('Z', 6, "", 3);
+      }
+      return {};
+    };
+  }
+};
+
+// Packets that come ahead of a gap are kept and written in order; the
+// missing one is NAKed once, a repeat is ACKed again and not written.
+// Windows are offered on a program line only.
+TEST(KermitReceive, AWindowedSendersPacketsAreWrittenInOrder) {
+  Receive k;
+  WindowedSender peer{{"zero;", "one;", "two;", "three;"}};
+  peer.start(k);
+  TransferOutcome out = k.outcome(4);
+  EXPECT_TRUE(out.done) << out.note;
+  EXPECT_EQ(read_file(k.path("w.bin")), "zero;one;two;three;");
+  std::string naks;
+  for (const SeenPacket* p : k.of_type('N')) naks += std::to_string(p->seq) + " ";
+  EXPECT_EQ(naks, "3 ");
+  std::string acks;
+  for (const SeenPacket* p : k.of_type('Y')) acks += std::to_string(p->seq) + " ";
+  EXPECT_EQ(acks, "0 1 2 4 5 3 2 6 7 ");
+  // CAPAS with windows, WINDO 31.
+  ASSERT_GE(k.seen[0].data.size(), 11u);
+  EXPECT_EQ(k.seen[0].data.substr(9, 2), ".?");
 }
 
 // A sender that gives up in the middle leaves the part that arrived, and

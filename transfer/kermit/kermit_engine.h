@@ -12,6 +12,7 @@
 #include "transfer/kermit/kermit_coding.h"
 #include "transfer/kermit/kermit_init.h"
 #include "transfer/kermit/kermit_packet.h"
+#include "transfer/kermit/kermit_window.h"
 
 namespace orn {
 struct Context;
@@ -43,6 +44,9 @@ struct Engine {
   bool reliable = false;    // the link loses nothing: streaming may be offered
   bool streaming = false;   // both sides offered it: data goes unacknowledged
   bool attributes = false;  // both sides take A packets
+  ReceiveWindow window;     // data packets received ahead of the one expected
+  int window_misses = 0;    // damaged and repeated packets since the last new one
+  bool timed_out = false;   // the last receive_packet found nothing, not a bad packet
   int n = 0;                // sequence number
   int retries = 0;
   int old_retries = 0;  // the previous state's, for answering repeats

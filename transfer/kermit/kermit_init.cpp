@@ -1,6 +1,7 @@
 #include "transfer/kermit/kermit_init.h"
 
 #include "transfer/kermit/kermit_packet.h"
+#include "transfer/kermit/kermit_window.h"
 
 namespace orn::kermit {
 
@@ -8,31 +9,32 @@ namespace {
 
 bool prefix_char(uint8_t c) { return (c >= 33 && c <= 62) || (c >= 96 && c <= 126); }
 
-constexpr int kCapLong = 2, kCapAttributes = 8, kCapMore = 1;
+constexpr int kCapLong = 2, kCapWindows = 4, kCapAttributes = 8, kCapMore = 1;
 constexpr int kWhatValid = 32, kWhatStreaming = 8, kWhatBinary = 2;
 
 // What fields after the last CAPAS byte say, counted from it.
-constexpr size_t kMaxlx1 = 2, kMaxlx2 = 3, kWhatami = 8;
+constexpr size_t kWindo = 1, kMaxlx1 = 2, kMaxlx2 = 3, kWhatami = 8;
 
 }  // namespace
 
 size_t build_send_init(const InitOffer& offer, uint8_t out[kInitLength]) {
   int what = kWhatValid | (offer.streaming ? kWhatStreaming : 0) | (offer.text ? 0 : kWhatBinary);
+  const bool windows = offer.window > 1;
   const uint8_t fields[kInitLength] = {
-      tochar(94),                                  // MAXL
-      tochar(10),                                  // TIME
-      tochar(0),                                   // NPAD
-      ctl(0),                                      // PADC
-      tochar(13),                                  // EOL
-      '#',                                         // QCTL
-      offer.qbin,                                  // QBIN
-      static_cast<uint8_t>('0' + offer.chkt),      // CHKT
-      ' ',                                         // REPT: none
-      tochar(kCapLong | kCapAttributes),           // CAPAS
-      tochar(0),                                   // WINDO: none
-      tochar(static_cast<int>(kMaxReceive / 95)),  // MAXLX1
-      tochar(static_cast<int>(kMaxReceive % 95)),  // MAXLX2
-      '0',                                         // CHKPNT: none
+      tochar(94),                                                       // MAXL
+      tochar(10),                                                       // TIME
+      tochar(0),                                                        // NPAD
+      ctl(0),                                                           // PADC
+      tochar(13),                                                       // EOL
+      '#',                                                              // QCTL
+      offer.qbin,                                                       // QBIN
+      static_cast<uint8_t>('0' + offer.chkt),                           // CHKT
+      ' ',                                                              // REPT: none
+      tochar(kCapLong | kCapAttributes | (windows ? kCapWindows : 0)),  // CAPAS
+      tochar(windows ? offer.window : 0),                               // WINDO
+      tochar(static_cast<int>(kMaxReceive / 95)),                       // MAXLX1
+      tochar(static_cast<int>(kMaxReceive % 95)),                       // MAXLX2
+      '0',                                                              // CHKPNT: none
       '_',
       '_',
       '_',
@@ -51,6 +53,10 @@ void parse_capabilities(const uint8_t* d, size_t n, PeerParams& p) {
   p.long_packets = (caps & kCapLong) != 0;
   p.attributes = (caps & kCapAttributes) != 0;
   while (i < n && (unchar(d[i]) & kCapMore)) ++i;
+  if ((caps & kCapWindows) && i + kWindo < n) {
+    int w = unchar(d[i + kWindo]);
+    p.window = w < 1 ? 1 : w > kMaxWindow ? kMaxWindow : w;
+  }
   if (i + kMaxlx2 < n) {
     int v = unchar(d[i + kMaxlx1]) * 95 + unchar(d[i + kMaxlx2]);
     p.maxlx = v > static_cast<int>(kMaxSend) ? static_cast<int>(kMaxSend) : v < 10 ? 80 : v;
@@ -84,6 +90,8 @@ PeerParams parse_send_init(const uint8_t* d, size_t n) {
   if (n > 9) parse_capabilities(d, n, p);
   return p;
 }
+
+int window_agreed(int mine, int theirs) { return mine < theirs ? mine : theirs; }
 
 int chkt_agreed(int mine, int theirs) { return mine == theirs ? mine : 1; }
 

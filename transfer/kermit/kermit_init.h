@@ -18,6 +18,7 @@ struct InitOffer {
   int chkt = 3;
   bool streaming = false;  // only on a link that loses nothing
   bool text = false;       // told in WHATAMI's binary-mode bit
+  int window = 1;          // sliding-window slots offered; 1 offers none
 };
 
 // What the peer's Send-Init asks of this engine.
@@ -34,12 +35,15 @@ struct PeerParams {
   bool attributes = false;
   int maxlx = 0;  // its long packet length; 0 when not given
   bool streaming = false;
+  int window = 1;  // the slots it offers when it does sliding windows, else 1
 };
 
 // This engine's Send-Init data; its length (kInitLength).
 size_t build_send_init(const InitOffer& offer, uint8_t out[kInitLength]);
 PeerParams parse_send_init(const uint8_t* d, size_t n);
 
+// The window both sides can use: the smaller offer.
+int window_agreed(int mine, int theirs);
 // The check type after the exchange: the one both named, else type 1.
 int chkt_agreed(int mine, int theirs);
 // The 8th-bit prefix both sides agreed on, or 0 when prefixing is off.

@@ -110,8 +110,12 @@ char receive_packet(Engine& e, uint32_t ticks) {
   uint32_t deadline = comm_deadline(e.ctx, ticks);
   uint8_t mask = e.framing.mask;
   size_t stray = 0;
+  e.timed_out = false;
   for (;;) {
-    if (e.in_pos == e.in_len && !refill(e, deadline, ticks > 0)) return 0;
+    if (e.in_pos == e.in_len && !refill(e, deadline, ticks > 0)) {
+      e.timed_out = true;
+      return 0;
+    }
     // What follows the EOL stays in `e.in` for the next packet.
     while (e.in_pos < e.in_len) {
       uint8_t b = e.in[e.in_pos++] & mask;

@@ -2,12 +2,18 @@
 // end of the batch) and D (attributes, then data until Z).  It sends only
 // answers: an ACK for the packet expected, the same ACK again for a repeat
 // of the one before (the peer lost it), a NAK with n at once when nothing
-// good came.  It does not stream: a streaming sender reads its input only
-// now and then, so a cancel's E could miss it while the stream ran on into
-// the terminal, and the E packets sent again for that would reach its
-// shell once it had gone.
+// good came.  On a link that loses nothing, where only the round trips
+// slow it down, it offers sliding windows: data packets that come ahead of
+// the one expected are ACKed and kept, the numbers before them NAKed once,
+// and all are written in order.  On a line that may be noisy it does not:
+// there C-Kermit's windowed sender keeps its long packets through errors
+// and gives up, where one packet at a time lets it shorten them.  It does not stream: a streaming
+// sender reads its input only now and then, so a cancel's E could miss it while the stream ran on
+// into the terminal, and the E packets sent again for that would reach its shell once it had gone.
+// A windowed sender reads every ACK, and so the E.
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "core/context.h"
 #include "platform/ascii.h"
@@ -41,7 +47,8 @@ void ack_send_init(Engine& e, int seq) {
   InitOffer offer{.qbin = qbin_answer(e.peer.qbin, e.parity),
                   .chkt = e.peer.chkt,
                   .streaming = false,
-                  .text = e.text};
+                  .text = e.text,
+                  .window = e.reliable ? kMaxWindow : 1};
   size_t n = build_send_init(offer, init);
   int check = e.framing.check_type;
   e.framing.check_type = 1;
@@ -77,6 +84,7 @@ char receive_init(Engine& e) {
   e.coding.qctl = e.peer.qctl;
   e.coding.qbin = qbin_agreed(qbin_answer(e.peer.qbin, e.parity), e.peer.qbin);
   e.attributes = e.peer.attributes;
+  e.window.size = e.reliable ? window_agreed(kMaxWindow, e.peer.window) : 1;
   ack_send_init(e, e.n);
   e.talking = true;
   e.framing.check_type = e.peer.chkt;
@@ -100,6 +108,7 @@ char open_file(Engine& e) {
   e.total = -1;
   e.mtime = -1;
   e.cr_held = false;
+  e.window.clear();
   show_new_file(e, r.name);
   send_ack(e, e.n);
   e.packets = 0;
@@ -142,14 +151,62 @@ bool write_out(Engine& e, const uint8_t* p, size_t n) {
   return true;
 }
 
-char write_data(Engine& e) {
+bool write_field(Engine& e, const uint8_t* field, size_t len) {
   uint8_t decoded[kRawBuffer + 1];
-  size_t n = decode_data(e.coding, e.got.data, e.got.len, decoded, &e.cr_held);
-  if (!write_out(e, decoded, n)) return fail(e, "File I/O Error");
-  send_ack(e, e.n);
+  size_t n = decode_data(e.coding, field, len, decoded, &e.cr_held);
+  if (!write_out(e, decoded, n)) return false;
   ++e.packets;
   show_progress(e);
   advance(e);
+  e.window_misses = 0;
+  return true;
+}
+
+// The packet expected, then those kept ahead of it that now follow on
+// (their ACKs went when they came).
+char write_data(Engine& e) {
+  int seq = e.n;
+  if (!write_field(e, e.got.data, e.got.len)) return fail(e, "File I/O Error");
+  send_ack(e, seq);
+  while (e.window.holds(e.n)) {
+    std::vector<uint8_t> field = e.window.take(e.n);
+    if (!write_field(e, field.data(), field.size())) return fail(e, "File I/O Error");
+  }
+  return 'D';
+}
+
+// With a window, a whole window of packets may be damaged or sent again
+// before the next new one gets through (they were on their way), so such
+// misses are counted against the window's size, not as a packet's tries.
+bool window_miss(Engine& e) {
+  --e.retries;
+  return ++e.window_misses <= 2 * (kRetryLimit + 1) * e.window.size;
+}
+
+// A data packet ahead of the one expected: ACKed and kept, and each number
+// it shows missing NAKed.
+char hold_data(Engine& e) {
+  int seq = e.got.seq;
+  if (!e.window.holds(seq)) {
+    std::vector<int> missing;
+    e.window.hold(e.n, seq, e.got.data, e.got.len, missing);
+    for (int m : missing) send_nak(e, m);
+    e.retries = 0;
+    e.window_misses = 0;
+  } else if (!window_miss(e)) {
+    return fail(e, "Too many retries");
+  }
+  send_ack(e, seq);
+  return 'D';
+}
+
+// A data packet the sender sends again because an ACK went missing.
+char answer_repeat(Engine& e, int seq) {
+  bool allowed = e.window.size > 1 ? window_miss(e) : repeat_allowed(e);
+  if (!allowed) return fail(e, "Too many retries");
+  // Empty: data in the ACK of a D packet would ask the sender to stop.
+  send_ack(e, seq);
+  e.retries = 0;
   return 'D';
 }
 
@@ -189,8 +246,10 @@ char end_of_file(Engine& e) {
 
 char receive_data(Engine& e) {
   char t = receive_packet(e);
+
   if (t == 0) {
     if (e.session.ended()) return 'D';
+    if (e.window.size > 1 && !e.timed_out && !window_miss(e)) return fail(e, "Too many retries");
     return unexpected(e, 'D');
   }
   if (t == 'E') {
@@ -198,15 +257,20 @@ char receive_data(Engine& e) {
     return kAbort;
   }
   int seq = e.got.seq;
-  if (t == 'D' && seq == e.n) return write_data(e);
-  if (t == 'A' && seq == e.n) return take_attributes(e);
-  if ((t == 'D' || t == 'F' || t == 'A') && seq == previous(e.n)) {
-    if (!repeat_allowed(e)) return fail(e, "Too many retries");
-    // Empty: data in the ACK of a D packet would ask the sender to stop.
-    send_ack(e, seq);
-    e.retries = 0;
-    return 'D';
+  if (t == 'D') {
+    switch (e.window.place(e.n, seq)) {
+      case ReceiveWindow::Place::kNext:
+        return write_data(e);
+      case ReceiveWindow::Place::kAhead:
+        return hold_data(e);
+      case ReceiveWindow::Place::kBehind:
+        return answer_repeat(e, seq);
+      case ReceiveWindow::Place::kOutside:
+        return unexpected(e, 'D');
+    }
   }
+  if (t == 'A' && seq == e.n) return take_attributes(e);
+  if ((t == 'F' || t == 'A') && seq == previous(e.n)) return answer_repeat(e, seq);
   if (t == 'Z' && seq == e.n) return end_of_file(e);
   return unexpected(e, 'D');
 }

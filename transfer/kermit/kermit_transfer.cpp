@@ -5,7 +5,9 @@
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "platform/line_kinds.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
+#include "serial/comm_wait.h"
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_engine.h"
 #include "transfer/kermit/kermit_tail.h"
@@ -23,6 +25,10 @@ namespace {
 // line quiet for longer than a peer's usual retry before it is over.
 constexpr int kCancelRepeats = 5;
 constexpr uint32_t kCancelQuiet = 3 * 18, kCancelLimit = 15 * 18;
+// A packet after this much quiet is one the peer sent again for want of an
+// answer; packets right behind each other were on their way before the E
+// (a window's), and a peer that read the E has gone, perhaps to its shell.
+constexpr uint32_t kResentAfter = 18;
 
 // A cancel tells the peer in an E packet, so it stops at once instead of
 // retrying, and drops what it still sends; a closed line or the program's
@@ -36,17 +42,23 @@ char session_ended(Engine& e, int why) {
     if (e.spoken) await_peer_packet(e, 18);
     kermit_error(e, "Cancelled");
     // A peer that still missed it sends its packet again after its own
-    // time-out: each whole packet it sends gets the E again, at once.
+    // time-out: each whole packet it sends so gets the E again, at once.
     int again = 0;
-    bool in_packet = false;
+    bool in_packet = false, gap = false, resent = false;
+    uint32_t last = comm_deadline(e.ctx, 0);
     auto answer = [&](const uint8_t* d, size_t n) {
+      uint32_t now = comm_deadline(e.ctx, 0);
+      if (deadline_passed(now, deadline_after(last, kResentAfter))) gap = true;
+      last = now;
       for (size_t i = 0; i < n; ++i) {
         uint8_t b = d[i] & 0x7F;
         if (b == kMark) {
           in_packet = true;
+          resent = gap;
+          gap = false;
         } else if (in_packet && (b == ascii::kCr || b == e.peer.eol)) {
           in_packet = false;
-          if (again++ < kCancelRepeats) kermit_error(e, "Cancelled");
+          if (resent && again++ < kCancelRepeats) kermit_error(e, "Cancelled");
         }
       }
     };
