@@ -80,8 +80,14 @@ class ExecLine : public LineEndpoint {
   bool dcd() const override { return const_cast<ExecLine*>(this)->running(); }
 
  private:
+  // The shell's end is looked for at most every few milliseconds: carrier
+  // is asked after every key and every block a transfer sends.
   bool running() {
-    reap();
+    int64_t now = monotonic_ms();
+    if (now - reaped_ms_ >= kReapEveryMs) {
+      reaped_ms_ = now;
+      reap();
+    }
     return pid_ > 0 && !ended_;
   }
   // A program the shell left behind may hold the pty open: the session
@@ -114,6 +120,8 @@ class ExecLine : public LineEndpoint {
     kill(-group_, SIGCONT);
   }
 
+  static constexpr int64_t kReapEveryMs = 10;
+  int64_t reaped_ms_ = -kReapEveryMs;
   int master_;
   pid_t pid_;
   pid_t group_;  // the program's own session and process group
