@@ -54,6 +54,12 @@ TEST(Crc, TablesAgreeWithTheReferenceForEveryByte) {
   const std::string run = random_bytes(70000, 3);
   EXPECT_EQ(table_crc16(run), test::reference_crc16(run));
   EXPECT_EQ(table_crc32(run), test::reference_crc32(run));
+  // CRC-32 takes eight bytes a step: every length and start around that.
+  for (size_t at = 0; at < 8; ++at)
+    for (size_t len = 0; len < 40; ++len) {
+      std::string part = run.substr(at, len);
+      EXPECT_EQ(table_crc32(part), test::reference_crc32(part)) << at << " " << len;
+    }
 }
 
 // A block is checked as it arrives: byte by byte, or in pieces carrying

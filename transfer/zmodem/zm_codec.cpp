@@ -90,7 +90,18 @@ size_t encode_hex_header(Escaper& e, int type, const Header& h, uint8_t* out) {
 size_t encode_subpacket(Escaper& e, const uint8_t* data, size_t len, uint8_t end, bool crc32,
                         uint8_t* out) {
   size_t n = 0;
-  for (size_t i = 0; i < len; ++i) n += put_escaped(e, data[i], out + n);
+  // Most bytes have bit 5 or 6 set and go as they are; only the others
+  // need the escaping rules, which look at the byte sent before.
+  for (size_t i = 0; i < len; ++i) {
+    uint8_t b = data[i];
+    if (b & 0x60) {
+      out[n++] = b;
+      continue;
+    }
+    if (n) e.last_sent = out[n - 1];
+    n += put_escaped(e, b, out + n);
+  }
+  if (n) e.last_sent = out[n - 1];
   n += put_plain(e, ZDLE, out + n);
   n += put_plain(e, end, out + n);
   if (crc32) {

@@ -296,7 +296,12 @@ int zgethdr(Layer& z, Header& h) {
 }
 
 int zrdata(Layer& z, uint8_t* buf, size_t max) {
-  if (zm_interrupted(z)) return reader_code(z.session.ended());
+  // While subpackets stream in, the keys and the line are looked at once
+  // per kLookEvery bytes; a read that finds nothing waiting looks anyway.
+  if (z.unlooked >= kLookEvery || z.session.ended()) {
+    z.unlooked = 0;
+    if (zm_interrupted(z)) return reader_code(z.session.ended());
+  }
   const bool c32 = z.rx_kind == ZBIN32;
   uint16_t crc = 0;
   uint32_t crc4 = 0xFFFFFFFFu;
@@ -343,6 +348,7 @@ int zrdata(Layer& z, uint8_t* buf, size_t max) {
     return ERROR;
   }
   z.rx_count = n;
+  z.unlooked += n;
   return end;
 }
 

@@ -20,6 +20,9 @@ namespace orn::zm {
 
 enum class Role { kSender, kReceiver };
 
+// A stream looks at the keys and the line once per this many bytes.
+constexpr size_t kLookEvery = 16 * 1024;
+
 struct Layer {
   Layer(TransferSession& s, Role r);
   TransferSession& session;
@@ -47,6 +50,8 @@ struct Layer {
   bool seeking = false;
   uint32_t seek_until = 0;
 
+  // Bytes of data taken since the keys and the line were last looked at.
+  size_t unlooked = 0;
   long block = 0;  // the engine's block count, the mark of its messages
   uint8_t out[subpacket_room(1024) + kHeaderRoom];
   // Bytes taken from the session and not read yet.

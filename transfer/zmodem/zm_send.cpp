@@ -241,9 +241,7 @@ int send_eof(Sender& s) {
 }
 
 // Queued subpackets are sent, and the keys and the line looked at, once
-// per this many bytes of a stream, and at each subpacket that waits or ends.
-constexpr size_t kLookEvery = 16 * 1024;
-
+// per kLookEvery bytes of a stream, and at each subpacket that waits or ends.
 bool looks_now(Sender& s, size_t n, uint8_t end) {
   if (!s.z.queue_data || end != ZCRCG || (s.unlooked += n) >= kLookEvery) {
     s.unlooked = 0;
