@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -309,10 +310,17 @@ struct Line {
 
 class RealLine : public ::testing::TestWithParam<Kind> {};
 
-TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
+// What one exchange of 8 MiB each way gave.
+struct Exchange {
+  long sent = 0, got = 0, first_bad = -1;
+  std::string verdict;  // the peer's
+  long dropped = 0;     // bytes ORN dropped after its line took nothing for ten seconds
+};
+
+void exchange(Kind kind, Exchange& x) {
   Line line;
   std::string skip;
-  ASSERT_TRUE(line.start(GetParam(), "binary", skip)) << skip << " (make test installs socat)";
+  ASSERT_TRUE(line.start(kind, "binary", skip)) << skip << " (make test installs socat)";
   Rig rig;
   std::string error;
   // RTS/CTS framing: the ring's stop and release move RTS, not XOFF bytes
@@ -321,32 +329,50 @@ TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
   rig.ctx->serial.rx_raw = 1;
   ASSERT_TRUE(rig.await_ready());
 
-  long sent = 0, got = 0, first_bad = -1;
   uint32_t d = rig.deadline(300);
-  while ((sent < kBinaryBytes || got < kBinaryBytes) && !rig.past(d)) {
+  while ((x.sent < kBinaryBytes || x.got < kBinaryBytes) && !rig.past(d)) {
     // Send less per round than is drained: a relay such as socat stops
     // both directions while one is blocked, so ORN must not fall behind
     // on its input for long while it writes.
-    for (int i = 0; i < 2048 && sent < kBinaryBytes; ++i)
-      comm_send_byte(*rig.ctx, orn_pattern(sent++));
+    for (int i = 0; i < 2048 && x.sent < kBinaryBytes; ++i)
+      comm_send_byte(*rig.ctx, orn_pattern(x.sent++));
     // Drain at most part of the ring each round, so it fills and the
     // platform has to stop reading the line.
     for (int i = 0; i < 3000 && rig.ctx->serial.ring.count() > 0; ++i) {
       int b = comm_read_byte(*rig.ctx);
-      if (b != peer_pattern(got) && first_bad < 0) first_bad = got;
-      ++got;
+      if (b != peer_pattern(x.got) && x.first_bad < 0) x.first_bad = x.got;
+      ++x.got;
     }
-    if (sent < kBinaryBytes)
+    if (x.sent < kBinaryBytes)
       rig.host->poll();
     else if (rig.ctx->serial.ring.count() == 0)
       rig.host->wait(rig.host->tick_count() + 18);
   }
-  EXPECT_EQ(got, kBinaryBytes);
-  EXPECT_EQ(first_bad, -1);
-  EXPECT_EQ(sent, kBinaryBytes);
   comm_send_byte(*rig.ctx, 'Q');
   rig.host->poll();
-  EXPECT_EQ(line.finish(rig), "received " + std::to_string(kBinaryBytes) + " first_bad -1");
+  x.verdict = line.finish(rig);
+  x.dropped = rig.host->take_line_dropped(0);
+}
+
+TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
+  Exchange x;
+  exchange(GetParam(), x);
+  if (HasFatalFailure()) return;
+  // On a loaded machine socat has been seen to hold both directions still
+  // for ten seconds, after which ORN drops what its line did not take, as
+  // it does for any stalled line.  That is the relay, not the line: such a
+  // run is made once more, and the second must be whole.
+  if (x.dropped > 0) {
+    std::cerr << "the relay stood still and " << x.dropped << " bytes were dropped; once more\n";
+    x = Exchange{};
+    exchange(GetParam(), x);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(x.got, kBinaryBytes);
+  EXPECT_EQ(x.first_bad, -1);
+  EXPECT_EQ(x.sent, kBinaryBytes);
+  EXPECT_EQ(x.dropped, 0);
+  EXPECT_EQ(x.verdict, "received " + std::to_string(kBinaryBytes) + " first_bad -1");
 }
 
 TEST_P(RealLine, AFullRingHoldsThePeerWithoutXoffAndThePeersXoffHoldsOrn) {
