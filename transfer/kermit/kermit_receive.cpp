@@ -7,10 +7,11 @@
 // the one expected are ACKed and kept, the numbers before them NAKed once,
 // and all are written in order.  On a line that may be noisy it does not:
 // there C-Kermit's windowed sender keeps its long packets through errors
-// and gives up, where one packet at a time lets it shorten them.  It does not stream: a streaming
-// sender reads its input only now and then, so a cancel's E could miss it while the stream ran on
-// into the terminal, and the E packets sent again for that would reach its shell once it had gone.
-// A windowed sender reads every ACK, and so the E.
+// and gives up, where one packet at a time lets it shorten them.  It does
+// not stream: a streaming sender reads its input only now and then, so a
+// cancel's E could miss it while the stream ran on into the terminal, and
+// the E packets sent again for that would reach its shell once it had
+// gone.  A windowed sender reads every ACK, and so the E.
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -246,7 +247,6 @@ char end_of_file(Engine& e) {
 
 char receive_data(Engine& e) {
   char t = receive_packet(e);
-
   if (t == 0) {
     if (e.session.ended()) return 'D';
     if (e.window.size > 1 && !e.timed_out && !window_miss(e)) return fail(e, "Too many retries");
