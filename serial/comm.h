@@ -30,13 +30,6 @@ int comm_send_string_nowait(Context& ctx, const char* s);
 // transmitter, byte by byte through comm_send_byte otherwise.  False when
 // the machine wants the program to end.
 bool comm_send_block(Context& ctx, const uint8_t* data, size_t n);
-// The same without the look after each kilobyte: the bytes wait in the
-// transmit FIFO until it holds 4 KB, or until the next poll or wait.  For a
-// sender that looks at the line itself (each time it waits, and now and
-// then while it streams); it never leaves bytes unsent when it waits
-// through the one timed read.  Falls back to comm_send_block while
-// anything holds the transmitter.
-bool comm_queue_block(Context& ctx, const uint8_t* data, size_t n);
 // The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);
 // A byte within kByteWaitTicks (the escape interpreter's limit), or kNoByte.

@@ -20,7 +20,8 @@ namespace orn::zm {
 
 enum class Role { kSender, kReceiver };
 
-// A stream looks at the keys and the line once per this many bytes.
+// A receiver looks at the keys and the line once per this many bytes of a
+// stream.
 constexpr size_t kLookEvery = 16 * 1024;
 
 struct Layer {
@@ -35,9 +36,6 @@ struct Layer {
   Escaper tx;  // escape_controls and the last byte sent
   bool send_crc32 = false;
   int znulls = 0;  // NULs before a ZDATA header
-  // Data subpackets wait in the transmit FIFO until the next look at the
-  // line (a line that paces itself: fewer, larger writes).
-  bool queue_data = false;
 
   int rx_kind = ZHEX;  // the kind of the last header, which picks the subpackets' CRC
   Header rx_header;

@@ -53,7 +53,6 @@ struct Sender {
   int rpos_count = 0;
   uint32_t last_read_start = 0;
   size_t last_read_len = 0;
-  size_t unlooked = 0;  // bytes streamed since the last look at the line
   bool reuse = false;
   int junk = 0;
   uint8_t buf[1024];
@@ -240,16 +239,6 @@ int send_eof(Sender& s) {
   }
 }
 
-// Queued subpackets are sent, and the keys and the line looked at, once
-// per kLookEvery bytes of a stream, and at each subpacket that waits or ends.
-bool looks_now(Sender& s, size_t n, uint8_t end) {
-  if (!s.z.queue_data || end != ZCRCG || (s.unlooked += n) >= kLookEvery) {
-    s.unlooked = 0;
-    return true;
-  }
-  return false;
-}
-
 // The data of the open file from `pos`: kFileDone, ZSKIP or ERROR.
 int send_data(Sender& s) {
   Layer& z = s.z;
@@ -275,7 +264,7 @@ int send_data(Sender& s) {
       panel_bytes(z.ctx, static_cast<long>(s.pos));
       panel_progress(z.ctx, static_cast<long>(s.pos), s.length);
       panel_message_age(z.ctx, z.ctx.transfer.zmodem, z.block);
-      if (looks_now(s, n, end) && zm_interrupted(z)) return ERROR;
+      if (zm_interrupted(z)) return ERROR;
       if (end == ZCRCW) {
         next = after_sync(get_in_sync(s, false));
         if (next != 0) return next;
@@ -506,7 +495,6 @@ int zmodem_send(TransferSession& session, const char* pattern) {
   Sender s(session);
   s.z.rx_timeout = 600;
   s.z.line_speed = line_speed(ctx);
-  s.z.queue_data = line_paces_itself(ctx);
   s.z.znulls = read_znulls(ctx);
   ctx.transfer.zmodem.shown = false;
   if (!count_files(s, pattern)) {
