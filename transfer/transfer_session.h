@@ -47,6 +47,9 @@ class TransferSession {
   // Looks at the keys and the line without waiting: 0 to go on, or
   // kCancelled, kLineClosed or kQuit.  What it finds stays found.
   int check();
+  // The same without a poll of its own, for a caller that has just sent
+  // (a send lets the platform take in what came).
+  int check_after_send();
   // The first of kCancelled, kLineClosed, kQuit seen, or 0.
   int ended() const { return ended_; }
   // After a cancel or a failure: drops what the peer still sends until

@@ -264,7 +264,8 @@ int send_data(Sender& s) {
       panel_bytes(z.ctx, static_cast<long>(s.pos));
       panel_progress(z.ctx, static_cast<long>(s.pos), s.length);
       panel_message_age(z.ctx, z.ctx.transfer.zmodem, z.block);
-      if (zm_interrupted(z)) return ERROR;
+      // The send just let the platform take in keys and bytes.
+      if (z.session.check_after_send() != 0) return ERROR;
       if (end == ZCRCW) {
         next = after_sync(get_in_sync(s, false));
         if (next != 0) return next;
