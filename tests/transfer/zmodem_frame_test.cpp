@@ -242,6 +242,35 @@ TEST_F(FrameLayer, SubpacketsReadBackWithTheHeadersCrc) {
   }
 }
 
+// Bare bytes inside a subpacket are taken as zdlread takes them: a control
+// is data unless the sender escapes controls, and flow codes are dropped.
+TEST_F(FrameLayer, SubpacketsDropFlowCodesAndNoiseAmongTheirData) {
+  std::string payload;
+  for (int i = 0; i < 256; ++i) payload += static_cast<char>(i);
+  struct Case {
+    bool controls;
+    std::string noise;
+  } cases[] = {{false, "\x11"}, {false, "\x93"}, {true, "\x01"}, {true, "\x91"}};
+  for (const Case& c : cases) {
+    zm_flush_input(z);
+    Wire w;
+    w.crc32 = true;
+    w.e.escape_controls = c.controls;
+    z.tx.escape_controls = c.controls;
+    w.bin(ZDATA, 0);
+    size_t start = w.bytes.size();
+    w.data(payload, ZCRCE);
+    for (size_t at : {start + 200, start + 40, start + 3}) w.bytes.insert(at, c.noise);
+    s.receive(w.bytes);
+    Header h;
+    ASSERT_EQ(zgethdr(z, h), ZDATA);
+    uint8_t buf[1024];
+    ASSERT_EQ(zrdata(z, buf, sizeof buf), GOTCRCE) << testing::PrintToString(c.noise);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), z.rx_count), payload)
+        << testing::PrintToString(c.noise);
+  }
+}
+
 TEST_F(FrameLayer, BrokenSubpackets) {
   uint8_t buf[16];
   struct Case {

@@ -5,7 +5,9 @@
 // bulk of a subpacket are copied without a read each.
 #include "transfer/zmodem/zm_layer.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "core/context.h"
 #include "platform/ascii.h"
@@ -31,7 +33,22 @@ uint32_t ticks_for(const Layer& z, int tenths) {
   return ticks_from_seconds(secs);
 }
 
-bool is_flow_code(int c) { return (c & 0x7F) == ascii::kXon || (c & 0x7F) == ascii::kXoff; }
+constexpr bool is_flow_code(int c) {
+  return (c & 0x7F) == ascii::kXon || (c & 0x7F) == ascii::kXoff;
+}
+
+// The bytes zdlread gives back as they are, without and with escaped
+// controls: all but ZDLE and the flow codes, and then no other control.
+constexpr std::array<std::array<bool, 256>, 2> plain_tables() {
+  std::array<std::array<bool, 256>, 2> t{};
+  for (int c = 0; c < 256; ++c) {
+    bool plain = c != ZDLE && !is_flow_code(c);
+    t[0][c] = plain;
+    t[1][c] = plain && (c & 0x60);
+  }
+  return t;
+}
+constexpr auto kPlain = plain_tables();
 bool is_event(int c) { return c < 0 || c > 0xFF; }
 
 int hex_value(int c) {
@@ -184,11 +201,12 @@ bool fill(Layer& z) {
 // back unchanged) in one run.
 size_t take_plain_run(Layer& z, uint8_t* buf, size_t room) {
   if (!fill(z)) return 0;
+  const bool* plain = kPlain[z.tx.escape_controls ? 1 : 0].data();
+  const uint8_t* from = z.in + z.in_at;
+  size_t limit = z.in_len - z.in_at < room ? z.in_len - z.in_at : room;
   size_t k = 0;
-  while (k < room && z.in_at + k < z.in_len && (z.in[z.in_at + k] & 0x60)) {
-    buf[k] = z.in[z.in_at + k];
-    ++k;
-  }
+  while (k < limit && plain[from[k]]) ++k;
+  std::memcpy(buf, from, k);
   z.in_at += k;
   return k;
 }

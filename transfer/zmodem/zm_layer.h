@@ -53,7 +53,7 @@ struct Layer {
   long block = 0;  // the engine's block count, the mark of its messages
   uint8_t out[subpacket_room(1024) + kHeaderRoom];
   // Bytes taken from the session and not read yet.
-  uint8_t in[1024];
+  uint8_t in[4096];
   size_t in_at = 0, in_len = 0;
 };
 
