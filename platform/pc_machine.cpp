@@ -81,6 +81,25 @@ void PcMachine::io_out_fifo(uint16_t port, const uint8_t* data, size_t n) {
   Platform::io_out_fifo(port, data, n);
 }
 
+size_t PcMachine::line_backlog(int index) {
+  Uart8250* u = com_[index & 1].get();
+  if (!u) return 0;
+  WriteQueue* q = u->line().write_queue();
+  return u->tx_buffer().size() + (q ? q->pending() : 0);
+}
+
+size_t PcMachine::line_backlog_mark(int index) const {
+  const Uart8250* u = com_[index & 1].get();
+  if (!u) return 0;
+  // Far enough for large writes, and far below the backlog at which the
+  // host stops reading the line (a peer's cancel must still be seen).
+  if (line_paces_itself(index)) return 32 << 10;
+  // About a second of a device's bytes, so a cancel is not stuck behind
+  // minutes of data on a slow line.
+  long bytes_per_second = 11520 / (u->divisor() ? u->divisor() : 1);
+  return bytes_per_second < 128 ? 128 : static_cast<size_t>(bytes_per_second);
+}
+
 Platform::LineState PcMachine::line_state(int index) {
   Uart8250* u = com_[index & 1].get();
   if (!u) return LineState::kNone;

@@ -21,6 +21,8 @@ class PcMachine : public Platform {
   bool line_outlives_program(int index) override;
   bool line_paces_itself(int index) const override { return com_[index & 1] && line_holds(index); }
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
+  size_t line_backlog(int index) override;
+  size_t line_backlog_mark(int index) const override;
   void keep_line_on_exit(bool keep) override {
     for (auto& u : com_)
       if (u) u->line().keep_dtr_on_close(keep);

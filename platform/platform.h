@@ -101,7 +101,8 @@ class Platform {
   // read as the BIOS reads the time of day from it.
   virtual int local_minutes();
 
-  // Block until a line byte or key is delivered, or until the tick count
+  // Block until a line byte or key is delivered, a line's backlog that was
+  // above its mark when the wait began falls to it, or the tick count
   // reaches `deadline` (kForever: no limit).  Delivers interrupts.  Returns
   // false when the machine wants the program to end (a signal, or a test
   // script that has run out).
@@ -213,6 +214,11 @@ class Platform {
   // The line of COM1 (0) or COM2 (1) carries bytes as fast as both ends
   // take them (a pty, TCP, a program): its speed setting paces nothing.
   virtual bool line_paces_itself(int index) const { return false; }
+  // Bytes written to COM1 (0) or COM2 (1) that its line has not taken yet.
+  virtual size_t line_backlog(int index) { return 0; }
+  // How far a sender that streams may run ahead of the line: the backlog
+  // it lets the line work off before it writes more.
+  virtual size_t line_backlog_mark(int index) const { return 0; }
 
  protected:
   // Receive room callback for implementations.

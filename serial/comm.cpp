@@ -193,6 +193,17 @@ bool comm_send_block(Context& ctx, const uint8_t* data, size_t n) {
   return !ctx.plat.quit_requested();
 }
 
+bool comm_queue_block(Context& ctx, const uint8_t* data, size_t n) {
+  if (!transmit_free(ctx) || !wait_transmitter(ctx, kTxPolls)) return comm_send_block(ctx, data, n);
+  ctx.plat.io_out_fifo(base(ctx) + kThr, data, n);
+  return !ctx.plat.quit_requested();
+}
+
+bool comm_line_caught_up(Context& ctx) {
+  int i = port_index(base(ctx));
+  return ctx.plat.line_backlog(i) <= ctx.plat.line_backlog_mark(i);
+}
+
 int comm_read_byte(Context& ctx) {
   int b = ctx.serial.ring.pop();
   if (b == kNoByte) return b;

@@ -30,6 +30,15 @@ int comm_send_string_nowait(Context& ctx, const char* s);
 // transmitter, byte by byte through comm_send_byte otherwise.  False when
 // the machine wants the program to end.
 bool comm_send_block(Context& ctx, const uint8_t* data, size_t n);
+// The same without the look after each kilobyte: the bytes wait in the
+// transmit FIFO until it holds 4 KB, or until the next poll or wait.  For a
+// sender that looks at the keys and the line itself and keeps within the
+// line's backlog mark (comm_line_caught_up).  Falls back to comm_send_block
+// while anything holds the transmitter.
+bool comm_queue_block(Context& ctx, const uint8_t* data, size_t n);
+// The line has taken all but its backlog mark of what was sent: a
+// streaming sender may queue more.
+bool comm_line_caught_up(Context& ctx);
 // The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);
 // A byte within kByteWaitTicks (the escape interpreter's limit), or kNoByte.

@@ -25,6 +25,15 @@ WaitResult comm_wait_event(Context& ctx, uint32_t deadline, bool watch_keys) {
   }
 }
 
+bool comm_wait_caught_up(Context& ctx, uint32_t deadline) {
+  Platform& p = ctx.plat;
+  for (;;) {
+    if (comm_line_caught_up(ctx) || !ctx.serial.ring.empty() || !p.kbd_buffer_empty()) return true;
+    if (comm_deadline_passed(ctx, deadline)) return false;
+    if (!p.wait(deadline)) return false;
+  }
+}
+
 int comm_get_byte_until(Context& ctx, uint32_t deadline) {
   switch (comm_wait_event(ctx, deadline, true)) {
     case WaitResult::kByte:

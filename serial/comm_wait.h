@@ -30,6 +30,10 @@ bool comm_deadline_passed(Context& ctx, uint32_t deadline);
 // Blocks until a byte is in the ring, a key is ready (when `watch_keys`),
 // `deadline` passes (kForever: never) or the machine wants to end.
 WaitResult comm_wait_event(Context& ctx, uint32_t deadline, bool watch_keys = true);
+// Blocks until the line has caught up (comm_line_caught_up), a byte is in
+// the ring, a key is ready, `deadline` passes or the machine wants to end.
+// False at the deadline and when quitting.
+bool comm_wait_caught_up(Context& ctx, uint32_t deadline);
 // The next byte within `ticks`, or kNoByte (also when quitting).
 int comm_get_byte(Context& ctx, uint32_t ticks);
 // The next byte before `deadline`; kNoByte at the deadline, kKeyReady when

@@ -58,6 +58,18 @@ int TransferSession::check_after_send() {
   return 0;
 }
 
+int TransferSession::wait_caught_up(uint32_t ticks) {
+  uint32_t deadline = comm_deadline(ctx, ticks);
+  for (;;) {
+    if (int e = check()) return e;
+    if (comm_line_caught_up(ctx) || !ctx.serial.ring.empty()) return 0;
+    if (comm_deadline_passed(ctx, deadline)) return xfer::kTimeout;
+    uint32_t slice = comm_deadline(ctx, kLineCheckTicks);
+    uint32_t until = deadline_passed(slice, deadline) ? deadline : slice;
+    if (!comm_wait_caught_up(ctx, until) && ctx.plat.quit_requested()) return end_with(xfer::kQuit);
+  }
+}
+
 int TransferSession::read(uint32_t ticks) {
   // A byte already waiting costs no look at the clock.
   if (!ended_ && !ctx.serial.ring.empty()) return comm_read_byte(ctx);

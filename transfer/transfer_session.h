@@ -50,6 +50,10 @@ class TransferSession {
   // The same without a poll of its own, for a caller that has just sent
   // (a send lets the platform take in what came).
   int check_after_send();
+  // Waits until the line has taken what was sent down to its backlog mark
+  // or a byte arrives: 0, or xfer::kTimeout after `ticks`, kCancelled,
+  // kLineClosed or kQuit.
+  int wait_caught_up(uint32_t ticks);
   // The first of kCancelled, kLineClosed, kQuit seen, or 0.
   int ended() const { return ended_; }
   // After a cancel or a failure: drops what the peer still sends until

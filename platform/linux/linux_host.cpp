@@ -132,8 +132,10 @@ int LinuxHost::ms_until(uint32_t deadline) {
 
 bool LinuxHost::wait(uint32_t deadline) {
   if (quit_requested()) return false;
+  bool above[2];
+  for (int i = 0; i < 2; ++i) above[i] = line_backlog(i) > line_backlog_mark(i);
   flush_all_tx();
-  if (pump(0)) {
+  if (pump(0) || backlog_worked_off(above)) {
     if (monotonic_ms() - last_frame_ms_ >= kFrameMs) draw();
     return !quit_requested();
   }
@@ -143,8 +145,14 @@ bool LinuxHost::wait(uint32_t deadline) {
     if (ms == 0) return true;
     draw();  // the page is up to date whenever the program idles
     flush_all_tx();
-    if (pump(ms)) return !quit_requested();
+    if (pump(ms) || backlog_worked_off(above)) return !quit_requested();
   }
+}
+
+bool LinuxHost::backlog_worked_off(const bool above[2]) {
+  for (int i = 0; i < 2; ++i)
+    if (above[i] && line_backlog(i) <= line_backlog_mark(i)) return true;
+  return false;
 }
 
 void LinuxHost::poll() {

@@ -78,6 +78,8 @@ class LinuxHost : public PcMachine {
   // One round: waits up to `timeout_ms` (0: not at all) for input, then
   // takes what is ready.  True when a byte or key was delivered.
   bool pump(int timeout_ms);
+  // A line whose backlog was above its mark (`above`) has worked it off.
+  bool backlog_worked_off(const bool above[2]);
   bool read_lines(const bool ready[2]);
   bool read_keys();
   bool deliver_keys();

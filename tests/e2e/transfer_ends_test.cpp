@@ -1,5 +1,5 @@
-// How a transfer ends in the running program when its sender goes away:
-// sz is the line's program and is killed in the middle of a file.
+// How a transfer ends in the running program when its peer goes away in
+// the middle of a file.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -53,6 +53,54 @@ TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
     t.keys("e");
   }
   EXPECT_LT(fs::file_size(dir / "in" / "big.bin"), 300UL << 20) << "stopped mid-file";
+  fs::remove_all(dir);
+}
+
+// A receiver that gives up mid-file (as rz does on a noisy line) stops
+// reading, then sends its cancel.  The sender, streaming ahead of such a
+// line, must still read the cancel and end, not wait on the line forever.
+TEST(TransferEnds, AReceiverThatGivesUpMidFileEndsTheSendAsFailed) {
+  char tmpl[] = "/tmp/orn_e2e_xfer_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "big.bin").close();
+  fs::resize_file(dir / "big.bin", 300L << 20);
+  // rz's own headers: ZRINIT, then ZRPOS 0 for the file offered.
+  std::ofstream(dir / "host.sh")
+      << "stty raw -echo\n"
+         "head -c 4 >/dev/null\n"
+         "printf '**\\030B0100000023be50\\r\\212\\021'\n"
+         "sleep 1\n"
+         "printf '**\\030B0900000000a87c\\r\\212\\021'\n"
+         "head -c 2000000 >/dev/null\n"
+         "sleep 2\n"
+         "printf "
+         "'\\030\\030\\030\\030\\030\\030\\030\\030\\010\\010\\010\\010\\010\\010\\010\\010'\n"
+         "touch cancelled\n"
+         "exec sleep 600\n";
+  {
+    test::Tmux t("cd " + dir.string() + " && exec " + ORN_BINARY + " --com1 'exec:sh " +
+                 (dir / "host.sh").string() + "'");
+    ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
+    t.keys("Enter");
+    t.keys("M-f");
+    ASSERT_TRUE(t.wait_for("Kermit Send")) << t.capture();
+    t.keys("z");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("ZMODEM")) << t.capture();
+    t.type("big.bin");
+    t.keys("Enter");
+    for (int i = 0; i < 300 && !fs::exists(dir / "cancelled"); ++i) ::usleep(100 * 1000);
+    ASSERT_TRUE(fs::exists(dir / "cancelled")) << t.capture();
+    // Well before the line's ten seconds of standing still would drop the
+    // backlog and let a sender that ran too far ahead read again.
+    ASSERT_TRUE(t.wait_for("Failed. Press Any Key", 6)) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find("Got ZCAN"), std::string::npos) << screen;
+    t.keys("Enter");
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
+    t.keys("e");
+  }
   fs::remove_all(dir);
 }
 

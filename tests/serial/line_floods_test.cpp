@@ -21,6 +21,7 @@
 #include "core/context.h"
 #include "platform/linux/linux_host.h"
 #include "serial/comm.h"
+#include "serial/comm_wait.h"
 #include "serial/serial_state.h"
 
 namespace orn {
@@ -209,6 +210,35 @@ TEST(LineFloods, ATcpPeerThatSendsAndClosesIsReadToTheLastByteBeforeTheLineClose
   EXPECT_EQ(at_close, static_cast<long>(want.size()));
   EXPECT_EQ(first_difference(rig.got.bytes, want), "none");
   EXPECT_FALSE(rig.host->io_in(kCom1Base + 6) & 0x80) << "carrier after the close";
+}
+
+// A sender far ahead of a line that reads late: the one wait ends when the
+// line has worked the backlog off to its mark, not at the deadline.
+TEST(LineFloods, AWaitEndsWhenTheLineHasWorkedItsBacklogOff) {
+  Rig rig;
+  std::string error;
+  ASSERT_TRUE(
+      rig.open("exec:stty raw -echo && echo ready && sleep 1 && exec cat >/dev/null", error))
+      << error;
+  Context& ctx = *rig.ctx;
+  rig.host->uart(0)->record_writes = false;
+  uint32_t fail_safe = comm_deadline(ctx, 18 * 20);
+  while (rig.got.bytes.find("ready") == std::string::npos &&
+         !comm_deadline_passed(ctx, fail_safe)) {
+    rig.host->wait(comm_deadline(ctx, 2));
+    const uint8_t* data;
+    while (size_t n = comm_peek_run(ctx, &data, kRingSize)) comm_take_run(ctx, n);
+  }
+  ASSERT_NE(rig.got.bytes.find("ready"), std::string::npos) << rig.got.bytes;
+  const std::string out(200 << 10, 'x');
+  ASSERT_TRUE(comm_queue_block(ctx, reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  rig.host->poll();
+  ASSERT_FALSE(comm_line_caught_up(ctx)) << "the line took it all at once";
+  uint32_t deadline = comm_deadline(ctx, 18 * 10);
+  EXPECT_TRUE(comm_wait_caught_up(ctx, deadline));
+  EXPECT_TRUE(comm_line_caught_up(ctx));
+  EXPECT_FALSE(comm_deadline_passed(ctx, deadline));
+  EXPECT_LE(rig.host->line_backlog(0), rig.host->line_backlog_mark(0));
 }
 
 }  // namespace

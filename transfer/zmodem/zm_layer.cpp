@@ -386,7 +386,8 @@ void zshhdr_pos(Layer& z, int type, uint32_t pos) { zshhdr(z, type, store_positi
 
 void zsdata(Layer& z, const uint8_t* data, size_t n, uint8_t end) {
   if (n > 1024) n = 1024;
-  zm_send(z, z.out, encode_subpacket(z.tx, data, n, end, z.send_crc32, z.out));
+  // Queued: the sender sends and looks at the line in larger runs.
+  comm_queue_block(z.ctx, z.out, encode_subpacket(z.tx, data, n, end, z.send_crc32, z.out));
 }
 
 void send_cancel(Layer& z) {

@@ -1,6 +1,6 @@
 // One end's instance of the frame layer: the readers (zm_read_byte,
 // zdlread, zgethdr, zrdata) over the transfer session's reads, and the
-// senders (zsbhdr, zshhdr, zsdata) through the one exit `zm_send`.  The
+// senders (zsbhdr, zshhdr through `zm_send`; zsdata queued).  The
 // sender and the receiver each own one; they differ only in how tenths of
 // a second become a wait.
 #pragma once
@@ -20,7 +20,7 @@ namespace orn::zm {
 
 enum class Role { kSender, kReceiver };
 
-// A receiver looks at the keys and the line once per this many bytes of a
+// Both ends look at the keys and the line once per this many bytes of a
 // stream.
 constexpr size_t kLookEvery = 16 * 1024;
 

@@ -55,6 +55,7 @@ struct Sender {
   size_t last_read_len = 0;
   bool reuse = false;
   int junk = 0;
+  size_t unlooked = 0;  // bytes queued since the last look at the keys and the line
   uint8_t buf[1024];
 
   ~Sender() { close_file(); }
@@ -239,6 +240,23 @@ int send_eof(Sender& s) {
   }
 }
 
+// Queued subpackets go out, and the keys and the line are looked at, once
+// per kLookEvery bytes and at each subpacket that waits or ends; between,
+// the sender waits only when the line falls behind its backlog mark, so it
+// writes in large runs and never runs so far ahead that a receiver's
+// answer goes unread.  0 to go on, or ERROR.
+int keep_up(Sender& s, size_t n, uint8_t end) {
+  Layer& z = s.z;
+  if (end != ZCRCG || (s.unlooked += n) >= kLookEvery) {
+    s.unlooked = 0;
+    if (z.session.check() != 0) return ERROR;
+  }
+  if (comm_line_caught_up(z.ctx)) return 0;
+  int r = z.session.wait_caught_up(ticks_from_seconds(static_cast<uint32_t>(z.rx_timeout / 10)));
+  if (r == xfer::kTimeout) zm_message(z, "TIMEOUT");
+  return r ? ERROR : 0;
+}
+
 // The data of the open file from `pos`: kFileDone, ZSKIP or ERROR.
 int send_data(Sender& s) {
   Layer& z = s.z;
@@ -264,8 +282,7 @@ int send_data(Sender& s) {
       panel_bytes(z.ctx, static_cast<long>(s.pos));
       panel_progress(z.ctx, static_cast<long>(s.pos), s.length);
       panel_message_age(z.ctx, z.ctx.transfer.zmodem, z.block);
-      // The send just let the platform take in keys and bytes.
-      if (z.session.check_after_send() != 0) return ERROR;
+      if (keep_up(s, n, end) != 0) return ERROR;
       if (end == ZCRCW) {
         next = after_sync(get_in_sync(s, false));
         if (next != 0) return next;
