@@ -3,6 +3,10 @@
 // the edge cases of escaping, cancelling and garbage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "serial/serial_state.h"
 #include "tests/transfer/zmodem_support.h"
 #include "transfer/transfer_protocols.h"
@@ -63,6 +67,35 @@ TEST(ZmodemCodec, EscapesFlowCodesAlwaysAndCrOnlyAfterAt) {
   for (const Case& c : cases)
     EXPECT_EQ(escaped(c.b, c.last, c.controls), c.want)
         << std::hex << int(c.b) << " after " << int(c.last);
+}
+
+// A subpacket's data is escaped byte for byte as put_escaped would: every
+// byte after every byte, with and without escaped controls.
+TEST(ZmodemCodec, SubpacketDataIsEscapedAsEachByteAlone) {
+  std::vector<uint8_t> data;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) data.insert(data.end(), {uint8_t(a), uint8_t(b)});
+  for (bool controls : {false, true}) {
+    Escaper fast, each;
+    fast.escape_controls = each.escape_controls = controls;
+    std::vector<uint8_t> out(subpacket_room(1024));
+    for (size_t at = 0; at < data.size(); at += 1000) {
+      size_t len = std::min<size_t>(1000, data.size() - at);
+      std::string want;
+      for (size_t i = 0; i < len; ++i) {
+        uint8_t two[2];
+        size_t k = put_escaped(each, data[at + i], two);
+        want.append(reinterpret_cast<char*>(two), k);
+      }
+      size_t n = encode_subpacket(fast, data.data() + at, len, ZCRCG, true, out.data());
+      ASSERT_GE(n, want.size() + 2);
+      ASSERT_EQ(std::string(reinterpret_cast<char*>(out.data()), want.size()), want)
+          << "controls " << controls << " from byte " << at;
+      ASSERT_EQ(out[want.size()], ZDLE);
+      ASSERT_EQ(out[want.size() + 1], ZCRCG);
+      each.last_sent = fast.last_sent;  // after the end and the check bytes
+    }
+  }
 }
 
 TEST(ZmodemCodec, HeadersAndSubpacketsAsOnTheWire) {

@@ -1,5 +1,7 @@
 #include "transfer/zmodem/zm_codec.h"
 
+#include <array>
+
 #include "platform/ascii.h"
 #include "transfer/crc.h"
 
@@ -7,20 +9,28 @@ namespace orn::zm {
 
 namespace {
 
-// Bytes that always travel escaped: ZDLE and the flow-control codes.
-bool always_escaped(uint8_t b) {
-  switch (b) {
-    case ZDLE:
-    case 0x10:
-    case ascii::kXon:
-    case ascii::kXoff:
-    case 0x90:
-    case 0x91:
-    case 0x93:
-      return true;
-    default:
-      return false;
+// How a byte travels, without and with escaped controls: as it is,
+// escaped, or escaped only after '@' (a CR, which some hosts would take
+// with the '@' as a command).
+enum Travel : uint8_t { kAsItIs, kEscaped, kEscapedAfterAt };
+
+constexpr std::array<std::array<Travel, 256>, 2> travel_tables() {
+  std::array<std::array<Travel, 256>, 2> t{};
+  for (int b = 0; b < 256; ++b) {
+    // ZDLE and the flow-control codes always travel escaped.
+    bool always = b == ZDLE || b == 0x10 || b == ascii::kXon || b == ascii::kXoff || b == 0x90 ||
+                  b == 0x91 || b == 0x93;
+    bool control = (b & 0x60) == 0;
+    bool cr = (b & 0x7F) == ascii::kCr;
+    t[0][b] = always ? kEscaped : cr ? kEscapedAfterAt : kAsItIs;
+    t[1][b] = always || control ? kEscaped : kAsItIs;
   }
+  return t;
+}
+constexpr auto kTravel = travel_tables();
+
+bool goes_escaped(Travel t, uint8_t last_sent) {
+  return t == kEscaped || (t == kEscapedAfterAt && (last_sent & 0x7F) == '@');
 }
 
 size_t put_plain(Escaper& e, uint8_t b, uint8_t* out) {
@@ -41,11 +51,8 @@ size_t put_hex(Escaper& e, uint8_t b, uint8_t* out) {
 }  // namespace
 
 size_t put_escaped(Escaper& e, uint8_t b, uint8_t* out) {
-  if (b & 0x60) return put_plain(e, b, out);
-  bool esc = always_escaped(b);
-  if (!esc && (b & 0x7F) == ascii::kCr) esc = e.escape_controls || (e.last_sent & 0x7F) == '@';
-  if (!esc) esc = e.escape_controls;
-  if (!esc) return put_plain(e, b, out);
+  if (!goes_escaped(kTravel[e.escape_controls ? 1 : 0][b], e.last_sent))
+    return put_plain(e, b, out);
   out[0] = ZDLE;
   out[1] = static_cast<uint8_t>(b ^ 0x40);
   e.last_sent = out[1];
@@ -89,19 +96,19 @@ size_t encode_hex_header(Escaper& e, int type, const Header& h, uint8_t* out) {
 
 size_t encode_subpacket(Escaper& e, const uint8_t* data, size_t len, uint8_t end, bool crc32,
                         uint8_t* out) {
+  const Travel* travel = kTravel[e.escape_controls ? 1 : 0].data();
+  uint8_t last = e.last_sent;
   size_t n = 0;
-  // Most bytes have bit 5 or 6 set and go as they are; only the others
-  // need the escaping rules, which look at the byte sent before.
   for (size_t i = 0; i < len; ++i) {
     uint8_t b = data[i];
-    if (b & 0x60) {
-      out[n++] = b;
-      continue;
+    if (goes_escaped(travel[b], last)) {
+      out[n++] = ZDLE;
+      b ^= 0x40;
     }
-    if (n) e.last_sent = out[n - 1];
-    n += put_escaped(e, b, out + n);
+    out[n++] = b;
+    last = b;
   }
-  if (n) e.last_sent = out[n - 1];
+  e.last_sent = last;
   n += put_plain(e, ZDLE, out + n);
   n += put_plain(e, end, out + n);
   if (crc32) {
