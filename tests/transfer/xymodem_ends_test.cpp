@@ -1,14 +1,19 @@
 // How the XMODEM and YMODEM engines end, both ways: Esc and Ctrl-X cancel
 // (CAN CAN to the peer, whatever it still sends dropped, "Cancelled"), and
-// a closed line ends the transfer at once ("Line Closed").
+// a closed line ends the transfer at once ("Line Closed"), and a file the
+// disk cannot hold is never acknowledged as whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "serial/serial_state.h"
+#include "tests/support/full_disk.h"
 #include "tests/transfer/protocol_peers.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
@@ -123,6 +128,42 @@ TEST(XYmodemEnds, AClosedLineEndsAtOnce) {
     EXPECT_EQ(out.ended, xfer::kLineClosed);
     EXPECT_LE(s.machine.tick_count() - at, 18u);
     EXPECT_STREQ(message(s, d), "Line Closed");
+  }
+}
+
+// The last of a small file waits in the file's buffer until the end: when
+// the disk cannot take it, the receive fails and the sender is cancelled
+// instead of seeing its end acknowledged.
+TEST(XYmodemEnds, AFileTheDiskCannotHoldFailsAndTheSenderIsCancelled) {
+  std::string block0 = std::string("a.bin") + '\0' + "3 0";
+  block0.resize(128, '\0');
+  const std::string eot(1, test::kEot);
+  struct Case {
+    const char* name;
+    int protocol;
+    TransferJob job;
+    std::vector<std::string> frames;
+  } cases[] = {
+      {"xmodem", kProtoXmodem, {.name = "a.bin"}, {frame(1, padded("abc", 128)), eot}},
+      {"ymodem",
+       kProtoYmodem,
+       {},
+       {frame(0, block0), frame(1, padded("abc", 128)), eot, frame(0, std::string(128, '\0'))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FullDisk disk;
+    if (!disk.ok()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TransferSession s;
+    ASSERT_EQ(::chdir(disk.dir.c_str()), 0);
+    disk.fill();
+    SendingPeer peer(s, c.frames);
+    TransferOutcome out = run_transfer(s.ctx, c.protocol, false, c.job);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_FALSE(out.done);
+    std::string sent = s.sent();
+    EXPECT_EQ(sent.substr(sent.size() - 2), "\x18\x18") << testing::PrintToString(sent);
+    EXPECT_EQ(sent.find("\x06\x06\x15\x06"), std::string::npos) << "the end was acknowledged";
   }
 }
 

@@ -108,6 +108,9 @@ int Receiver::run() {
       continue;
     }
     if (b == kEot) {
+      // What the buffer holds is written before the end is acknowledged.
+      if (eot_once && std::fflush(file) != 0)
+        return give_up(s, m, count, "Unable to write the file");
       reply(eot_once ? kAck : kNak);
       if (eot_once) return 1;
       eot_once = true;

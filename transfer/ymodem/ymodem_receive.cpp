@@ -76,7 +76,7 @@ struct Batch {
   Step check(size_t size);
   int take_header();
   bool take_data(size_t size);
-  void finish_file();
+  bool finish_file();
   int run();
 };
 
@@ -158,14 +158,19 @@ bool Batch::take_data(size_t size) {
 // The announced length cuts off the last block's padding; the announced
 // time becomes the file's.  A renamed file keeps its note in the message
 // field; any other error the file recovered from is cleared.
-void Batch::finish_file() {
-  if (!file) return;
-  if (header.length > 0 && header.length < bytes) truncate_file(file, header.length);
-  close_file();
+// False when the last of it could not be written.
+bool Batch::finish_file() {
+  if (!file) return true;
+  bool ok = std::fflush(file) == 0;
+  if (ok && header.length > 0 && header.length < bytes) ok = truncate_file(file, header.length);
+  ok = std::fclose(file) == 0 && ok;
+  file = nullptr;
+  if (!ok) return false;
   if (header.mtime != 0) set_file_times(path, header.mtime);
   s.stored();
   clear_recovered(ctx, m);
   if (renamed) panel_message_text(ctx, m, count, s.note().c_str());
+  return true;
 }
 
 // 1: the batch ended well; 0: it failed (the peer has been told).
@@ -182,11 +187,11 @@ int Batch::run() {
       continue;
     }
     if (b == kEot && file) {
+      // The file is stored whole before its end is acknowledged.
+      if (eot_once && !finish_file())
+        return give_up(s, m, count, "Error writing to " + header.name);
       reply(eot_once ? kAck : kNak);
-      if (eot_once) {
-        finish_file();
-        start_file();
-      }
+      if (eot_once) start_file();
       eot_once = !eot_once;
       continue;
     }
