@@ -1,6 +1,6 @@
-// The check sums against their catalogue values, and the tables against
-// the bit-by-bit reference for every byte value and a long run, so a wrong
-// table entry shows here and not only as a peer refusing every block.
+// The check sums (XMODEM's and Kermit's CRC-16, CRC-32) against their catalogue values, and the
+// tables against the bit-by-bit reference for every byte value and a long run, so a wrong table
+// entry shows here and not only as a peer refusing every block.
 #include "transfer/crc.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/transfer/reference_crc.h"
+#include "transfer/kermit/kermit_packet.h"
 
 namespace orn {
 namespace {
@@ -24,6 +25,9 @@ std::string random_bytes(size_t n, unsigned seed) {
 
 uint16_t table_crc16(const std::string& s) { return crc16(bytes(s), s.size()); }
 uint32_t table_crc32(const std::string& s) { return ~crc32(bytes(s), s.size()); }
+uint16_t table_kermit(const std::string& s, uint8_t mask = 0xFF) {
+  return kermit::crc16_kermit(bytes(s), s.size(), mask);
+}
 
 TEST(Crc, CatalogueValues) {
   struct Case {
@@ -43,6 +47,8 @@ TEST(Crc, CatalogueValues) {
     EXPECT_EQ(test::reference_crc16(c.in), c.crc16);
     EXPECT_EQ(test::reference_crc32(c.in), c.crc32);
   }
+  EXPECT_EQ(test::reference_crc16_kermit("123456789"), 0x2189);
+  EXPECT_EQ(table_kermit("123456789"), 0x2189);
 }
 
 TEST(Crc, TablesAgreeWithTheReferenceForEveryByte) {
@@ -50,10 +56,16 @@ TEST(Crc, TablesAgreeWithTheReferenceForEveryByte) {
     std::string one(1, static_cast<char>(b));
     EXPECT_EQ(table_crc16(one), test::reference_crc16(one)) << "byte " << b;
     EXPECT_EQ(table_crc32(one), test::reference_crc32(one)) << "byte " << b;
+    EXPECT_EQ(table_kermit(one), test::reference_crc16_kermit(one)) << "byte " << b;
   }
   const std::string run = random_bytes(70000, 3);
   EXPECT_EQ(table_crc16(run), test::reference_crc16(run));
   EXPECT_EQ(table_crc32(run), test::reference_crc32(run));
+  EXPECT_EQ(table_kermit(run), test::reference_crc16_kermit(run));
+  // With parity on the line, Kermit's check leaves bit 7 out.
+  std::string seven = run;
+  for (char& c : seven) c = static_cast<char>(c & 0x7F);
+  EXPECT_EQ(table_kermit(run, 0x7F), test::reference_crc16_kermit(seven));
   // CRC-32 takes eight bytes a step: every length and start around that.
   for (size_t at = 0; at < 8; ++at)
     for (size_t len = 0; len < 40; ++len) {

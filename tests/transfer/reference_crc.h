@@ -36,4 +36,15 @@ inline uint32_t reference_crc32(std::string_view data) {
   return ~reg;
 }
 
+// CRC-16/KERMIT: the same polynomial taken bit-reversed (least
+// significant bit first), start 0, no complement.
+inline uint16_t reference_crc16_kermit(std::string_view data) {
+  uint16_t reg = 0;
+  for (char c : data) {
+    reg ^= static_cast<uint8_t>(c);
+    for (int i = 0; i < 8; ++i) reg = (reg & 1) ? (reg >> 1) ^ 0x8408 : reg >> 1;
+  }
+  return reg;
+}
+
 }  // namespace orn::test

@@ -1,5 +1,6 @@
 #include "transfer/kermit/kermit_packet.h"
 
+#include <array>
 #include <cstring>
 
 namespace orn::kermit {
@@ -15,15 +16,28 @@ uint8_t type1(const uint8_t* p, size_t n, uint8_t mask) {
 }  // namespace
 
 // Four bits at a time, low nibble first.
-uint16_t crc16_kermit(const uint8_t* p, size_t n, uint8_t mask) {
-  unsigned crc = 0;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned c = p[i] & mask;
+namespace {
+
+// A byte at a time: the two nibble steps of the CRC, done once per value.
+constexpr std::array<uint16_t, 256> crc16_kermit_table() {
+  std::array<uint16_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    unsigned crc = 0;
     unsigned q = (crc ^ c) & 0x0F;
     crc = (crc >> 4) ^ (q * 0x1081);
     q = (crc ^ (c >> 4)) & 0x0F;
     crc = (crc >> 4) ^ (q * 0x1081);
+    t[c] = static_cast<uint16_t>(crc);
   }
+  return t;
+}
+constexpr auto kCrc16Kermit = crc16_kermit_table();
+
+}  // namespace
+
+uint16_t crc16_kermit(const uint8_t* p, size_t n, uint8_t mask) {
+  unsigned crc = 0;
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ kCrc16Kermit[(crc ^ (p[i] & mask)) & 0xFF];
   return static_cast<uint16_t>(crc);
 }
 
