@@ -42,11 +42,6 @@ int TransferSession::end_with(int why) {
 int TransferSession::check() {
   if (ended_) return ended_;
   ctx.plat.poll();
-  return check_after_send();
-}
-
-int TransferSession::check_after_send() {
-  if (ended_) return ended_;
   KeyCode k;
   while (ctx.plat.key_ready(k)) {
     uint8_t c = key_char(ctx.plat.take_key());

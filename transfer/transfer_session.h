@@ -47,9 +47,6 @@ class TransferSession {
   // Looks at the keys and the line without waiting: 0 to go on, or
   // kCancelled, kLineClosed or kQuit.  What it finds stays found.
   int check();
-  // The same without a poll of its own, for a caller that has just sent
-  // (a send lets the platform take in what came).
-  int check_after_send();
   // Waits until the line has taken what was sent down to its backlog mark
   // or a byte arrives: 0, or xfer::kTimeout after `ticks`, kCancelled,
   // kLineClosed or kQuit.
