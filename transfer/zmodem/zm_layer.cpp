@@ -49,6 +49,7 @@ constexpr std::array<std::array<bool, 256>, 2> plain_tables() {
   return t;
 }
 constexpr auto kPlain = plain_tables();
+
 bool is_event(int c) { return c < 0 || c > 0xFF; }
 
 int hex_value(int c) {
