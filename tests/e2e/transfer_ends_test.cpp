@@ -17,6 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Alt-X, then Exit from its menu.
+void exit_orn(test::Tmux& t) {
+  t.keys("M-x");
+  ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
+  t.keys("e");
+}
+
 TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
   char tmpl[] = "/tmp/orn_e2e_xfer_XXXXXX";
   fs::path dir = ::mkdtemp(tmpl);
@@ -48,9 +55,7 @@ TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
     std::string screen = t.capture();
     EXPECT_NE(screen.find("Line Closed"), std::string::npos) << screen;
     t.keys("Enter");
-    t.keys("M-x");
-    ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
-    t.keys("e");
+    exit_orn(t);
   }
   EXPECT_LT(fs::file_size(dir / "in" / "big.bin"), 300UL << 20) << "stopped mid-file";
   fs::remove_all(dir);
@@ -97,9 +102,7 @@ TEST(TransferEnds, AReceiverThatGivesUpMidFileEndsTheSendAsFailed) {
     std::string screen = t.capture();
     EXPECT_NE(screen.find("Got ZCAN"), std::string::npos) << screen;
     t.keys("Enter");
-    t.keys("M-x");
-    ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
-    t.keys("e");
+    exit_orn(t);
   }
   fs::remove_all(dir);
 }
@@ -161,9 +164,7 @@ TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
       EXPECT_TRUE(t.wait_for("back-42")) << t.capture();
       std::string screen = t.capture();
       EXPECT_EQ(screen.find("not found"), std::string::npos) << screen;
-      t.keys("M-x");
-      ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
-      t.keys("e");
+      exit_orn(t);
     }
     // As the sender named it: C-Kermit sends names in capitals.
     int files = 0;

@@ -13,12 +13,8 @@ uint8_t type1(const uint8_t* p, size_t n, uint8_t mask) {
   return static_cast<uint8_t>((s + ((s & 0xC0) >> 6)) & 0x3F);
 }
 
-}  // namespace
-
-// Four bits at a time, low nibble first.
-namespace {
-
-// A byte at a time: the two nibble steps of the CRC, done once per value.
+// A byte at a time: the CRC's two nibble steps (low nibble first), done
+// once per value.
 constexpr std::array<uint16_t, 256> crc16_kermit_table() {
   std::array<uint16_t, 256> t{};
   for (unsigned c = 0; c < 256; ++c) {
