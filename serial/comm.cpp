@@ -152,6 +152,20 @@ void comm_send_byte(Context& ctx, uint16_t value) {
   keys_held(ctx, s.pending.count > s.pending.read_index);
 }
 
+void comm_host_flow(Context& ctx, uint8_t c) {
+  if (c == ascii::kXoff) {
+    ctx.serial.tx_held = 1;
+    return;
+  }
+  if (c != ascii::kXon) return;
+  ctx.serial.tx_held = 0;
+  comm_send_byte(ctx, kNoByte);
+}
+
+bool comm_line_lossless(const Context& ctx) {
+  return ctx.plat.line_paces_itself(port_index(ctx.settings.port_base));
+}
+
 int comm_send_string(Context& ctx, const char* str) {
   int n = 0;
   for (; str[n]; ++n) comm_send_byte(ctx, static_cast<uint8_t>(str[n]));

@@ -39,6 +39,12 @@ bool comm_queue_block(Context& ctx, const uint8_t* data, size_t n);
 // The line has taken all but its backlog mark of what was sent: a
 // streaming sender may queue more.
 bool comm_line_caught_up(Context& ctx);
+// XON or XOFF received from the host (the terminal's controls): it lets
+// go of or holds the transmitter.
+void comm_host_flow(Context& ctx, uint8_t c);
+// The line loses no bytes and paces itself (a program, a network line):
+// what the engines ask before they stream.
+bool comm_line_lossless(const Context& ctx);
 // The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);
 // A byte within kByteWaitTicks (the escape interpreter's limit), or kNoByte.

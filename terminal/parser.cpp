@@ -99,11 +99,8 @@ void act_on_control(Context& ctx, uint8_t c) {
       invoke_gl(ctx, 0);
       break;
     case kXon:
-      ctx.serial.tx_held = 0;
-      comm_send_byte(ctx, kNoByte);
-      break;
     case kXoff:
-      ctx.serial.tx_held = 1;
+      comm_host_flow(ctx, c);
       break;
     case kSub:
       put_cell_advance(ctx, 0xA8, ctx.term.text_fg, ctx.term.text_bg);
