@@ -128,8 +128,8 @@ bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last
 bool startup(Context& ctx, const std::string& config_arg, int& status, const LineOverrides& line) {
   status = 0;
   wire_commands(ctx.commands);
-  // This platform reports no enhanced keyboard and an 8086-class
-  // processor, so start-up has no hardware warning to print.
+  // Every host has the keyboard and processor ORN needs, so start-up has
+  // no hardware warning to print.
   ctx.com_count = static_cast<uint16_t>(ctx.plat.com_count());
   ctx.printer_count = static_cast<uint16_t>(ctx.plat.printer_count());
   if (ctx.com_count == 0) {
