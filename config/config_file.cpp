@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/com_ports.h"
 
 namespace orn {
 
@@ -130,8 +131,8 @@ const Keyword kKeywords[] = {
     {"BAUD", &on_baud},
     {"PORT",
      [](auto& v, auto& s, auto&, auto&) {
-       if (!v.empty() && v[0] == '2') s.port_base = 0x2F8;
-       if (!v.empty() && v[0] == '1') s.port_base = 0x3F8;
+       if (!v.empty() && v[0] == '2') s.port_base = kCom2Base;
+       if (!v.empty() && v[0] == '1') s.port_base = kCom1Base;
      }},
     {"FLOW",
      [](auto& v, auto& s, auto&, auto&) {
@@ -218,21 +219,24 @@ void apply_config_text(const std::string& text, SessionSettings& s, PendingConfi
   }
 }
 
+// These fields start each file from their defaults, so a file that leaves
+// one out does not inherit it from the file before; the rest carry over.
 void reset_for_load(SessionSettings& s) {
-  s.system_name[0] = 0;
-  s.modem_init[0] = 0;
-  s.login_file[0] = 0;
-  for (auto& n : s.phone_numbers) n[0] = 0;
-  for (auto& f : s.function_keys) f[0] = 0;
-  s.enter_code = ascii::kCr;
-  s.backspace_code = ascii::kDel;
-  s.flow_cts = 0;
-  s.dec_charset = 1;
-  s.zmodem_autostart = 1;
-  s.allow_overwrite = 0;
-  s.scrollback_lines = kDefaultScrollbackLines;
-  s.reconnect = 1;
-  s.zmodem_resume = 0;
+  const SessionSettings d = default_settings();
+  std::memcpy(s.system_name, d.system_name, sizeof s.system_name);
+  std::memcpy(s.modem_init, d.modem_init, sizeof s.modem_init);
+  std::memcpy(s.login_file, d.login_file, sizeof s.login_file);
+  std::memcpy(s.phone_numbers, d.phone_numbers, sizeof s.phone_numbers);
+  std::memcpy(s.function_keys, d.function_keys, sizeof s.function_keys);
+  s.enter_code = d.enter_code;
+  s.backspace_code = d.backspace_code;
+  s.flow_cts = d.flow_cts;
+  s.dec_charset = d.dec_charset;
+  s.zmodem_autostart = d.zmodem_autostart;
+  s.allow_overwrite = d.allow_overwrite;
+  s.scrollback_lines = d.scrollback_lines;
+  s.reconnect = d.reconnect;
+  s.zmodem_resume = d.zmodem_resume;
 }
 
 namespace {
@@ -272,7 +276,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   line(s.dial_pulse == 1 ? "dialmethod=pulse" : "dialmethod=tone");
   line(std::string("login=") + s.login_file);
   line(std::string("init=") + s.modem_init);
-  line(port_base == 0x2F8 ? "port=2" : "port=1");
+  line(port_base == kCom2Base ? "port=2" : "port=1");
   line(std::string("baud=") + baud_word(s.baud_index));
   line(s.parity_code == 1 ? "parity=odd" : s.parity_code == 3 ? "parity=even" : "parity=none");
   line(std::string("bits=") + static_cast<char>('5' + (s.word_length_code & 3)));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com_ports.h"
+
 namespace orn {
 
 constexpr int kMaxConfigFiles = 20;
@@ -17,7 +19,7 @@ struct ConfigState {
   // The names are in VT_DIR rather than the current directory.
   bool files_in_vtdir = false;
   // The Communications dialog's port; it becomes port_base in apply_line.
-  uint16_t pending_port = 0x3F8;
+  uint16_t pending_port = kCom1Base;
   // LINE= of the current configuration (written back when set).
   std::string line_spec;
   // The file was picked without the user naming or choosing it (the only

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/com_ports.h"
 
 namespace orn {
 
@@ -14,15 +15,15 @@ void set_text(char* field, size_t cap, const char* src) {
   field[n] = '\0';
 }
 
-void reset_settings(SessionSettings& s) {
-  std::memset(&s, 0, sizeof s);
+SessionSettings default_settings() {
+  SessionSettings s{};
   s.dial_wait = 45;
   s.dial_pulse = 0;
   s.word_length_code = 3;
   s.stop_bits_code = 0;
   s.parity_code = 0;
   s.baud_index = 4;
-  s.port_base = 0x3F8;
+  s.port_base = kCom1Base;
   s.flow_cts = 0;
   s.backspace_code = ascii::kDel;
   s.enter_code = ascii::kCr;
@@ -40,6 +41,9 @@ void reset_settings(SessionSettings& s) {
   s.scrollback_lines = kDefaultScrollbackLines;
   s.reconnect = 1;
   s.zmodem_resume = 0;
+  return s;
 }
+
+void reset_settings(SessionSettings& s) { s = default_settings(); }
 
 }  // namespace orn

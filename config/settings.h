@@ -52,6 +52,8 @@ constexpr uint32_t kDefaultScrollbackLines = 3000;
 // Bounds the scrollback's memory (160 bytes a line) whatever a file asks.
 constexpr uint32_t kMaxScrollbackLines = 100000;
 
+// Every field at its start value: the one place the defaults are written.
+SessionSettings default_settings();
 // Every field to its start value.
 void reset_settings(SessionSettings& s);
 

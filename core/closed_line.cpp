@@ -11,12 +11,8 @@
 namespace orn {
 
 void watch_line(Context& ctx) {
-  uint8_t closed = comm_line_closed(ctx) ? 1 : 0;
-  uint8_t stalled = comm_line_stalled(ctx) ? 1 : 0;
-  if (closed == ctx.serial.line_closed && stalled == ctx.serial.line_stalled) return;
-  ctx.serial.line_closed = closed;
-  ctx.serial.line_stalled = stalled;
-  if (closed) ctx.online = 0;
+  if (!comm_note_line_state(ctx)) return;
+  if (ctx.serial.line_closed) ctx.online = 0;
   draw_line_state(ctx);
 }
 

@@ -10,15 +10,22 @@
 #include "tools/screen_image.h"
 #include "tools/text_upload.h"
 #include "transfer/transfer_dialogs.h"
+#include "transfer/transfer_protocols.h"
 #include "ui/status_line.h"
 
 namespace orn {
 
 void wire_commands(Commands& c) {
-  c.send_file = &send_file_dialog;
-  c.receive_file = &receive_file_dialog;
-  c.batch_send = &batch_send_dialog;
-  c.batch_receive = &batch_receive_dialog;
+  c.transfer_protocol_name = [](int index, int& protocol) -> const char* {
+    auto rows = transfer_protocols();
+    if (index < 0 || index >= static_cast<int>(rows.size())) return nullptr;
+    protocol = rows[index].id;
+    return rows[index].name;
+  };
+  c.transfer = [](Context& ctx, int protocol, bool sending) {
+    if (const TransferProtocol* row = transfer_protocol(protocol))
+      transfer_dialog(ctx, *row, sending);
+  };
   c.text_upload = &text_upload;
   c.capture_toggle = &capture_toggle;
   c.screen_image = &screen_image;

@@ -17,10 +17,11 @@ struct Context;
 constexpr int kProtoKermit = 1, kProtoXmodem = 2, kProtoYmodem = 3, kProtoZmodem = 4;
 
 struct Commands {
-  void (*send_file)(Context&, int protocol) = nullptr;
-  void (*receive_file)(Context&, int protocol) = nullptr;
-  void (*batch_send)(Context&, int protocol) = nullptr;
-  void (*batch_receive)(Context&, int protocol) = nullptr;
+  // The protocol table as the File menu walks it: the name of row `index`
+  // ("Kermit") and its number in `protocol`; null past the last row.
+  const char* (*transfer_protocol_name)(int index, int& protocol) = nullptr;
+  // The transfer dialog of `protocol` in one direction.
+  void (*transfer)(Context&, int protocol, bool sending) = nullptr;
   void (*text_upload)(Context&) = nullptr;
   void (*capture_toggle)(Context&) = nullptr;
   void (*screen_image)(Context&) = nullptr;

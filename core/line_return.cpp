@@ -21,34 +21,30 @@ bool waits_to_return(Context& ctx) {
 }
 
 void try_again(Context& ctx, uint32_t now) {
-  SerialState& s = ctx.serial;
   std::string error;  // it is not back yet: nothing to say
   if (!comm_reopen_line(ctx, error)) {
-    s.reopen_at = deadline_after(now, kTryEvery);
+    comm_arm_reopen(ctx, deadline_after(now, kTryEvery));
     return;
   }
-  s.reopen_armed = 0;
-  s.line_reopened = 1;
-  s.reopened_until = deadline_after(now, kNoticeTicks);
+  comm_note_reopened(ctx, deadline_after(now, kNoticeTicks));
   watch_line(ctx);
 }
 
 }  // namespace
 
 void watch_line_return(Context& ctx) {
-  SerialState& s = ctx.serial;
+  const SerialState& s = ctx.serial;
   uint32_t now = ctx.plat.tick_count();
   if (s.line_reopened && (s.line_closed || deadline_passed(now, s.reopened_until))) {
-    s.line_reopened = 0;
+    comm_clear_reopened(ctx);
     draw_line_state(ctx);
   }
   if (!waits_to_return(ctx)) {
-    s.reopen_armed = 0;
+    comm_disarm_reopen(ctx);
     return;
   }
   if (!s.reopen_armed) {
-    s.reopen_armed = 1;
-    s.reopen_at = deadline_after(now, kTryEvery);
+    comm_arm_reopen(ctx, deadline_after(now, kTryEvery));
     return;
   }
   if (deadline_passed(now, s.reopen_at)) try_again(ctx, now);

@@ -11,7 +11,6 @@
 #include "platform/file_status.h"
 #include "platform/host_dir.h"
 #include "serial/comm.h"
-#include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 #include "ui/display_state.h"
@@ -24,17 +23,6 @@ namespace {
 
 std::string with_extension(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".VT" : name;
-}
-
-void save_serial_vectors(Context& ctx) {
-  ctx.settings.port_base = kCom1Base;
-  comm_save_vector(ctx);
-  if (ctx.com_count >= 2) {
-    ctx.settings.port_base = kCom2Base;
-    comm_save_vector(ctx);
-    ctx.settings.port_base = kCom1Base;
-  }
-  ctx.serial.irq_enabled[0] = ctx.serial.irq_enabled[1] = 0;
 }
 
 // A suspended session comes back with its screen.  A session named on the
@@ -128,8 +116,8 @@ bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last
 bool startup(Context& ctx, const std::string& config_arg, int& status, const LineOverrides& line) {
   status = 0;
   wire_commands(ctx.commands);
-  // This platform reports no enhanced keyboard and an 8086-class
-  // processor, so start-up has no hardware warning to print.
+  // Every host has the keyboard and processor ORN needs, so start-up has
+  // no hardware warning to print.
   ctx.com_count = static_cast<uint16_t>(ctx.plat.com_count());
   ctx.printer_count = static_cast<uint16_t>(ctx.plat.printer_count());
   if (ctx.com_count == 0) {
@@ -140,7 +128,7 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
   ctx.vtdir = ctx.plat.getenv("VT_DIR");
   reset_settings(ctx.settings);
   term_init(ctx);
-  save_serial_vectors(ctx);
+  comm_save_vectors(ctx, ctx.com_count);
   list_configuration_files(ctx);
   if (!ctx.allocate_buffers()) {
     console_print(ctx, "Memory Allocation Error!\r\n");

@@ -88,12 +88,6 @@ ParsedLine parse_script_line(const ScriptLineBuf& line) {
   return p;
 }
 
-const char* script_command_name(ScriptCommand c) {
-  for (const auto& k : kCommands)
-    if (k.command == c) return k.name;
-  return "";
-}
-
 long scan_number(const ScriptLineBuf& line, int from, int* end) {
   int col = from;
   while (col < kScriptColumns && line.text[col] && line.text[col] != '"' &&

@@ -63,7 +63,6 @@ struct ParsedLine {
 
 // Blank, label, comment and over-long words are skipped.
 ParsedLine parse_script_line(const ScriptLineBuf& line);
-const char* script_command_name(ScriptCommand c);
 
 // A run of digits found scanning forward from `from`, stopping at a double
 // quote; -1 when there is none.  `end` (when given) is the column after it.

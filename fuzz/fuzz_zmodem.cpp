@@ -13,6 +13,7 @@
 #include "platform/test_machine.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
+#include "serial/line_scope.h"
 #include "transfer/transfer_protocols.h"
 #include "transfer/transfer_session.h"
 #include "transfer/zmodem/zm_layer.h"
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->allocate_buffers();
   ctx->settings.port_base = orn::kCom1Base;
   orn::comm_switch_port(*ctx, orn::kCom1Base);
-  ctx->serial.rx_raw = 1;
+  orn::ScopedRawReceive raw(*ctx);
   const bool sender = (setup & 1) != 0;
   orn::TransferSession session(*ctx, *orn::transfer_protocol(orn::kProtoZmodem), sender);
   Layer z(session, sender ? Role::kSender : Role::kReceiver);

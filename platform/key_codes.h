@@ -16,6 +16,18 @@ constexpr KeyCode key_code(uint8_t scan, uint8_t ch) {
   return static_cast<KeyCode>(scan << 8 | ch);
 }
 
+// The scan code of the US key that types the letter `c` (either case); 0
+// for any other character.
+constexpr uint8_t letter_scan(char c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; kRows[r][i]; ++i)
+      if (kRows[r][i] == c) return static_cast<uint8_t>(kFirst[r] + i);
+  return 0;
+}
+
 namespace keys {
 // Main block.
 constexpr KeyCode kEsc = 0x011B, kEnter = 0x1C0D, kKeypadEnter = 0xE00D, kBackspace = 0x0E08,

@@ -49,10 +49,8 @@ void PcMachine::io_out(uint16_t port, uint8_t value) {
     if (com_[i]) com_[i]->out(reg, value);
     return;
   }
-  if (port == kPicMask)
-    pic_mask_ = value;
-  else if (port == kPicCommand && value == kPicEoi)
-    ++eoi_count_;
+  // The end of interrupt (kPicEoi) changes nothing on this machine.
+  if (port == kPicMask) pic_mask_ = value;
 }
 
 uint8_t PcMachine::io_in(uint16_t port) {

@@ -36,7 +36,6 @@ class PcMachine : public Platform {
   void set_terminal_type(TerminalTypeQuery q) override;
   Uart8250* uart(int index) { return com_[index & 1].get(); }
   uint8_t pic_mask() const { return pic_mask_; }
-  int eoi_count() const { return eoi_count_; }
 
   // A key event: raises the keyboard interrupt (vector 09h).
   void deliver_key(const KeyEvent& ev);
@@ -57,7 +56,6 @@ class PcMachine : public Platform {
  private:
   TerminalTypeQuery terminal_type_;
   uint8_t pic_mask_ = 0xB8;  // IRQ3, 4, 5, 7 masked, as a PC boots
-  int eoi_count_ = 0;
 };
 
 }  // namespace orn

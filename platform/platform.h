@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/com_ports.h"
 #include "platform/key_codes.h"
 #include "platform/line.h"
 #include "platform/ticks.h"
@@ -41,8 +42,6 @@ struct Vector {
 };
 
 // I/O port numbers the program uses.
-constexpr uint16_t kCom1Base = 0x3F8;
-constexpr uint16_t kCom2Base = 0x2F8;
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint16_t kPicMask = 0x21;
 constexpr uint8_t kPicEoi = 0x20;  // written to kPicCommand: end of interrupt
@@ -120,7 +119,6 @@ class Platform {
   void set_shift_flags(uint8_t f) { shift_flags_ = f; }
   uint8_t kbd_flags2() const { return kbd_flags2_; }  // 0040:0018
   void set_kbd_flags2(uint8_t f) { kbd_flags2_ = f; }
-  bool enhanced_keyboard() const { return false; }
 
   // --- port I/O and interrupt vectors
   virtual void io_out(uint16_t port, uint8_t value) = 0;

@@ -56,8 +56,9 @@ size_t filter_bytes(Context& ctx, uint8_t* data, size_t n) {
 
 // Row 1 says so while typed bytes wait behind the host's XOFF.
 void keys_held(Context& ctx, bool held) {
-  if (ctx.serial.held_shown != (held ? 1 : 0) && ctx.commands.show_keys_held)
-    ctx.commands.show_keys_held(ctx, held);
+  if (ctx.serial.held_shown == (held ? 1 : 0)) return;
+  ctx.serial.held_shown = held ? 1 : 0;
+  if (ctx.commands.show_keys_held) ctx.commands.show_keys_held(ctx, held);
 }
 
 void ring_drained(Context& ctx) {

@@ -73,6 +73,9 @@ constexpr int kBreakQuarters = 2;
 void comm_send_break(Context& ctx, int quarters = kBreakQuarters);
 void comm_install_handler(Context& ctx);
 void comm_save_vector(Context& ctx);
+// At start: the vectors of the first `ports` ports, whatever port_base
+// says, and neither port's interrupt unmasked yet.
+void comm_save_vectors(Context& ctx, int ports);
 void comm_restore_vector(Context& ctx);
 // Moves the session to the port at `new_base` (3F8h or 2F8h) and programs it.
 void comm_switch_port(Context& ctx, uint16_t new_base);

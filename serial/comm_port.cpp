@@ -115,6 +115,13 @@ void comm_save_vector(Context& ctx) {
   ctx.serial.saved_vectors[port_index(b)] = ctx.plat.get_vector(vector_of(b));
 }
 
+void comm_save_vectors(Context& ctx, int ports) {
+  SerialState& s = ctx.serial;
+  for (uint16_t b : {kCom1Base, kCom2Base})
+    if (port_index(b) < ports) s.saved_vectors[port_index(b)] = ctx.plat.get_vector(vector_of(b));
+  s.irq_enabled[0] = s.irq_enabled[1] = 0;
+}
+
 void comm_restore_vector(Context& ctx) {
   uint16_t b = base(ctx);
   ctx.plat.set_vector(vector_of(b), ctx.serial.saved_vectors[port_index(b)]);

@@ -34,4 +34,29 @@ bool comm_line_outlives_program(Context& ctx) {
 
 bool comm_carrier(Context& ctx) { return uart_access::in(ctx, uart::kMsr) & uart::kMsrDcd; }
 
+bool comm_note_line_state(Context& ctx) {
+  SerialState& s = ctx.serial;
+  uint8_t closed = comm_line_closed(ctx) ? 1 : 0;
+  uint8_t stalled = comm_line_stalled(ctx) ? 1 : 0;
+  if (closed == s.line_closed && stalled == s.line_stalled) return false;
+  s.line_closed = closed;
+  s.line_stalled = stalled;
+  return true;
+}
+
+void comm_arm_reopen(Context& ctx, uint32_t at) {
+  ctx.serial.reopen_armed = 1;
+  ctx.serial.reopen_at = at;
+}
+
+void comm_disarm_reopen(Context& ctx) { ctx.serial.reopen_armed = 0; }
+
+void comm_note_reopened(Context& ctx, uint32_t until) {
+  ctx.serial.reopen_armed = 0;
+  ctx.serial.line_reopened = 1;
+  ctx.serial.reopened_until = until;
+}
+
+void comm_clear_reopened(Context& ctx) { ctx.serial.line_reopened = 0; }
+
 }  // namespace orn

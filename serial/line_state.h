@@ -3,6 +3,7 @@
 // has been taken from the ring.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orn {
@@ -23,5 +24,19 @@ bool comm_line_comes_back(Context& ctx);
 bool comm_line_outlives_program(Context& ctx);
 // The modem reports a carrier (DCD) on the session's line.
 bool comm_carrier(Context& ctx);
+
+// What row 1 says of the line lives in SerialState (`line_closed`,
+// `line_stalled`, `line_reopened`), which its readers look at and only
+// these change.
+//
+// Takes the line's closed and stalled state into the record; true when
+// either changed, so row 1 must be drawn again.
+bool comm_note_line_state(Context& ctx);
+// A device line that went away is tried again at `at`.
+void comm_arm_reopen(Context& ctx, uint32_t at);
+void comm_disarm_reopen(Context& ctx);
+// It is back: row 1 says so until `until`; no try is due.
+void comm_note_reopened(Context& ctx, uint32_t until);
+void comm_clear_reopened(Context& ctx);
 
 }  // namespace orn

@@ -153,14 +153,10 @@ void set_line_width(Context& ctx, uint8_t width) {
   set_cursor(ctx, line, col);
 }
 
-// The page has no snow to avoid; these exist for the readers of video
-// memory that work by offset.
+// The page has no snow to avoid; this is for the readers of video memory
+// that work by offset.
 uint8_t read_video_byte(const Context& ctx, int offset) {
   return offset >= 0 && offset < kVideoBytes ? ctx.plat.video()[offset] : 0;
-}
-
-void write_video_byte(Context& ctx, int offset, uint8_t b) {
-  if (offset >= 0 && offset < kVideoBytes) ctx.plat.video()[offset] = b;
 }
 
 void put_string(Context& ctx, const char* text, int fg, int bg) {

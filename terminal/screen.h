@@ -41,6 +41,5 @@ uint8_t flip_cell_colours(const Context& ctx, uint8_t a);
 void set_reverse_screen(Context& ctx, bool on);
 
 uint8_t read_video_byte(const Context& ctx, int offset);
-void write_video_byte(Context& ctx, int offset, uint8_t b);
 
 }  // namespace orn

@@ -142,8 +142,6 @@ void capture_toggle(Context& ctx) {
     start_capture(ctx);
 }
 
-void capture_byte(Context& ctx, uint8_t b) { capture_bytes(ctx, &b, 1); }
-
 void capture_bytes(Context& ctx, const uint8_t* data, size_t n) {
   ToolsState& t = ctx.tools;
   while (n && t.capture_buffer) {

@@ -20,7 +20,6 @@ void capture_toggle(Context& ctx);
 const char* capture_open(Context& ctx, const char* path, std::string* why = nullptr);
 // Appends received bytes; a full buffer goes out in one write.  Nothing
 // happens without a buffer.
-void capture_byte(Context& ctx, uint8_t b);
 void capture_bytes(Context& ctx, const uint8_t* data, size_t n);
 // At program exit: writes what is buffered and closes the file.
 void capture_close(Context& ctx);

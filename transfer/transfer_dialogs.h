@@ -1,4 +1,6 @@
-// The four transfer dialogs the File menu calls.  Each opens the transfer
+// The transfer dialogs: `transfer_dialog` for a row and direction, which
+// the File menu runs through the context's `transfer` command, and the
+// four named ones, which pick the row.  Each opens the transfer
 // window, asks its questions, turns the window into the progress panel,
 // runs the engine with the line set up for it, reports "Done." or
 // "Failed." and closes again.  Everything is reported on the screen.

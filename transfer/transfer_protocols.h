@@ -1,7 +1,10 @@
-// The four protocols as one table.  The File menu, the dialogs and the
-// login script walk it instead of asking which protocol they have: its
-// titles, the questions the dialogs ask, what the line needs and the
-// engine's two entry points.  A fifth protocol is one row and its engine.
+// The four protocols as one table: each row's name, window titles, the
+// questions its dialogs ask, what the line needs and the engine's two
+// entry points.  The File menu builds its items from the rows' names (ui/
+// asks through the context's commands, `transfer_protocol_name` and
+// `transfer`), and the dialogs and the runner read the row instead of
+// asking which protocol they have.  A fifth protocol is one row, its
+// number beside the others in core/commands.h, and its engine.
 #pragma once
 
 #include <cstdio>

@@ -32,8 +32,6 @@ TransferSession::TransferSession(Context& c, const TransferProtocol& p, bool sen
 
 TransferSession::~TransferSession() = default;
 
-bool TransferSession::silent() const { return ctx.script_active != 0; }
-
 int TransferSession::end_with(int why) {
   if (!ended_) ended_ = why;
   return ended_;

@@ -65,9 +65,6 @@ class TransferSession {
   void drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit,
              const PeerRun& on_run);
 
-  // A login script runs it: the panel stays silent.
-  bool silent() const;
-
   // What became of the files.  A receiver calls stored() for each file
   // kept whole, renamed() when it had to take another name, skipped()
   // and failed() with the reason; a sender calls stored() for each file

@@ -1,10 +1,16 @@
-// The File pull-down: the eight transfer items, text upload, the log file
-// and the screen image.  The protocol letters K, X, Y and Z only move the
-// highlight between a protocol's Send and Receive items.  ui/ cannot reach
-// transfer/'s protocol table, so each transfer item names its dialog
-// command and protocol number (core/commands.h) here.
+// The File pull-down: a Send and a Receive item for each row of the
+// protocol table, then text upload, the log file and the screen image.
+// ui/ cannot reach transfer/, so the rows come through the context's
+// commands (their names and numbers) and each transfer item runs the one
+// transfer command; a fifth protocol shows here without an edit.  A
+// protocol's first letter only moves the highlight between its Send and
+// Receive items; the other letters act.
+#include <string>
+#include <vector>
+
 #include "core/commands.h"
 #include "core/context.h"
+#include "platform/key_codes.h"
 #include "ui/menus_pulldown.h"
 #include "ui/screen.h"
 
@@ -12,11 +18,17 @@ namespace orn {
 
 namespace {
 
-// Each transfer item closes the pull-down and runs its dialog.
-template <void (*Commands::*Dialog)(Context&, int), int Protocol>
-After transfer(Context& ctx, PullDownRun& run) {
+constexpr int kTop = 2, kLeft = 5, kRight = 22;
+constexpr int kItemWidth = kRight - kLeft - 1;
+// Rows 2 to 24 hold a window of at most 20 items.
+constexpr int kMostProtocols = 8;
+
+// Items 2n and 2n+1 are row n's Send and Receive.
+After transfer_item(Context& ctx, PullDownRun& run) {
+  int protocol = 0;
+  if (!ctx.commands.transfer_protocol_name(run.current / 2, protocol)) return After::kStay;
   run.close_and_pause();
-  if (ctx.commands.*Dialog) (ctx.commands.*Dialog)(ctx, Protocol);
+  if (ctx.commands.transfer) ctx.commands.transfer(ctx, protocol, run.current % 2 == 0);
   return After::kLeave;
 }
 
@@ -41,29 +53,61 @@ After screen_image_item(Context& ctx, PullDownRun& run) {
   return After::kLeave;
 }
 
-constexpr MenuItem kItems[] = {
-    {" Kermit Send    ", &transfer<&Commands::send_file, kProtoKermit>},
-    {" Kermit Receive ", &transfer<&Commands::receive_file, kProtoKermit>},
-    {" Xmodem Send    ", &transfer<&Commands::send_file, kProtoXmodem>},
-    {" Xmodem Receive ", &transfer<&Commands::receive_file, kProtoXmodem>},
-    {" Ymodem Send    ", &transfer<&Commands::batch_send, kProtoYmodem>},
-    {" Ymodem Receive ", &transfer<&Commands::batch_receive, kProtoYmodem>},
-    {" Zmodem Send    ", &transfer<&Commands::batch_send, kProtoZmodem>},
-    {" Zmodem Receive ", &transfer<&Commands::batch_receive, kProtoZmodem>},
-    {" Text Upload    ", &text_upload_item},
-    {" Log File       ", &log_file},
-    {" Screen Image   ", &screen_image_item},
+struct ToolItem {
+  const char* text;
+  ItemAction action;
+  uint8_t scan;  // its letter
 };
 
-constexpr MenuLetter kLetters[] = {
-    {0x25, 0, true}, {0x2D, 2, true}, {0x15, 4, true}, {0x2C, 6, true},
-    {0x14, 8},       {0x26, 9},       {0x1F, 10},
+constexpr ToolItem kTools[] = {
+    {" Text Upload    ", &text_upload_item, 0x14},
+    {" Log File       ", &log_file, 0x26},
+    {" Screen Image   ", &screen_image_item, 0x1F},
 };
 
-constexpr PullDown kFileMenu{" File ", 6, 2, 5, 16, 22, kItems, kLetters, keys::kAltX, keys::kAltS};
+std::string item_text(const char* protocol, const char* direction) {
+  std::string text = std::string(" ") + protocol + " " + direction;
+  text.resize(kItemWidth, ' ');
+  return text;
+}
+
+// The pull-down of this moment's protocol table; the texts live as long
+// as it does.
+struct FileMenu {
+  std::vector<std::string> texts;
+  std::vector<MenuItem> items;
+  std::vector<MenuLetter> letters;
+  PullDown menu{};
+
+  explicit FileMenu(Context& ctx) {
+    int protocol = 0;
+    const char* name = nullptr;
+    std::vector<uint8_t> protocol_scans;
+    for (int i = 0; i < kMostProtocols && ctx.commands.transfer_protocol_name &&
+                    (name = ctx.commands.transfer_protocol_name(i, protocol));
+         ++i) {
+      texts.push_back(item_text(name, "Send"));
+      texts.push_back(item_text(name, "Receive"));
+      protocol_scans.push_back(letter_scan(name[0]));
+    }
+    for (const std::string& t : texts) items.push_back({t.c_str(), &transfer_item});
+    for (size_t i = 0; i < protocol_scans.size(); ++i)
+      if (protocol_scans[i]) letters.push_back({protocol_scans[i], static_cast<int>(2 * i), true});
+    for (const ToolItem& t : kTools) {
+      letters.push_back({t.scan, static_cast<int>(items.size())});
+      items.push_back({t.text, t.action});
+    }
+    int bottom = kTop + static_cast<int>(items.size()) + 3;
+    menu = PullDown{" File ", 6,     kTop,    kLeft,       bottom,
+                    kRight,   items, letters, keys::kAltX, keys::kAltS};
+  }
+};
 
 }  // namespace
 
-KeyCode file_menu(Context& ctx) { return run_pulldown(ctx, kFileMenu); }
+KeyCode file_menu(Context& ctx) {
+  FileMenu m(ctx);
+  return run_pulldown(ctx, m.menu);
+}
 
 }  // namespace orn

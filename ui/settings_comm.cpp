@@ -3,6 +3,7 @@
 // continue the Baud Rate cycle.
 #include "config/config_state.h"
 #include "core/context.h"
+#include "platform/com_ports.h"
 #include "ui/settings.h"
 #include "ui/settings_fields.h"
 
@@ -31,9 +32,9 @@ int baud_now(C c) {
 
 const SettingsField kFields[] = {
     {"Comm Port .................. [     ]", kPorts,
-     [](C c) { return c.config.pending_port == 0x2F8 ? 1 : 0; },
-     [](Context& c, int i) { c.config.pending_port = i ? 0x2F8 : 0x3F8; }, StoreWhen::kOnLeave,
-     nullptr, nullptr,
+     [](C c) { return c.config.pending_port == kCom2Base ? 1 : 0; },
+     [](Context& c, int i) { c.config.pending_port = i ? kCom2Base : kCom1Base; },
+     StoreWhen::kOnLeave, nullptr, nullptr,
      [](C c, int i) -> const char* {
        return i == 1 && c.plat.com_count() < 2 ? "There Is No Line On COM2" : nullptr;
      }},

@@ -68,8 +68,6 @@ void draw_line(Context& ctx) {
 }  // namespace
 
 void show_keys_held(Context& ctx, bool held) {
-  if (ctx.serial.held_shown == (held ? 1 : 0)) return;
-  ctx.serial.held_shown = held ? 1 : 0;
   if (!ctx.settings.status_line_on || ctx.serial.line_closed || ctx.serial.line_stalled) return;
   int fg, bg;
   status_colours(ctx, fg, bg);

@@ -15,7 +15,8 @@ struct Context;
 void draw_status_line(Context& ctx, int show);
 
 // Says on row 1 that typed bytes wait behind the host's XOFF (or no
-// longer); draws only on a change.
+// longer): serial/ has changed SerialState::held_shown and calls it
+// through the commands on each change.
 void show_keys_held(Context& ctx, bool held);
 constexpr char kKeysHeldText[] = "XOFF: Keys Wait";
 // Shows whether the session's line has closed (ctx.serial.line_closed) in

@@ -26,12 +26,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/context.h"
 #include "platform/linux/linux_host.h"
 #include "serial/comm.h"
+#include "serial/line_scope.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
 
@@ -173,7 +175,8 @@ double orn_run(Link& link, long size, bool drawn) {
   orn::comm_install_handler(*ctx);
   orn::comm_setup_line(*ctx);
   orn::term_init(*ctx);
-  ctx->serial.rx_raw = drawn ? 0 : 1;
+  std::optional<orn::ScopedRawReceive> raw;
+  if (!drawn) raw.emplace(*ctx);
   long got = 0;
   orn::RxTap tap;
   tap.fn = [](void* arg, const uint8_t*, size_t n) {

@@ -68,7 +68,6 @@ class LinuxHost : public PcMachine {
   std::string line_spec(int index) const override { return specs_[index & 1]; }
 
   // Asks the program to end, as a signal would (tests).
-  void request_quit() { quit_ = true; }
 
  private:
   friend std::unique_ptr<LinuxHost> make_linux_host(const HostOptions&, std::string&);

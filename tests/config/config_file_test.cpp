@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/com_ports.h"
+
 namespace orn {
 namespace {
 
@@ -31,8 +33,8 @@ TEST(ConfigReader, KeysAndValues) {
   const ReadCase cases[] = {
       {"BITS=8N1\n", [](S s, P) { return s.word_length_code == 3; }},
       {"bits=7\n", [](S s, P) { return s.word_length_code == 2; }},
-      {"PORT=COM2\n", [](S s, P) { return s.port_base == 0x3F8; }},
-      {"port=2\n", [](S s, P) { return s.port_base == 0x2F8; }},
+      {"PORT=COM2\n", [](S s, P) { return s.port_base == kCom1Base; }},
+      {"port=2\n", [](S s, P) { return s.port_base == kCom2Base; }},
       {"FLOW=xon\n", [](S s, P) { return s.flow_cts == 0; }},
       {"flow=CTS\n", [](S s, P) { return s.flow_cts == 1; }},
       {"name=Host A\n", [](S s, P) { return std::strcmp(s.system_name, "Host A") == 0; }},
@@ -151,12 +153,12 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   s.scrollback_lines = 500;
   s.reconnect = 0;
   set_text(s.function_keys[4], "ls -l^M");
-  std::string text = format_configuration(s, 0x2F8, 3, "/dev/ttyUSB0");
+  std::string text = format_configuration(s, kCom2Base, 3, "/dev/ttyUSB0");
   SessionSettings r;
   reset_settings(r);
   PendingConfig p;
   apply_config_text(text, r, p, ReaderOptions{});
-  s.port_base = 0x2F8;
+  s.port_base = kCom2Base;
   r.status_line_on = static_cast<uint8_t>(p.status_line_on);
   r.bold_colour = static_cast<uint16_t>(p.bold_colour);
   EXPECT_EQ(std::memcmp(&s, &r, sizeof s), 0) << text;
@@ -169,7 +171,7 @@ TEST(ConfigWriter, OddValues) {
   SessionSettings s;
   reset_settings(s);
   s.baud_index = 0;
-  std::string text = format_configuration(s, 0x3F8, 7, "");
+  std::string text = format_configuration(s, kCom1Base, 7, "");
   EXPECT_NE(text.find("baud=1200\n"), std::string::npos);
   EXPECT_NE(text.find("bold=\n"), std::string::npos);
   EXPECT_NE(text.find("color=white\n"), std::string::npos);

@@ -14,6 +14,7 @@
 #include "tests/config/scratch.h"
 #include "tests/support/fixture.h"
 #include "tests/ui/menu_cases.h"
+#include "transfer/transfer_protocols.h"
 #include "ui/settings.h"
 
 namespace orn {
@@ -48,6 +49,30 @@ TEST(FileMenu, ActingLettersCloseThePullDown) {
     s.m.advance(100);
     s.m.poll();
     EXPECT_FALSE(s.m.key_ready(k)) << "the tool took the Esc";
+  }
+}
+
+// With the program's commands each transfer item opens its own row's
+// window, in the table's order: Send then Receive for every row.
+TEST(FileMenu, EachTransferItemOpensItsRowsWindow) {
+  int item = 0;
+  for (const TransferProtocol& row : transfer_protocols()) {
+    for (bool sending : {true, false}) {
+      const char* title = sending ? row.send_title : row.receive_title;
+      SCOPED_TRACE(title);
+      UiSession s;
+      wire_commands(s.ctx.commands);
+      std::vector<KeyCode> keys(item++, keys::kDown);
+      keys.push_back(keys::kEnter);
+      for (int i = 0; i < 4; ++i) keys.push_back(keys::kEsc);
+      s.type(keys);
+      EXPECT_EQ(file_menu(s.ctx), 0);
+      bool shown = false;
+      for (const Page& p : s.seen)
+        for (int r = 1; r <= 25 && !shown; ++r)
+          shown = UiSession::text(p, r, 1, 80).find(title) != std::string::npos;
+      EXPECT_TRUE(shown);
+    }
   }
 }
 

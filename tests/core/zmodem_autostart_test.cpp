@@ -6,6 +6,7 @@
 
 #include "config/config_file.h"
 #include "core/program.h"
+#include "platform/com_ports.h"
 #include "tests/transfer/zmodem_support.h"
 
 namespace orn::test::zmodem {
@@ -90,11 +91,11 @@ TEST(ZautoConfig, ReadAndWrittenOnlyWhenOff) {
   SessionSettings st;
   reset_settings(st);
   EXPECT_EQ(st.zmodem_autostart, 1);
-  EXPECT_EQ(format_configuration(st, 0x3F8, 7, "").find("zauto"), std::string::npos);
+  EXPECT_EQ(format_configuration(st, kCom1Base, 7, "").find("zauto"), std::string::npos);
   PendingConfig p;
   for (const char* line : {"zauto=OFF", "ZAUTO=bogus"}) apply_config_line(line, st, p, {});
   EXPECT_EQ(st.zmodem_autostart, 0);
-  std::string text = format_configuration(st, 0x3F8, 7, "");
+  std::string text = format_configuration(st, kCom1Base, 7, "");
   EXPECT_NE(text.find("zauto=off\n"), std::string::npos);
   SessionSettings back;
   reset_settings(back);

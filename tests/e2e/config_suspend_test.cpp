@@ -14,7 +14,7 @@
 #include <iterator>
 #include <thread>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -67,21 +67,6 @@ struct E2eConfig : ::testing::Test {
     ::waitpid(socat, nullptr, 0);
     socat = -1;
   }
-  // Exit asks first while the line has a carrier.
-  static bool exit_orn(test::Tmux& t) {
-    t.keys("M-x");
-    t.keys("e");
-    bool asked = false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!t.dead() && std::chrono::steady_clock::now() < end) {
-      if (!asked && t.capture().find("OK to End") != std::string::npos) {
-        t.type("y");
-        asked = true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return t.dead();
-  }
   void host_says(const std::string& text) { std::ofstream(dir / "b", std::ios::binary) << text; }
 
   fs::path dir;
@@ -91,6 +76,7 @@ struct E2eConfig : ::testing::Test {
 TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
   {
     test::Tmux t(orn("--com1 exec:/bin/cat"));
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();  // no file yet: no label
     t.keys("M-s");
     ASSERT_TRUE(t.wait_for("Make Config File")) << t.capture();
@@ -110,7 +96,7 @@ TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
     ASSERT_TRUE(t.wait_for("Save changes on disk")) << t.capture();
     t.type("y");
     ASSERT_TRUE(t.wait_for("ORN: LabHost")) << t.capture();
-    ASSERT_TRUE(exit_orn(t)) << t.capture();
+    ASSERT_TRUE(test::exit_orn(t)) << t.capture();
   }
   // The name keeps its case: "lab" is saved as lab.VT.
   EXPECT_FALSE(std::filesystem::exists(dir / "LAB.VT"));
@@ -125,6 +111,7 @@ TEST_F(E2eConfig, MakeConfigFileThenStartFromIt) {
   text.replace(text.find("phone=555-0100\n"), 15, "");
   std::ofstream(dir / "lab.VT", std::ios::binary) << text << "color=green\n";
   test::Tmux t(orn("--com1 exec:/bin/cat LAB"));
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for("ORN: LabHost")) << t.capture();
   std::string shown = t.capture();
   EXPECT_EQ(row(shown, 1).substr(0, 31), " \xE2\x96\xA0    File   Settings   Modem") << shown;
@@ -144,6 +131,7 @@ TEST_F(E2eConfig, SuspendKeepsTheScreenForTheNextStartAndExitRemovesIt) {
   std::string cursor_before;
   {
     test::Tmux t(orn("--com1 " + (dir / "a").string() + " host"));
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("ORN: Host")) << t.capture();
     host_says("first line from the host\r\nsecond\r\n   third, cursor after it");
     ASSERT_TRUE(t.wait_for("cursor after it")) << t.capture();
@@ -159,10 +147,11 @@ TEST_F(E2eConfig, SuspendKeepsTheScreenForTheNextStartAndExitRemovesIt) {
   ASSERT_TRUE(start_socat()) << "socat made no pty pair";
   {
     test::Tmux t(orn("--com1 " + (dir / "a").string() + " host"));
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("cursor after it")) << t.capture();
     EXPECT_EQ(t.capture(), screen_before);
     EXPECT_EQ(t.cursor(), cursor_before);
-    ASSERT_TRUE(exit_orn(t)) << t.capture();
+    ASSERT_TRUE(test::exit_orn(t)) << t.capture();
   }
   EXPECT_FALSE(fs::exists(dir / "HOST.SCR")) << "Exit removes the screen file";
 }

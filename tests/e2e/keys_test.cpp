@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -76,6 +76,7 @@ TEST_P(HostKeys, ReachTheHostAsTheTablesSay) {
   std::string host = std::string(ORN_SOURCE_DIR) + "/tests/e2e/recorder.sh " +
                      test::Tmux::quote(out.string()) + " " + test::Tmux::quote(ph.host_says);
   test::Tmux t(std::string(ORN_BINARY) + " --com1 " + test::Tmux::quote("exec:" + host));
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for("READY")) << t.capture();
   std::string all;
   for (const Key& k : ph.keys) {

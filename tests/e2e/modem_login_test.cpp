@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -17,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -105,6 +106,7 @@ TEST(E2eModem, DialsRunsTheLoginScriptAndReachesThePrompt) {
   std::string q = test::Tmux::quote(dir.string());
   test::Tmux t("cd " + q + " && export ORN_MODEM_DIRECTORY=" + q + "/phones && exec " + ORN_BINARY +
                " --com1 modem: HOST");
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   EXPECT_TRUE(t.wait_until([](const std::string& s) {
     return s.find("Host: Loopback host") != std::string::npos ||
            s.find("@testhost:~$") != std::string::npos;
@@ -123,8 +125,7 @@ TEST(E2eModem, DialsRunsTheLoginScriptAndReachesThePrompt) {
   // The call has a carrier: Exit asks first.
   t.keys("M-x");
   t.keys("e");
-  ASSERT_TRUE(t.wait_for("OK to End")) << t.capture();
-  t.type("y");
+  ASSERT_TRUE(test::answer_once(t, "OK to End", "y")) << t.capture();
   EXPECT_TRUE(t.wait_dead()) << t.capture();
   fs::remove_all(dir);
 }
@@ -132,17 +133,6 @@ TEST(E2eModem, DialsRunsTheLoginScriptAndReachesThePrompt) {
 std::string file_text(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// Exit asks first while the line has a carrier.
-bool exit_orn(test::Tmux& t) {
-  t.keys("M-x");
-  t.keys("e");
-  for (int i = 0; i < 300 && !t.dead(); ++i) {
-    if (t.capture().find("OK to End") != std::string::npos) t.type("y");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return t.dead();
 }
 
 // The README's example as a new user types it: the configuration dials
@@ -166,6 +156,7 @@ TEST(E2eModem, TheReadmeExampleDialsLogsInAndKeepsItsScript) {
                       ORN_BINARY + " --com1 modem: CAMPUS";
   {
     test::Tmux t(start);
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("Password:", 60)) << t.capture();
     t.type("secret");
     t.keys("Enter");
@@ -179,10 +170,11 @@ TEST(E2eModem, TheReadmeExampleDialsLogsInAndKeepsItsScript) {
   EXPECT_EQ(file_text(dir / "CAMPUS.LGN"), script) << "Suspend leaves the script";
   {
     test::Tmux t(start);
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("me@testhost:~$", 30)) << t.capture();
     EXPECT_EQ(t.capture().find("ORN Dialer"), std::string::npos)
         << "a restored start does not dial";
-    ASSERT_TRUE(exit_orn(t)) << t.capture();
+    ASSERT_TRUE(test::exit_orn(t)) << t.capture();
   }
   EXPECT_FALSE(fs::exists(dir / "CAMPUS.SCR")) << "Exit removes the screen file";
   EXPECT_EQ(file_text(dir / "CAMPUS.LGN"), script) << "Exit leaves the script";
@@ -204,6 +196,7 @@ TEST(E2eModem, AScriptUnderTheSessionScreensNameIsLeftAlone) {
   for (const char* how : {"s", "e"}) {  // Suspend, then Exit
     SCOPED_TRACE(how);
     test::Tmux t(start);
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("LOGIN=CAMPUS.SCR is the session screen's name: not used"))
         << t.capture();
     t.keys("Space");
@@ -215,20 +208,12 @@ TEST(E2eModem, AScriptUnderTheSessionScreensNameIsLeftAlone) {
     EXPECT_EQ(t.capture().find("wait 20"), std::string::npos) << "not painted";
     t.keys("M-x");
     t.keys(how);
-    bool refused = false;
-    std::string last;
-    for (int i = 0; i < 100 && !t.dead(); ++i) {
-      last = t.capture();
-      if (last.find("Go On (Y/N)") != std::string::npos ||
-          last.find("OK to End") != std::string::npos)
-        t.type("y");
-      if (last.find("CAMPUS.SCR: not a session screen; left alone") != std::string::npos) {
-        refused = true;
-        t.keys("Space");
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(t.dead()) << last;
+    const std::string box = "CAMPUS.SCR: not a session screen; left alone";
+    std::vector<std::string> asked;
+    ASSERT_TRUE(test::answer_until_dead(
+        t, {{"Go On (Y/N)", "y"}, {"OK to End", "y"}, {box, "Space"}}, &asked))
+        << t.capture();
+    bool refused = std::find(asked.begin(), asked.end(), box) != asked.end();
     EXPECT_EQ(refused, how[0] == 's') << "Suspend says so; Exit leaves it quietly";
     EXPECT_EQ(file_text(dir / "CAMPUS.SCR"), script);
   }

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -36,8 +36,7 @@ bool shows_row(const std::string& screen, const std::string& text) {
 
 TEST(ScrollbackE2e, ShiftPgUpShowsTheListingThatScrolledOffAndEscTheLiveScreen) {
   test::Tmux t(std::string("exec ") + ORN_BINARY + " --com1 'exec:sh'");
-  ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
-  t.keys("Enter");
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for("COM1")) << t.capture();
   t.type("seq 1 300");
   t.keys("Enter");
@@ -112,8 +111,7 @@ TEST(ReconnectE2e, ADeviceClosedAndMadeAgainUnderItsNameIsReopenedByItself) {
     DevicePair pair(dir);
     ASSERT_TRUE(pair.start());
     test::Tmux t(std::string("exec ") + ORN_BINARY + " --com1 " + pair.dev().string() + ",9600");
-    ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
-    t.keys("Enter");
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("COM1 9600")) << t.capture();
     pair.say("before it went\r\n");
     ASSERT_TRUE(t.wait_for("before it went")) << t.capture();

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -28,19 +28,6 @@ struct ScratchDir {
   }
   ~ScratchDir() { fs::remove_all(path); }
 };
-
-// The program the pane's shell runs (its only child).
-pid_t child_of(test::Tmux& t, int seconds = 30) {
-  std::string shell = t.query("#{pane_pid}");
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    std::ifstream f("/proc/" + shell + "/task/" + shell + "/children");
-    long pid = 0;
-    if (f >> pid && pid > 0) return static_cast<pid_t>(pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
 
 bool wait_for_query(test::Tmux& t, const std::string& format, const std::string& value,
                     int seconds = 30) {
@@ -79,20 +66,20 @@ TEST(Signals, EveryEndingSignalGivesTheTerminalBackAndRemovesTheLock) {
                          "; [ \"$(stty -g)\" = \"$before\" ] && echo MODES-BACK || echo "
                          "MODES-LOST; sleep 60";
     test::Tmux t("sh -c " + test::Tmux::quote(script));
-    pid_t orn = child_of(t);
-    ASSERT_GT(orn, 0);
+    test::OrnProcess orn(t);
+    ASSERT_TRUE(orn.found());
     ASSERT_TRUE(wait_for_query(t, "#{alternate_on}", "1"));
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(lock) && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(lock)) << lock;
-    ::kill(orn, sig);
+    ASSERT_TRUE(orn.signal(sig));
     EXPECT_TRUE(t.wait_for("MODES-", 30));
     std::string screen = t.capture();
     EXPECT_NE(screen.find("MODES-BACK"), std::string::npos) << screen;
     EXPECT_EQ(t.query("#{alternate_on}"), "0");
     EXPECT_FALSE(fs::exists(lock));
-    ::kill(orn, SIGKILL);
+    orn.signal(SIGKILL);  // reaches nothing once it has ended
     ::close(master);
     ::close(slave);
   }
@@ -105,13 +92,12 @@ TEST(Signals, AfterAStopAndFgTheProgramIsLiveAgain) {
   t.type("cd " + test::Tmux::quote(dir.path.string()) + " && " + ORN_BINARY +
          " --com1 exec:/bin/cat");
   t.keys("Enter");
-  pid_t orn = child_of(t);
-  ASSERT_GT(orn, 0);
+  test::OrnProcess orn(t);
+  ASSERT_TRUE(orn.found());
   ASSERT_TRUE(wait_for_query(t, "#{alternate_on}", "1"));
-  ASSERT_TRUE(
-      t.wait_until([](const std::string& s) { return s.find("ORN") != std::string::npos; }));
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
 
-  ::kill(orn, SIGTSTP);
+  ASSERT_TRUE(orn.signal(SIGTSTP));
   ASSERT_TRUE(wait_for_query(t, "#{alternate_on}", "0")) << "the shell's screen is back";
   EXPECT_TRUE(t.wait_for("Stopped")) << t.capture();
   t.type("fg");
@@ -126,9 +112,9 @@ TEST(Signals, AfterAStopAndFgTheProgramIsLiveAgain) {
   t.keys("M-x");
   EXPECT_TRUE(t.wait_for("Exit    ")) << t.capture();
   t.keys("Escape");
-  ::kill(orn, SIGTERM);
+  EXPECT_TRUE(orn.signal(SIGTERM));
   EXPECT_TRUE(wait_for_query(t, "#{alternate_on}", "0"));
-  ::kill(orn, SIGKILL);  // never left stopped behind, whatever failed above
+  orn.signal(SIGKILL);  // never left stopped behind, whatever failed above
 }
 
 // With AutoPrint on and a printer command that never reads, the stream
@@ -137,13 +123,15 @@ TEST(Signals, TermEndsTheProgramWhileThePrinterTakesNothing) {
   ScratchDir dir;
   test::Tmux t("exec " + std::string(ORN_BINARY) +
                " --printer '|sleep 300' --com1 'exec:sleep 2; seq 1 400000; sleep 300'");
-  pid_t orn = std::atoi(t.query("#{pane_pid}").c_str());
-  ASSERT_GT(orn, 0);
+  test::OrnProcess orn(t);
+  ASSERT_TRUE(orn.found());
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for("Settings   Modem"));
   t.keys("M-p");  // AutoPrint
   ASSERT_TRUE(t.wait_for("400000", 60)) << "the host's output is shown to its end";
-  ::kill(orn, SIGTERM);
-  EXPECT_TRUE(t.wait_dead(30)) << "still running 30 s after SIGTERM";
+  ASSERT_TRUE(orn.signal(SIGTERM));
+  EXPECT_TRUE(orn.ended(30)) << "still running 30 s after SIGTERM";
+  EXPECT_TRUE(t.wait_dead(30));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -21,6 +21,7 @@ namespace {
 TEST(StalledPeers, AHostThatPrintsAnXoffAndFloodsRunsToItsEnd) {
   test::Tmux t("exec " + std::string(ORN_BINARY) +
                " --com1 'exec:sleep 1; printf \"start\\023\"; seq 1 40000; sleep 300'");
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   EXPECT_TRUE(t.wait_for("40000", 120)) << t.capture();
 }
 
@@ -49,14 +50,15 @@ TEST(StalledPeers, AltXOpensItsMenuWhileATcpPeerNeverReads) {
   });
   test::Tmux t("exec " + std::string(ORN_BINARY) +
                " --com1 tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  test::OrnProcess orn(t);
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for("Settings   Modem"));
   ASSERT_TRUE(t.wait_for("Line Stalled", 30)) << t.capture();
   t.keys("M-x");
   EXPECT_TRUE(t.wait_for("Exit    ", 30)) << t.capture();
   done = true;
   t.keys("Escape");
-  pid_t orn = std::atoi(t.query("#{pane_pid}").c_str());
-  if (orn > 0) ::kill(orn, SIGTERM);
+  EXPECT_TRUE(orn.signal(SIGTERM));
   EXPECT_TRUE(t.wait_dead(30));
   ::shutdown(listener, SHUT_RDWR);
   peer.join();

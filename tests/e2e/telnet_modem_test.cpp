@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/orn_pane.h"
 #include "tests/support/telnet_host.h"
-#include "tests/support/tmux.h"
 
 namespace orn {
 namespace {
@@ -28,7 +28,8 @@ TEST(E2eModem, DialsATelnetEntryAndShowsTheHost) {
   std::string q = test::Tmux::quote(dir.string());
   test::Tmux t("cd " + q + " && export ORN_MODEM_DIRECTORY=" + q + "/phones && exec " + ORN_BINARY +
                " --com1 modem:");
-  ASSERT_TRUE(t.wait_for("Settings")) << t.capture();  // past the start-up screen
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
+  ASSERT_TRUE(t.wait_for("Settings")) << t.capture();
   t.type("ATDT555-0100");
   t.keys("Enter");
   ASSERT_TRUE(host.serve());

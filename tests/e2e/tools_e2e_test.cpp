@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -72,19 +72,7 @@ struct E2eTools : ::testing::Test {
     }
   }
   // Exit asks first while the line has a carrier (the host still runs).
-  static void quit(test::Tmux& t) {
-    t.keys("M-x");
-    ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
-    t.keys("e");
-    bool asked = false;
-    ASSERT_TRUE(t.wait_until([&](const std::string& s) {
-      if (!asked && s.find("OK to End") != std::string::npos) {
-        t.type("y");
-        asked = true;
-      }
-      return t.dead();
-    })) << t.capture();
-  }
+  static void quit(test::Tmux& t) { ASSERT_TRUE(test::exit_orn(t)) << t.capture(); }
   fs::path dir;
 };
 
@@ -105,6 +93,7 @@ TEST_F(E2eTools, CaptureReplaysToTheSameScreenAndTheImageHoldsIt) {
   std::string session;
   {
     test::Tmux t(orn("--com1 exec:./host.sh"));
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
     ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
     open_file_item(t, "l", "ORN Text File Capture");
@@ -154,6 +143,7 @@ TEST_F(E2eTools, AFifoUnderAToolsFileNameIsRefusedAtOnce) {
   for (const char* name : {"cap.log", "shot.txt"})
     ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
   test::Tmux t(orn("--com1 exec:cat"));
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
   const std::pair<const char*, const char*> tools[] = {
       {"l", "cap.log"},
@@ -191,6 +181,7 @@ TEST_F(E2eTools, ShellEscapeComesBackToTheSameScreen) {
          "exec cat\n");
   test::Tmux t(in_dir("COMSPEC=/bin/sh PS1='inner$ ' exec " + std::string(ORN_BINARY) +
                       " --com1 exec:./host.sh"));
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for("coloured")) << t.capture();
   ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
   std::string before = t.capture_escapes();
@@ -232,6 +223,7 @@ TEST_F(E2eTools, PrinterFileAndPipe) {
   for (const std::string& spec : {printed, "|cat >>" + printed}) {
     SCOPED_TRACE(spec);
     test::Tmux t(orn("--com1 exec:./host.sh --printer " + test::Tmux::quote(spec)));
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
     ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
     t.type("go");
@@ -281,6 +273,7 @@ TEST_F(E2eTools, TextUploadTypesTheFileIntoTheHost) {
     std::ofstream(dir / c.file, std::ios::binary) << c.text;
     std::filesystem::remove(dir / "typed.out");
     test::Tmux t(orn("--com1 exec:./host.sh"));
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
     ASSERT_TRUE(t.wait_for("ORN:")) << t.capture();
     open_file_item(t, "t", "ORN Text File Upload");

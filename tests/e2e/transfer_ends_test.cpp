@@ -10,19 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Alt-X, then Exit from its menu.
-void exit_orn(test::Tmux& t) {
-  t.keys("M-x");
-  ASSERT_TRUE(t.wait_for(" Exit ")) << t.capture();
-  t.keys("e");
-}
 
 TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
   char tmpl[] = "/tmp/orn_e2e_xfer_XXXXXX";
@@ -36,8 +29,7 @@ TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
   {
     test::Tmux t("cd " + (dir / "in").string() + " && exec " + ORN_BINARY + " --com1 'exec:sh " +
                  (dir / "host.sh").string() + "'");
-    ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
-    t.keys("Enter");
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     // Not wait_for: the panel never stands still while the file flows.
     bool flowing = false;
     for (int i = 0; i < 300 && !flowing; ++i) {
@@ -55,7 +47,7 @@ TEST(TransferEnds, ASenderKilledMidFileEndsTheReceiveAsFailedWithLineClosed) {
     std::string screen = t.capture();
     EXPECT_NE(screen.find("Line Closed"), std::string::npos) << screen;
     t.keys("Enter");
-    exit_orn(t);
+    EXPECT_TRUE(test::exit_orn(t)) << t.capture();
   }
   EXPECT_LT(fs::file_size(dir / "in" / "big.bin"), 300UL << 20) << "stopped mid-file";
   fs::remove_all(dir);
@@ -85,8 +77,7 @@ TEST(TransferEnds, AReceiverThatGivesUpMidFileEndsTheSendAsFailed) {
   {
     test::Tmux t("cd " + dir.string() + " && exec " + ORN_BINARY + " --com1 'exec:sh " +
                  (dir / "host.sh").string() + "'");
-    ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
-    t.keys("Enter");
+    ASSERT_TRUE(test::leave_startup(t)) << t.capture();
     t.keys("M-f");
     ASSERT_TRUE(t.wait_for("Kermit Send")) << t.capture();
     t.keys("z");
@@ -102,7 +93,7 @@ TEST(TransferEnds, AReceiverThatGivesUpMidFileEndsTheSendAsFailed) {
     std::string screen = t.capture();
     EXPECT_NE(screen.find("Got ZCAN"), std::string::npos) << screen;
     t.keys("Enter");
-    exit_orn(t);
+    EXPECT_TRUE(test::exit_orn(t)) << t.capture();
   }
   fs::remove_all(dir);
 }
@@ -127,8 +118,7 @@ TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
     {
       test::Tmux t("cd " + (dir / "in").string() + " && exec " + ORN_BINARY + " --com1 'exec:sh " +
                    (dir / "host.sh").string() + "'");
-      ASSERT_TRUE(t.wait_for("ORN version")) << t.capture();
-      t.keys("Enter");
+      ASSERT_TRUE(test::leave_startup(t)) << t.capture();
       ASSERT_TRUE(t.wait_for("PROMPT>")) << t.capture();
       char command[200];
       std::snprintf(command, sizeof command, c.sender, (dir / "big.bin").c_str());
@@ -164,7 +154,7 @@ TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
       EXPECT_TRUE(t.wait_for("back-42")) << t.capture();
       std::string screen = t.capture();
       EXPECT_EQ(screen.find("not found"), std::string::npos) << screen;
-      exit_orn(t);
+      EXPECT_TRUE(test::exit_orn(t)) << t.capture();
     }
     // As the sender named it: C-Kermit sends names in capitals.
     int files = 0;

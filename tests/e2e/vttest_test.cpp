@@ -17,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/support/tmux.h"
+#include "tests/support/orn_pane.h"
 
 namespace orn {
 namespace {
@@ -79,6 +79,7 @@ TEST_P(Vttest, ScreensMatchFixtures) {
   fs::create_directories(dir);
   test::Tmux t("cd " + test::Tmux::quote(dir.string()) + " && exec " + ORN_BINARY +
                " --com1 'exec:stty ixon && exec vttest'");
+  ASSERT_TRUE(test::leave_startup(t)) << t.capture();
   ASSERT_TRUE(t.wait_for(kPrompt)) << t.capture();
   std::string previous = t.capture();
   for (size_t i = 0; i < m.path.size(); ++i) {

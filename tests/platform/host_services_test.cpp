@@ -2,7 +2,6 @@
 // the line going on while a program runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,15 +55,22 @@ TEST(UucpLock, HoldsReleasesRefusesLiveAndTakesOverStale) {
   EXPECT_NE(stat((dir.path + "/LCK..ttyS9").c_str(), &st), 0);  // removed on release
 
   // A live process's lock is refused with its PID and name.
+  // The pipe closes when the child has exec'd (close-on-exec), so /proc
+  // names it "sleep" by the time the read returns.
+  int execd[2];
+  ASSERT_EQ(pipe2(execd, O_CLOEXEC), 0);
   pid_t child = fork();
   if (child == 0) {
     execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(execd[1]);
+  char none;
+  EXPECT_EQ(read(execd[0], &none, 1), 0);
+  close(execd[0]);
   char pid[16];
   snprintf(pid, sizeof pid, "%10ld\n", static_cast<long>(child));
   dir.write("LCK..ttyS8", pid);
-  poll(nullptr, 0, 200);  // let it exec, so /proc names it
   UucpLock busy;
   EXPECT_FALSE(busy.acquire("/dev/ttyS8", error, dir.path));
   EXPECT_NE(error.find(std::to_string(child)), std::string::npos) << error;

@@ -15,7 +15,7 @@
 //   HostRig       ORN's side without a screen: a headless LinuxHost on a
 //                 line spec and a Context with the serial layer programmed
 //                 at 8N1, ready for an engine call.
-//   TempDir       a fresh directory, removed with its files.
+//   TempDir       a fresh directory, removed with all it holds.
 //   Watchdog      a fail-safe for a call that blocks on the line: after its
 //                 time it sends this process SIGTERM, which the host takes
 //                 as "end the program", so every wait returns.
@@ -40,7 +40,6 @@
 //   ... run an engine on rig.ctx() ...;  peer.wait(60);
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -55,6 +54,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -187,15 +187,10 @@ class TempDir {
     char tmpl[] = "/tmp/orn-xfer-XXXXXX";
     if (::mkdtemp(tmpl)) path = tmpl;
   }
+  // Folders a test made inside (a receiver's download folder) go too.
   ~TempDir() {
-    if (path.empty()) return;
-    if (DIR* d = ::opendir(path.c_str())) {
-      while (dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-          ::unlink((path + "/" + e->d_name).c_str());
-      ::closedir(d);
-    }
-    ::rmdir(path.c_str());
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
   }
   std::string file(const std::string& name) const { return path + "/" + name; }
   std::string path;

@@ -3,8 +3,8 @@
 // flush shim, as in the interop tests), C-Kermit on the other.
 #include <gtest/gtest.h>
 
+#include "tests/support/orn_pane.h"
 #include "tests/support/pty_link.h"
-#include "tests/support/tmux.h"
 
 namespace orn::test {
 namespace {
@@ -22,12 +22,9 @@ struct MenuLink {
   }
   // Opens the File menu once the start-up screen has gone.
   bool file_menu() {
-    if (!orn->wait_for("Settings")) return false;
-    for (int tries = 0; tries < 5; ++tries) {
-      orn->keys("M-f");
-      if (orn->wait_for("Kermit Receive", 5)) return true;
-    }
-    return false;
+    if (!leave_startup(*orn) || !orn->wait_for("Settings")) return false;
+    orn->keys("M-f");
+    return orn->wait_for("Kermit Receive");
   }
 };
 

@@ -6,6 +6,7 @@
 // may report success for a file that differs.  C-Kermit runs without
 // streaming, as on a line that may lose bytes (a pty opened as a line is
 // one for ORN, so neither side streams there).
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/support/orn_pane.h"
 #include "tests/support/pty_link.h"
-#include "tests/support/tmux.h"
 
 namespace orn::test {
 namespace {
@@ -57,13 +57,10 @@ TEST_P(XYModemMenu, TransferFromTheFileMenu) {
   if (c.orn_sends) peer = std::make_unique<PeerProcess>(a, c.peer, peer_dir.path);
   Tmux orn("cd " + Tmux::quote(orn_dir.path) + " && exec " + ORN_BINARY + " --com1 " +
            Tmux::quote(b.slave_path));
+  ASSERT_TRUE(leave_startup(orn)) << orn.capture();
   ASSERT_TRUE(orn.wait_for("Settings")) << orn.capture();
-  bool open = false;
-  for (int tries = 0; tries < 5 && !open; ++tries) {
-    orn.keys("M-f");
-    open = orn.wait_for("Xmodem Receive", 5);
-  }
-  ASSERT_TRUE(open) << orn.capture();
+  orn.keys("M-f");
+  ASSERT_TRUE(orn.wait_for("Xmodem Receive")) << orn.capture();
   orn.keys(c.item_keys);
   orn.keys("Enter");
   ASSERT_TRUE(orn.wait_for(c.title)) << orn.capture();

@@ -4,6 +4,7 @@
 // (also one whose last ACK never comes), the sender's block sizes and
 // padding, a receiver's banner, the error limit, EOT retries, a cancel
 // part way, and a message field that tells the truth.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
+#include "tests/support/orn_pane.h"
 #include "tests/support/pty_link.h"
-#include "tests/support/tmux.h"
 
 namespace orn::test {
 namespace {
@@ -37,16 +37,13 @@ struct Menu : ::testing::Test {
     relay = std::make_unique<Relay>(a, b);
     orn = std::make_unique<Tmux>("cd " + Tmux::quote(orn_dir.path) + " && exec " + ORN_BINARY +
                                  " --com1 " + Tmux::quote(b.slave_path));
+    ASSERT_TRUE(leave_startup(*orn)) << orn->capture();
     ASSERT_TRUE(orn->wait_for("Settings")) << orn->capture();
   }
   // Opens the File menu and runs the ZMODEM item `keys` picks.
   void item(const char* keys, const char* title) {
-    bool open = false;
-    for (int tries = 0; tries < 5 && !open; ++tries) {
-      orn->keys("M-f");
-      open = orn->wait_for("Zmodem Receive", 5);
-    }
-    ASSERT_TRUE(open) << orn->capture();
+    orn->keys("M-f");
+    ASSERT_TRUE(orn->wait_for("Zmodem Receive")) << orn->capture();
     orn->keys(keys);
     orn->keys("Enter");
     ASSERT_TRUE(orn->wait_for(title)) << orn->capture();
@@ -117,6 +114,7 @@ TEST(ZmodemAutostartE2e, TypingSzAtAShellStartsTheReceive) {
       "exec:cd " + host_dir.path + " && LD_PRELOAD=" + ORN_FLUSH_SHIM + " exec /bin/sh";
   Tmux orn("cd " + Tmux::quote(orn_dir.path) + " && exec " + ORN_BINARY + " --com1 " +
            Tmux::quote(shell));
+  ASSERT_TRUE(leave_startup(orn)) << orn.capture();
   ASSERT_TRUE(orn.wait_for("Settings")) << orn.capture();
   orn.type("sz -q auto.bin");
   orn.keys("Enter");

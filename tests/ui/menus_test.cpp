@@ -144,6 +144,52 @@ TEST(FileMenu, ProtocolLettersOnlyMoveTheHighlight) {
   }
 }
 
+// The transfer items are the table's rows: a fifth row is two more items
+// in a longer window, its first letter pairs them, and each item runs the
+// one transfer command with its row's number and direction.
+TEST(FileMenu, TransferItemsComeFromTheProtocolTable) {
+  struct Ran {
+    int protocol = 0;
+    int sending = -1;
+  };
+  static Ran ran;
+  auto five = [](int index, int& protocol) -> const char* {
+    static const char* const kNames[] = {"Kermit", "Xmodem", "Ymodem", "Zmodem", "Bmodem"};
+    if (index < 0 || index >= 5) return nullptr;
+    protocol = 10 + index;
+    return kNames[index];
+  };
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;
+    Ran expect;
+  } cases[] = {
+      {"enter on the first", {kEnter}, {10, 1}},
+      {"down three", {kDown, kDown, kDown, kEnter}, {11, 0}},
+      {"the fifth's letter twice", {0x3062, 0x3062, kEnter}, {14, 0}},
+      {"up from the top wraps to the tools", {kUp, kUp, kUp, kUp, kEnter}, {14, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiSession s;
+    s.ctx.commands.transfer_protocol_name = five;
+    s.ctx.commands.transfer = [](Context&, int protocol, bool sending) {
+      ran = {protocol, sending ? 1 : 0};
+    };
+    ran = {};
+    s.type(c.keys);
+    EXPECT_EQ(file_menu(s.ctx), 0);
+    EXPECT_EQ(ran.protocol, c.expect.protocol);
+    EXPECT_EQ(ran.sending, c.expect.sending);
+    ASSERT_FALSE(s.seen.empty());
+    const Page& first = s.seen.front();
+    EXPECT_EQ(UiSession::text(first, 12, 6, 16), " Bmodem Send    ");
+    EXPECT_EQ(UiSession::text(first, 13, 6, 16), " Bmodem Receive ");
+    EXPECT_EQ(UiSession::text(first, 16, 6, 16), " Screen Image   ");
+    EXPECT_EQ(UiSession::ch(first, 18, 22), 188) << "the window grows by the two items";
+  }
+}
+
 TEST(SystemMenu, ExitAndSuspend) {
   struct Case {
     const char* name;

@@ -92,8 +92,10 @@ TEST(StatusLine, TheFreeFieldShowsPortSpeedAndFormat) {
   s.ctx.serial.line_closed = 0;
   draw_line_state(s.ctx);
   EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 115200 8N1");
+  s.ctx.serial.held_shown = 1;  // as serial/ sets it before the call
   show_keys_held(s.ctx, true);
   EXPECT_EQ(s.m.row_text(1).substr(32, 15), kKeysHeldText);
+  s.ctx.serial.held_shown = 0;
   show_keys_held(s.ctx, false);
   EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 115200 8N1") << "not a blank field";
 }

@@ -19,6 +19,15 @@ namespace orn::test {
 
 using Page = std::array<uint8_t, kVideoBytes>;
 
+// The protocol table as the File menu asks for it through the commands
+// (transfer/ is above ui/): the four rows, numbered from 1.
+inline const char* four_protocols(int index, int& protocol) {
+  static const char* const kNames[] = {"Kermit", "Xmodem", "Ymodem", "Zmodem"};
+  if (index < 0 || index >= 4) return nullptr;
+  protocol = index + 1;
+  return kNames[index];
+}
+
 struct UiSession {
   std::unique_ptr<TestMachine> machine;
   std::unique_ptr<Context> context;
@@ -37,6 +46,7 @@ struct UiSession {
     term_init(ctx);
     ctx.allocate_buffers();
     comm_switch_port(ctx, kCom1Base);
+    ctx.commands.transfer_protocol_name = &four_protocols;
     next_key_at = m.tick_count();
     m.on_wait = [this] {
       Page p = page();
