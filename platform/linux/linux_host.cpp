@@ -29,6 +29,8 @@ constexpr int kStallCheckMs = 1000;
 // A queue that has not moved for this long is shown on row 1.
 constexpr int kStallShownMs = 2000;
 constexpr int kCloseGraceMs = 400;
+// A burst of resizes is drawn once, this long after the last of them.
+constexpr int kResizeSettleMs = 120;
 // The most a program's ring takes at once (serial/'s store; the platform
 // only learns the room it is given).
 constexpr size_t kRingStoreBytes = 1 << 16;
@@ -98,7 +100,7 @@ bool LinuxHost::start(const HostOptions& opt, std::string& error) {
     }
   }
   if (!headless_ && !tty_.enter(error)) return false;
-  check_size();
+  apply_size();
   return true;
 }
 
@@ -211,13 +213,23 @@ bool LinuxHost::pump(int timeout_ms) {
   if (watch_modem && (ms < 0 || ms > kModemPollMs)) ms = kModemPollMs;
   int group_due = linuxhost::group_ends_due_ms();
   if (group_due >= 0 && (ms < 0 || ms > group_due)) ms = group_due;
+  if (settle_at_ms_ >= 0) {
+    int64_t left = settle_at_ms_ - monotonic_ms();
+    if (left < 0) left = 0;
+    if (ms < 0 || left < ms) ms = static_cast<int>(left);
+  }
   int r = ::poll(fds, n, ms);
   linuxhost::finish_group_ends();
   if (r < 0 && errno != EINTR) return delivered;
   if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
   printer_.drain();
   if (flush_lines()) delivered = true;
-  if (linuxhost::take_resize()) check_size();
+  if (linuxhost::take_resize()) resized();
+  if (settle_at_ms_ >= 0 && monotonic_ms() >= settle_at_ms_) {
+    settle_at_ms_ = -1;
+    apply_size();
+    draw();
+  }
   if (linuxhost::take_stop()) stop_for_shell();
   if (linuxhost::take_continue()) continued();
   bool ready[2] = {false, false};
@@ -370,7 +382,15 @@ bool LinuxHost::deliver_keys() {
 
 bool LinuxHost::keys_waiting() const { return key_head_ < keys_.size(); }
 
-void LinuxHost::check_size() {
+// While the window is being dragged the outer terminal reflows or clears
+// what it holds at each step, so nothing it shows can be trusted: the page
+// is drawn whole once the steps stop.
+void LinuxHost::resized() {
+  renderer_.invalidate();
+  settle_at_ms_ = monotonic_ms() + kResizeSettleMs;
+}
+
+void LinuxHost::apply_size() {
   if (!tty_.active()) return;
   int rows = 0, cols = 0;
   bool fits = !tty_.size(rows, cols) || (rows >= kScreenRows && cols >= kScreenCols);
@@ -388,7 +408,7 @@ void LinuxHost::check_size() {
 
 void LinuxHost::draw() {
   last_frame_ms_ = monotonic_ms();
-  if (!tty_.active() || !fits_) return;
+  if (!tty_.active() || !fits_ || settle_at_ms_ >= 0) return;
   frame_.clear();
   renderer_.render(linuxhost::frame_of(*this), frame_);
   if (!frame_.empty()) tty_.write(frame_);
@@ -474,7 +494,8 @@ void LinuxHost::reclaim_terminal() {
   released_ = false;
   std::string error;
   if (!tty_.enter(error)) return;
-  check_size();
+  settle_at_ms_ = -1;
+  apply_size();
   renderer_.invalidate();
   draw();
 }
@@ -495,7 +516,8 @@ void LinuxHost::continued() {
   tty_.leave();
   std::string error;
   if (!tty_.enter(error)) return;
-  check_size();
+  settle_at_ms_ = -1;
+  apply_size();
   renderer_.invalidate();
   draw();
 }
