@@ -2,7 +2,8 @@
 // protocol of platform/telnet_codec.h between it and the UART.  It opens
 // with its requests, answers the server's from inside read_some (the
 // answers join the TCP line's write queue) and hands on only the data.
-// Break sends IAC BRK; DTR dropping closes the connection, and a refused
+// Its answers are dropped while the line is behind or stalled, as every
+// answer of ORN's own is.  Break sends IAC BRK; DTR dropping closes the connection, and a refused
 // or closed connection is what it is on a tcp: line.
 //
 // A server marks its Synch (IAC DM) as urgent data, and which of the two
@@ -40,12 +41,12 @@ class TelnetLine : public LineEndpoint {
   }
   bool write_all(const uint8_t* buf, size_t n) override {
     codec_.send(buf, n, out_);
-    return flush_out();
+    return send_data();
   }
   void set_break(bool on) override {
     if (on && !break_) {
       codec_.send_break(out_);
-      flush_out();
+      send_data();
     }
     break_ = on;
   }
@@ -68,7 +69,16 @@ class TelnetLine : public LineEndpoint {
     if (recv(fd, &b, 1, MSG_OOB | MSG_DONTWAIT) != 1) return 0;
     return codec_.receive(&b, 1, buf, out_);
   }
+  // The codec's own answers: a server that asks without reading gets none
+  // while the line is behind, so they neither pile up nor wait.
   bool flush_out() {
+    WriteQueue* q = tcp_->write_queue();
+    bool ok =
+        out_.empty() || (q && !q->takes_answers()) || tcp_->write_all(out_.data(), out_.size());
+    out_.clear();
+    return ok;
+  }
+  bool send_data() {
     bool ok = out_.empty() || tcp_->write_all(out_.data(), out_.size());
     out_.clear();
     return ok;

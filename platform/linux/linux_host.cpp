@@ -26,8 +26,6 @@ constexpr int kFrameMs = 16;  // about 60 frames a second
 constexpr int kEscTimeoutMs = 50;
 constexpr int kModemPollMs = 100;  // CTS has no descriptor to wait on
 constexpr int kStallCheckMs = 1000;
-// A queue that has not moved for this long is shown on row 1.
-constexpr int kStallShownMs = 2000;
 constexpr int kCloseGraceMs = 400;
 // A burst of resizes is drawn once, this long after the last of them.
 constexpr int kResizeSettleMs = 120;
@@ -46,6 +44,10 @@ uint64_t ns_to_ticks(int64_t ns) {
   return static_cast<uint64_t>((static_cast<unsigned __int128>(ns) * 1193182) /
                                (static_cast<unsigned __int128>(65536) * 1000000000));
 }
+
+// The queue has bytes to move, or the line is to be asked whether it
+// takes bytes again after a stall dropped them.
+bool waits(const WriteQueue* q) { return q && (q->pending() > 0 || q->stalled_ms() > 0); }
 
 std::string default_shell_spec() {
   const char* sh = std::getenv("SHELL");
@@ -199,7 +201,7 @@ bool LinuxHost::pump(int timeout_ms) {
   bool queued = false;
   for (int i = 0; i < 2; ++i) {
     WriteQueue* q = write_queue(i);
-    if (!q || q->pending() == 0) continue;
+    if (!waits(q)) continue;
     fds[n++] = pollfd{q->fd(), POLLOUT, 0};
     queued = true;
   }
@@ -274,7 +276,7 @@ bool LinuxHost::flush_lines() {
   bool dropped = false;
   for (int i = 0; i < 2; ++i) {
     WriteQueue* q = write_queue(i);
-    if (!q || q->pending() == 0) continue;
+    if (!waits(q)) continue;
     q->flush();
     long lost = q->take_dropped();
     dropped_[i] += lost;

@@ -33,7 +33,8 @@ TEST(Resize, ABurstOfResizesDuringOutputLeavesTheWholePage) {
   std::string stop = (dir.path / "stop").string();
   // The host prints until the test has finished resizing, then says so
   // once and goes quiet.
-  std::string host = "while [ ! -e " + stop + " ]; do seq 1 500; done; echo OUTPUT-END; exec sleep 300";
+  std::string host =
+      "while [ ! -e " + stop + " ]; do seq 1 500; done; echo OUTPUT-END; exec sleep 300";
   test::Tmux t("exec " + std::string(ORN_BINARY) + " --com1 " + test::Tmux::quote("exec:" + host));
   ASSERT_TRUE(t.wait_for("Settings   Modem")) << t.capture();
   t.keys("Enter");  // past the start-up screen, if it is up
