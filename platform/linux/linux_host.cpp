@@ -182,11 +182,11 @@ bool LinuxHost::pump(int timeout_ms) {
     if (!u) continue;
     LineEndpoint& line = u->line();
     if (irq_open(i) && u->ms_interrupt_enabled() && line.modem_lines_change()) watch_modem = true;
-    // A peer far behind in taking what ORN sends is not read meanwhile: what
-    // it sends would only ask for more answers.
-    WriteQueue* q = line.write_queue();
-    bool behind = q && q->pending() > linuxhost::DuplexFd::kOutCap / 2;
-    if (line_ended_[i] || line_room(i) == 0 || behind) continue;
+    // A line is read however far behind it is in taking what ORN sends:
+    // a relay that blocks writing to ORN reads nothing more until it can.
+    // The writers wait instead (the line's write queue), and ORN's own
+    // answers are dropped while it is behind (WriteQueue::takes_answers).
+    if (line_ended_[i] || line_room(i) == 0) continue;
     if (line.buffered()) {
       stashed[i] = true;
       timeout_ms = 0;
