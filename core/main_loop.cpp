@@ -77,12 +77,11 @@ const LocalKey* find_local(KeyCode key) {
   return nullptr;
 }
 
-// What a stalled line drops is told by row 1, whose "Line Stalled" stays
-// from the stall's second second until the line takes a byte again: a box
-// per drop would stop the session and take the user's next key.
+// A stalled line's drops are told by row 1 alone: its "Line Stalled" stays
+// from the stall's second second until the line takes a byte again, across
+// the drops.  A box per drop would stop the session and take a key.
 void report_stalled_lines(Context& ctx) {
-  for (int i = 0; i < ctx.com_count && i < 2; ++i)
-    if (ctx.plat.take_line_dropped(i) > 0) watch_line(ctx);
+  for (int i = 0; i < ctx.com_count && i < 2; ++i) ctx.plat.take_line_dropped(i);
 }
 
 // A string left unfinished for a key ends, as it would have without the
