@@ -77,15 +77,11 @@ const LocalKey* find_local(KeyCode key) {
   return nullptr;
 }
 
-// What a stalled line dropped is said, not lost in silence.
+// A stalled line's drops are told by row 1 alone: its "Line Stalled" stays
+// from the stall's second second until the line takes a byte again, across
+// the drops.  A box per drop would stop the session and take a key.
 void report_stalled_lines(Context& ctx) {
-  for (int i = 0; i < ctx.com_count && i < 2; ++i) {
-    long lost = ctx.plat.take_line_dropped(i);
-    if (lost <= 0) continue;
-    std::string text = "COM" + std::to_string(i + 1) +
-                       " took nothing for 10 seconds: " + std::to_string(lost) + " bytes not sent";
-    message_box(ctx, text.c_str());
-  }
+  for (int i = 0; i < ctx.com_count && i < 2; ++i) ctx.plat.take_line_dropped(i);
 }
 
 // A string left unfinished for a key ends, as it would have without the

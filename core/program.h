@@ -32,8 +32,10 @@ void console_print(Context& ctx, const char* text);
 
 // Resolves the command line's configuration name into ctx.config_path;
 // returns false (and clears it) when no such file exists, or when two
-// files differ from it only in case (`ambiguous` then names them).
+// files differ from it only in case (`ambiguous` then names them).  When
+// something other than a file stands under a name tried, `last_tried` is
+// the first such name and `what` says what it is.
 bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried,
-                         std::string& ambiguous);
+                         std::string& ambiguous, std::string* what = nullptr);
 
 }  // namespace orn

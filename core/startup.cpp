@@ -10,6 +10,7 @@
 #include "dialer/dialer.h"
 #include "platform/file_status.h"
 #include "platform/host_dir.h"
+#include "platform/host_files.h"
 #include "serial/comm.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
@@ -101,13 +102,20 @@ bool try_config_path(Context& ctx, const std::string& path, std::string& ambiguo
 }
 
 bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried,
-                         std::string& ambiguous) {
+                         std::string& ambiguous, std::string* what) {
   std::string name = with_extension(arg);
-  last_tried = name;
-  if (try_config_path(ctx, name, ambiguous)) return true;
-  if (ambiguous.empty() && !ctx.vtdir.empty()) {
-    last_tried = ctx.vtdir + "\\" + name;
-    if (try_config_path(ctx, last_tried, ambiguous)) return true;
+  std::string tries[2] = {name, ctx.vtdir.empty() ? "" : ctx.vtdir + "\\" + name};
+  std::string first_kind, first_named;
+  for (const std::string& path : tries) {
+    if (path.empty() || !ambiguous.empty()) continue;
+    last_tried = path;
+    if (try_config_path(ctx, path, ambiguous)) return true;
+    std::string kind = what_is_there(ctx.plat.dos_path(path));
+    if (first_kind.empty() && !kind.empty()) first_kind = kind, first_named = path;
+  }
+  if (ambiguous.empty() && !first_kind.empty()) {
+    last_tried = first_named;
+    if (what) *what = first_kind;
   }
   std::memset(ctx.config_path, 0, sizeof ctx.config_path);
   return false;
@@ -135,11 +143,11 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
     return false;
   }
   if (!config_arg.empty()) {
-    std::string tried;
-    std::string ambiguous;
-    if (!resolve_config_name(ctx, config_arg, tried, ambiguous)) {
-      std::string msg = ambiguous.empty() ? "\a'" + tried + "' Does Not Exist!\r\n"
-                                          : "\a'" + tried + "' Is Ambiguous: " + ambiguous + "\r\n";
+    std::string tried, ambiguous, what;
+    if (!resolve_config_name(ctx, config_arg, tried, ambiguous, &what)) {
+      std::string msg = !ambiguous.empty() ? "\a'" + tried + "' Is Ambiguous: " + ambiguous + "\r\n"
+                        : !what.empty()    ? "\a'" + tried + "': " + what + "\r\n"
+                                           : "\a'" + tried + "' Does Not Exist!\r\n";
       console_print(ctx, msg.c_str());
       pause_quarters(ctx, 8);
     }

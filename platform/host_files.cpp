@@ -196,6 +196,14 @@ std::string write_failure(int error) {
   return error == ENOSPC || error == EDQUOT ? "Disk Full" : std::strerror(error);
 }
 
+std::string what_is_there(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return "a link that leads nowhere";
+  const char* kind = kind_words(st.st_mode);
+  return kind ? kind : S_ISREG(st.st_mode) ? "" : "not a file";
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;

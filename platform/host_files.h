@@ -53,6 +53,11 @@ std::string write_failure(int error);
 // True when anything is under the name, a link even when it leads nowhere.
 bool file_exists(const std::string& path);
 
+// What stands under the name when a reader that follows links finds no
+// regular file there, in `why`'s words ("a FIFO, not a file", "a link that
+// leads nowhere"); empty when nothing is there or a regular file is.
+std::string what_is_there(const std::string& path);
+
 // True when nothing is there, or a regular file (not a link).
 bool absent_or_regular(const std::string& path);
 

@@ -19,6 +19,14 @@ struct LineFormat {
   bool operator==(const LineFormat&) const = default;
 };
 
+// A queue that has not moved for this long is a stalled line (row 1 says
+// so).
+constexpr int64_t kStallShownMs = 2000;
+// ORN's own answers (telnet's replies, the terminal's reports) are dropped,
+// not queued, on a line that is stalled or this far behind: a peer that
+// asks and never reads cannot pile them up, and nothing waits for it.
+constexpr size_t kAnswerBacklog = 128 << 10;
+
 // What a line has been given and not yet taken.  The host moves it on as
 // the line takes more, and the queue drops what waits too long.
 class WriteQueue {
@@ -28,10 +36,13 @@ class WriteQueue {
   virtual int fd() const = 0;
   // Moves what the line takes now; false when the line is gone.
   virtual bool flush() = 0;
-  // How long queued bytes have waited without the line taking any.
+  // How long queued bytes have waited without the line taking any; after
+  // a drop the line stays stalled, queue or not, until it takes a byte.
   virtual int64_t stalled_ms() const = 0;
   // Bytes dropped by stalls since last asked.
   virtual long take_dropped() = 0;
+  // Whether an answer of ORN's own goes into the queue or is dropped.
+  bool takes_answers() const { return pending() <= kAnswerBacklog && stalled_ms() < kStallShownMs; }
 
  protected:
   ~WriteQueue() = default;

@@ -89,8 +89,8 @@ size_t PcMachine::line_backlog(int index) {
 size_t PcMachine::line_backlog_mark(int index) const {
   const Uart8250* u = com_[index & 1].get();
   if (!u) return 0;
-  // Far enough for large writes, and far below the backlog at which the
-  // host stops reading the line (a peer's cancel must still be seen).
+  // Far enough for large writes, and far below the backlog at which ORN's
+  // own answers are dropped and a writer is held.
   if (line_paces_itself(index)) return 32 << 10;
   // About a second of a device's bytes, so a cancel is not stuck behind
   // minutes of data on a slow line.

@@ -175,10 +175,12 @@ class Platform {
   // Suspend exit: keep DTR up when the line is closed.
   virtual void keep_line_on_exit(bool keep) {}
   // Bytes written to COM1 (0) or COM2 (1) that its line took nothing of for
-  // ten seconds and that were dropped, since last asked.
+  // ten seconds and that were dropped, and those written to it after that
+  // until it took a byte again, since last asked.
   virtual long take_line_dropped(int index) { return 0; }
   // The line of COM1 (0) or COM2 (1) has taken none of the bytes queued
-  // for it for a while (row 1 says so before they are dropped).
+  // for it for a while, and stays so after they are dropped until it takes
+  // a byte again (row 1 says so).
   virtual bool line_stalled(int index) { return false; }
   // Wires COM1 (0) or COM2 (1) to the line of a SPEC at run time, keeping
   // the UART's registers.  A port fixed on the command line keeps its line

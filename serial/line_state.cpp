@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/line.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "serial/uart_access.h"
@@ -16,6 +17,12 @@ bool comm_line_closed(Context& ctx) {
 
 bool comm_line_stalled(Context& ctx) {
   return ctx.plat.line_stalled(port_index(ctx.settings.port_base));
+}
+
+int comm_send_answer(Context& ctx, const char* s) {
+  int index = port_index(ctx.settings.port_base);
+  if (ctx.plat.line_stalled(index) || ctx.plat.line_backlog(index) > kAnswerBacklog) return 0;
+  return comm_send_string(ctx, s);
 }
 
 bool comm_reopen_line(Context& ctx, std::string& error) {

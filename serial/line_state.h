@@ -14,6 +14,11 @@ bool comm_line_closed(Context& ctx);
 // Whether the session's line has taken nothing of its queued bytes for a
 // while.
 bool comm_line_stalled(Context& ctx);
+// Sends an answer of ORN's own (a report the host asked for), unless the
+// line is stalled or far behind: then it is dropped, so a host that asks
+// and never reads neither piles answers up nor holds the program.  The
+// bytes sent, 0 when dropped.
+int comm_send_answer(Context& ctx, const char* s);
 // Opens the session's closed line again and programs it; false with a
 // one-line `error` when it cannot.
 bool comm_reopen_line(Context& ctx, std::string& error);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/context.h"
-#include "serial/comm.h"
+#include "serial/line_state.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 
@@ -16,7 +16,7 @@ namespace {
 void reply(Context& ctx, const char* body) {
   char out[255];
   std::snprintf(out, sizeof out, "%s%s", ctx.parser.csi_prefix, body);
-  comm_send_string(ctx, out);
+  comm_send_answer(ctx, out);
 }
 
 }  // namespace
@@ -50,6 +50,6 @@ void report_private_status(Context& ctx, int pn) {
   }
 }
 
-void report_vt52_identify(Context& ctx) { comm_send_string(ctx, "\x1b/Z"); }
+void report_vt52_identify(Context& ctx) { comm_send_answer(ctx, "\x1b/Z"); }
 
 }  // namespace orn

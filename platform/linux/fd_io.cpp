@@ -66,11 +66,16 @@ long DuplexFd::read(uint8_t* buf, size_t n) {
 }
 
 bool DuplexFd::flush() {
+  if (stuck()) {
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) stuck_ = false;
+  }
   while (out_head_ < out_.size()) {
     ssize_t w = ::write(fd_, out_.data() + out_head_, out_.size() - out_head_);
     if (w > 0) {
       out_head_ += static_cast<size_t>(w);
       progress_ms_ = monotonic_ms();
+      stuck_ = false;
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
@@ -82,6 +87,7 @@ bool DuplexFd::flush() {
   if (out_head_ < out_.size() && monotonic_ms() - progress_ms_ >= kStallMs) {
     dropped_ += static_cast<long>(pending());
     out_head_ = out_.size();
+    stuck_ = true;
   }
   if (out_head_ == out_.size()) {
     out_.clear();
@@ -99,10 +105,12 @@ void DuplexFd::stash_input() {
     stash_.insert(stash_.end(), tmp, tmp + got);
 }
 
-int64_t DuplexFd::stalled_ms() const { return pending() ? monotonic_ms() - progress_ms_ : 0; }
+int64_t DuplexFd::stalled_ms() const {
+  return pending() || stuck_ ? monotonic_ms() - progress_ms_ : 0;
+}
 
 bool DuplexFd::write(const uint8_t* buf, size_t n) {
-  if (pending() == 0) progress_ms_ = monotonic_ms();
+  if (pending() == 0 && !stuck_) progress_ms_ = monotonic_ms();
   out_.insert(out_.end(), buf, buf + n);
   if (!flush()) return false;
   while (pending() > kOutCap && !quit_signalled()) {

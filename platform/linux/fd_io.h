@@ -24,7 +24,8 @@ bool set_nonblocking(int fd, bool on);
 // read into a stash (up to `kStashCap`), so two programs writing at each
 // other through a relay never stop each other.  Reads return the stash
 // first.  Queued bytes the line has not taken for `kStallMs` are dropped
-// and counted.
+// and counted; from then on the line counts as stalled, and what is written
+// to it is dropped at once, until it takes a byte again.
 class DuplexFd final : public WriteQueue {
  public:
   static constexpr size_t kStashCap = 1 << 20;
@@ -38,6 +39,9 @@ class DuplexFd final : public WriteQueue {
   bool write(const uint8_t* buf, size_t n);
   bool flush() override;
   size_t pending() const override { return out_.size() - out_head_; }
+  // Nothing is queued, but the line has taken no byte since a stall
+  // dropped what was: the host asks it whether it takes bytes again.
+  bool stuck() const { return stuck_ && pending() == 0; }
   int64_t stalled_ms() const override;
   long take_dropped() override {
     long d = dropped_;
@@ -55,6 +59,7 @@ class DuplexFd final : public WriteQueue {
   std::vector<uint8_t> out_;
   size_t out_head_ = 0;
   int64_t progress_ms_ = 0;  // when the line last took a byte
+  bool stuck_ = false;       // a stall dropped bytes and the line took none since
   long dropped_ = 0;
 };
 

@@ -1,4 +1,5 @@
-// A raw TCP connection as a line: bytes both ways unchanged, DCD until the
+// A raw TCP connection as a line: bytes both ways unchanged (urgent ones
+// too, inline), DCD until the
 // peer's end of the stream has been read (a peer that sends and closes is
 // read to the last byte, whether or not it still takes what ORN sends).
 // DTR dropping closes the connection.  The connect waits at most ten
@@ -74,6 +75,10 @@ int start_connect(const addrinfo* ai, int& err) {
     err = errno;
     return -1;
   }
+  // Urgent bytes stay in the stream where they were sent: read out of band,
+  // one that a newer urgent pointer overtakes before it is read is lost.
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
   if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0 && errno != EINPROGRESS) {
     err = errno;
     close(fd);

@@ -2,16 +2,14 @@
 // protocol of platform/telnet_codec.h between it and the UART.  It opens
 // with its requests, answers the server's from inside read_some (the
 // answers join the TCP line's write queue) and hands on only the data.
-// Break sends IAC BRK; DTR dropping closes the connection, and a refused
+// Its answers are dropped while the line is behind or stalled, as every
+// answer of ORN's own is.  Break sends IAC BRK; DTR dropping closes the connection, and a refused
 // or closed connection is what it is on a tcp: line.
 //
-// A server marks its Synch (IAC DM) as urgent data, and which of the two
-// bytes the kernel takes for the urgent one depends on how the server
-// counts: that byte leaves the stream.  It is read out of band where it
-// stood (the kernel's reads stop at the mark), so the codec sees the whole
-// command either way.
-#include <sys/socket.h>
-
+// A server marks its Synch (IAC DM) as urgent data.  The TCP line reads
+// urgent bytes inline, so the command arrives where it stood, whichever of
+// its two bytes the server's urgent pointer names, and urgent bytes close
+// together are all kept.
 #include <array>
 
 #include "platform/linux/lines.h"
@@ -31,21 +29,19 @@ class TelnetLine : public LineEndpoint {
   }
   int fd() const override { return tcp_->fd(); }
   long read_some(uint8_t* buf, size_t n) override {
-    size_t got = urgent_byte(buf);
-    if (got == n) return static_cast<long>(got);  // a read of nothing reads as the end
-    long r = tcp_->read_some(raw_.data(), std::min(n - got, raw_.size()));
-    if (r > 0) got += codec_.receive(raw_.data(), static_cast<size_t>(r), buf + got, out_);
+    long r = tcp_->read_some(raw_.data(), std::min(n, raw_.size()));
+    size_t got = r > 0 ? codec_.receive(raw_.data(), static_cast<size_t>(r), buf, out_) : 0;
     flush_out();
-    return r < 0 && got == 0 ? r : static_cast<long>(got);
+    return r < 0 ? r : static_cast<long>(got);
   }
   bool write_all(const uint8_t* buf, size_t n) override {
     codec_.send(buf, n, out_);
-    return flush_out();
+    return send_data();
   }
   void set_break(bool on) override {
     if (on && !break_) {
       codec_.send_break(out_);
-      flush_out();
+      send_data();
     }
     break_ = on;
   }
@@ -59,16 +55,16 @@ class TelnetLine : public LineEndpoint {
   void set_terminal_type(TerminalTypeQuery q) override { codec_.set_terminal_type(q); }
 
  private:
-  // The urgent byte, when the stream has come to it; what the codec makes
-  // of it goes to `buf` (a command: nothing).
-  size_t urgent_byte(uint8_t* buf) {
-    int fd = tcp_->fd();
-    uint8_t b;
-    if (fd < 0 || tcp_->buffered() || sockatmark(fd) != 1) return 0;
-    if (recv(fd, &b, 1, MSG_OOB | MSG_DONTWAIT) != 1) return 0;
-    return codec_.receive(&b, 1, buf, out_);
-  }
+  // The codec's own answers: a server that asks without reading gets none
+  // while the line is behind, so they neither pile up nor wait.
   bool flush_out() {
+    WriteQueue* q = tcp_->write_queue();
+    bool ok =
+        out_.empty() || (q && !q->takes_answers()) || tcp_->write_all(out_.data(), out_.size());
+    out_.clear();
+    return ok;
+  }
+  bool send_data() {
     bool ok = out_.empty() || tcp_->write_all(out_.data(), out_.size());
     out_.clear();
     return ok;

@@ -26,9 +26,9 @@ constexpr int kFrameMs = 16;  // about 60 frames a second
 constexpr int kEscTimeoutMs = 50;
 constexpr int kModemPollMs = 100;  // CTS has no descriptor to wait on
 constexpr int kStallCheckMs = 1000;
-// A queue that has not moved for this long is shown on row 1.
-constexpr int kStallShownMs = 2000;
 constexpr int kCloseGraceMs = 400;
+// A burst of resizes is drawn once, this long after the last of them.
+constexpr int kResizeSettleMs = 120;
 // The most a program's ring takes at once (serial/'s store; the platform
 // only learns the room it is given).
 constexpr size_t kRingStoreBytes = 1 << 16;
@@ -44,6 +44,10 @@ uint64_t ns_to_ticks(int64_t ns) {
   return static_cast<uint64_t>((static_cast<unsigned __int128>(ns) * 1193182) /
                                (static_cast<unsigned __int128>(65536) * 1000000000));
 }
+
+// The queue has bytes to move, or the line is to be asked whether it
+// takes bytes again after a stall dropped them.
+bool waits(const WriteQueue* q) { return q && (q->pending() > 0 || q->stalled_ms() > 0); }
 
 std::string default_shell_spec() {
   const char* sh = std::getenv("SHELL");
@@ -98,7 +102,7 @@ bool LinuxHost::start(const HostOptions& opt, std::string& error) {
     }
   }
   if (!headless_ && !tty_.enter(error)) return false;
-  check_size();
+  apply_size();
   return true;
 }
 
@@ -178,11 +182,11 @@ bool LinuxHost::pump(int timeout_ms) {
     if (!u) continue;
     LineEndpoint& line = u->line();
     if (irq_open(i) && u->ms_interrupt_enabled() && line.modem_lines_change()) watch_modem = true;
-    // A peer far behind in taking what ORN sends is not read meanwhile: what
-    // it sends would only ask for more answers.
-    WriteQueue* q = line.write_queue();
-    bool behind = q && q->pending() > linuxhost::DuplexFd::kOutCap / 2;
-    if (line_ended_[i] || line_room(i) == 0 || behind) continue;
+    // A line is read however far behind it is in taking what ORN sends:
+    // a relay that blocks writing to ORN reads nothing more until it can.
+    // The writers wait instead (the line's write queue), and ORN's own
+    // answers are dropped while it is behind (WriteQueue::takes_answers).
+    if (line_ended_[i] || line_room(i) == 0) continue;
     if (line.buffered()) {
       stashed[i] = true;
       timeout_ms = 0;
@@ -197,7 +201,7 @@ bool LinuxHost::pump(int timeout_ms) {
   bool queued = false;
   for (int i = 0; i < 2; ++i) {
     WriteQueue* q = write_queue(i);
-    if (!q || q->pending() == 0) continue;
+    if (!waits(q)) continue;
     fds[n++] = pollfd{q->fd(), POLLOUT, 0};
     queued = true;
   }
@@ -211,13 +215,23 @@ bool LinuxHost::pump(int timeout_ms) {
   if (watch_modem && (ms < 0 || ms > kModemPollMs)) ms = kModemPollMs;
   int group_due = linuxhost::group_ends_due_ms();
   if (group_due >= 0 && (ms < 0 || ms > group_due)) ms = group_due;
+  if (settle_at_ms_ >= 0) {
+    int64_t left = settle_at_ms_ - monotonic_ms();
+    if (left < 0) left = 0;
+    if (ms < 0 || left < ms) ms = static_cast<int>(left);
+  }
   int r = ::poll(fds, n, ms);
   linuxhost::finish_group_ends();
   if (r < 0 && errno != EINTR) return delivered;
   if (r > 0 && (fds[0].revents & POLLIN)) linuxhost::drain_wake();
   printer_.drain();
   if (flush_lines()) delivered = true;
-  if (linuxhost::take_resize()) check_size();
+  if (linuxhost::take_resize()) resized();
+  if (settle_at_ms_ >= 0 && monotonic_ms() >= settle_at_ms_) {
+    settle_at_ms_ = -1;
+    apply_size();
+    draw();
+  }
   if (linuxhost::take_stop()) stop_for_shell();
   if (linuxhost::take_continue()) continued();
   bool ready[2] = {false, false};
@@ -262,7 +276,7 @@ bool LinuxHost::flush_lines() {
   bool dropped = false;
   for (int i = 0; i < 2; ++i) {
     WriteQueue* q = write_queue(i);
-    if (!q || q->pending() == 0) continue;
+    if (!waits(q)) continue;
     q->flush();
     long lost = q->take_dropped();
     dropped_[i] += lost;
@@ -370,7 +384,15 @@ bool LinuxHost::deliver_keys() {
 
 bool LinuxHost::keys_waiting() const { return key_head_ < keys_.size(); }
 
-void LinuxHost::check_size() {
+// While the window is being dragged the outer terminal reflows or clears
+// what it holds at each step, so nothing it shows can be trusted: the page
+// is drawn whole once the steps stop.
+void LinuxHost::resized() {
+  renderer_.invalidate();
+  settle_at_ms_ = monotonic_ms() + kResizeSettleMs;
+}
+
+void LinuxHost::apply_size() {
   if (!tty_.active()) return;
   int rows = 0, cols = 0;
   bool fits = !tty_.size(rows, cols) || (rows >= kScreenRows && cols >= kScreenCols);
@@ -388,7 +410,7 @@ void LinuxHost::check_size() {
 
 void LinuxHost::draw() {
   last_frame_ms_ = monotonic_ms();
-  if (!tty_.active() || !fits_) return;
+  if (!tty_.active() || !fits_ || settle_at_ms_ >= 0) return;
   frame_.clear();
   renderer_.render(linuxhost::frame_of(*this), frame_);
   if (!frame_.empty()) tty_.write(frame_);
@@ -474,7 +496,8 @@ void LinuxHost::reclaim_terminal() {
   released_ = false;
   std::string error;
   if (!tty_.enter(error)) return;
-  check_size();
+  settle_at_ms_ = -1;
+  apply_size();
   renderer_.invalidate();
   draw();
 }
@@ -495,7 +518,8 @@ void LinuxHost::continued() {
   tty_.leave();
   std::string error;
   if (!tty_.enter(error)) return;
-  check_size();
+  settle_at_ms_ = -1;
+  apply_size();
   renderer_.invalidate();
   draw();
 }

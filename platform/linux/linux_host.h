@@ -8,7 +8,7 @@
 // caller's deadline.  Line bytes become receive interrupts, keys keyboard
 // interrupts, through the vectors the program installed.  The page is drawn
 // in frames: at most about 60 a second while data floods, and always before
-// wait() blocks.
+// wait() blocks; after a burst of resizes, whole, once the burst has settled.
 #pragma once
 
 #include <sys/types.h>
@@ -84,7 +84,10 @@ class LinuxHost : public PcMachine {
   bool deliver_keys();
   bool keys_waiting() const;
   void draw();
-  void check_size();
+  // A resize signal: the outer screen is unknown until the burst settles.
+  void resized();
+  // Reads the terminal's size: too small, it is told so.
+  void apply_size();
   void stop_for_shell();
   WriteQueue* write_queue(int index);
   bool flush_lines();
@@ -107,6 +110,7 @@ class LinuxHost : public PcMachine {
   bool fits_ = true;  // the terminal is at least 80x25
   int64_t last_frame_ms_ = 0;
   int64_t esc_deadline_ms_ = -1;
+  int64_t settle_at_ms_ = -1;  // when a burst of resizes is drawn; -1: none
   bool line_ended_[2] = {false, false};
   bool closed_told_[2] = {false, false};
   bool stall_told_[2] = {false, false};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,8 @@ namespace orn::linuxhost {
 namespace {
 
 // What a lock file holds: its owner's PID, as ASCII (possibly space-padded)
-// or, from very old programs, a binary int.  Anything else under the name
+// or, from very old programs, a binary int of four bytes that names a
+// process or could.  Anything else under the name
 // (a FIFO, a link, a file of another form) is `foreign`: reported, never
 // waited on nor taken over.
 struct LockContent {
@@ -35,6 +37,35 @@ bool ascii_pid(const char* buf, ssize_t n, long& pid) {
   while (i < n && buf[i] >= '0' && buf[i] <= '9') ++i;
   if (i == digits || buf[i - 1] == '-' || (i < n && !(buf[i] == '\n' && i + 1 == n))) return false;
   pid = std::strtol(buf + digits, nullptr, 10);
+  return true;
+}
+
+// A PID that does not fit a pid_t would be cut to another number, perhaps
+// 0 or -1, for which kill() answers for a group.
+bool process_alive(long pid) {
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The system's highest PID; when it cannot be read, the most any Linux
+// allows.
+long pid_max() {
+  long max = 4194304;
+  if (FILE* f = fopen("/proc/sys/kernel/pid_max", "r")) {
+    if (fscanf(f, "%ld", &max) != 1) max = 4194304;
+    fclose(f);
+  }
+  return max;
+}
+
+// Four bytes are a binary PID only when they could be one: text such as
+// "abc\n" read as a number names a process that cannot exist, and taking
+// it for a stale lock would take over another program's file.
+bool binary_pid(const char* buf, long& pid) {
+  int32_t bin;
+  std::memcpy(&bin, buf, 4);
+  if (!process_alive(bin) && (bin <= 0 || bin > pid_max())) return false;
+  pid = bin;
   return true;
 }
 
@@ -56,9 +87,7 @@ LockContent read_lock(const std::string& path) {
                 : S_ISDIR(st.st_mode) ? "a directory"
                                       : "not a file";
   } else if (n == 4 && !ascii_pid(buf, n, c.pid)) {
-    int bin;
-    std::memcpy(&bin, buf, 4);
-    c.pid = bin;
+    if (!binary_pid(buf, c.pid)) c.foreign = "not of the usual form";
   } else if (n <= 0 || n == sizeof buf || !ascii_pid(buf, n, c.pid)) {
     c.foreign = "not of the usual form";
   }
@@ -66,13 +95,6 @@ LockContent read_lock(const std::string& path) {
 }
 
 long read_lock_pid(const std::string& path) { return read_lock(path).pid; }
-
-// A PID that does not fit a pid_t would be cut to another number, perhaps
-// 0 or -1, for which kill() answers for a group.
-bool process_alive(long pid) {
-  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
 
 std::string process_name(long pid) {
   char path[64];

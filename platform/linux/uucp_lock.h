@@ -1,6 +1,7 @@
 // UUCP-style lock files, as the other serial programs of the system keep
 // them: /run/lock/LCK..ttyS0 (or /var/lock), holding the owner's PID as ten
-// ASCII digits and a newline.  A lock whose process is gone is stale and
+// ASCII digits and a newline (or, from old programs, four bytes of binary
+// PID that name a process or could).  A lock whose process is gone is stale and
 // taken over; a live one is refused, naming its holder.  Anything else
 // under the name (a FIFO, a link, text of another form) is reported and
 // left there, never waited on: the directory is writable by everyone.

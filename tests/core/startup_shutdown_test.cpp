@@ -1,6 +1,7 @@
 // Start-up and shutdown on the test machine: their order, what they hook
 // and give back, and the configuration name rules.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -167,6 +168,55 @@ TEST(Startup, MissingConfigurationMessageBeepsAndPauses) {
   EXPECT_GE(m.beeps, 1);
   EXPECT_GE(m.tick_count() - t0, 36u) << "eight quarters of pause at least";
   EXPECT_STREQ(ctx.config_path, "DEFAULT.VT") << "the session falls back to the default";
+}
+
+// A name under which something other than a file stands is told for what
+// it is, the first such name of those tried, and the session falls back to
+// the default.
+TEST(Startup, AConfigurationNameThatIsNoFileSaysWhatItIs) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& where);  // puts something at `where`
+    bool in_vtdir;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, false,
+       "'P.VT': a FIFO, not a file"},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, false,
+       "'P.VT': a directory"},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, false,
+       "'P.VT': a device, not a file"},
+      {"a link that leads nowhere",
+       [](const fs::path& p) { fs::create_symlink(p.string() + ".gone", p); }, false,
+       "'P.VT': a link that leads nowhere"},
+      {"a FIFO in VT_DIR only", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, true,
+       "vt\\P.VT': a FIFO, not a file"},
+      {"nothing", [](const fs::path&) {}, false, "Does Not Exist!"},
+  };
+  fs::path old_dir = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = fs::temp_directory_path() / "orn_cfg_kind";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "vt");
+    c.plant((c.in_vtdir ? dir / "vt" : dir) / "P.VT");
+    fs::current_path(dir);
+    TestMachine m;
+    Context ctx(m);
+    m.env.emplace_back("VT_DIR", (dir / "vt").string());
+    int status;
+    std::string shown;
+    m.on_wait = [&] {
+      if (shown.empty()) shown = m.row_text(1) + m.row_text(2);
+    };
+    EXPECT_TRUE(startup(ctx, "P", status));
+    fs::current_path(old_dir);
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    EXPECT_STREQ(ctx.config_path, "DEFAULT.VT");
+    fs::remove_all(dir);
+  }
 }
 
 TEST(Shutdown, GivesBackPortsVectorsAndDisplay) {

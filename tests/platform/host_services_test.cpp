@@ -97,6 +97,47 @@ TEST(UucpLock, APidThatNoProcessCanHaveIsStale) {
   }
 }
 
+// Four bytes that are not ASCII digits are an old program's binary PID
+// only when they could name a process: "abc\n" read so is a PID no system
+// hands out, and is reported and left like any other text.
+TEST(UucpLock, FourBytesAreABinaryPidOnlyWhenTheyCouldBeOne) {
+  pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  auto binary = [](int32_t pid) { return std::string(reinterpret_cast<const char*>(&pid), 4); };
+  struct Case {
+    const char* what;
+    std::string content;
+    bool taken;
+    std::string said;  // part of the error
+  } cases[] = {
+      {"a live process", binary(child), false, "in use by process " + std::to_string(child)},
+      {"a process that has gone", binary(dead), true, ""},
+      {"text", "abc\n", false, "not of the usual form; not taken over"},
+      {"minus one", binary(-1), false, "not of the usual form; not taken over"},
+      {"past the highest PID", binary(0x7FFFFFFF), false, "not of the usual form; not taken over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("LCK..ttyS5", c.content);
+    UucpLock lock;
+    std::string error;
+    EXPECT_EQ(lock.acquire("/dev/ttyS5", error, dir.path), c.taken) << error;
+    if (!c.taken) {
+      EXPECT_NE(error.find(c.said), std::string::npos) << error;
+      EXPECT_EQ(dir.read("LCK..ttyS5"), c.content) << "left as it was";
+    }
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
 // The lock directory is world-writable: what another user plants under a
 // device's lock name is reported at once, not waited on (a FIFO would
 // hold a blocking open for ever), not taken over and left where it is.

@@ -93,7 +93,9 @@ struct DeafPeer {
 };
 
 // Writes to a line that takes nothing are queued, not waited for; what the
-// line has not taken after ten seconds is dropped and counted.
+// line has not taken after ten seconds is dropped and counted.  The line
+// stays stalled after the drop, takes no answers and drops what comes at
+// once, until the peer reads again.
 TEST(TcpLine, WritesToAPeerThatNeverReadsAreQueuedThenDroppedAndCounted) {
   DeafPeer peer;
   std::string error;
@@ -121,6 +123,25 @@ TEST(TcpLine, WritesToAPeerThatNeverReadsAreQueuedThenDroppedAndCounted) {
   EXPECT_GT(dropped, 0);
   EXPECT_LE(dropped, static_cast<long>(queued));
   EXPECT_EQ(io->take_dropped(), 0) << "counted once";
+
+  EXPECT_GE(io->stalled_ms(), kStallShownMs) << "still stalled with nothing queued";
+  EXPECT_FALSE(io->takes_answers());
+  ASSERT_TRUE(line->write_all(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
+  EXPECT_EQ(io->pending(), 0u) << "dropped at once";
+  EXPECT_EQ(io->take_dropped(), static_cast<long>(chunk.size()));
+
+  // The peer reads everything: the line takes bytes again.
+  ASSERT_TRUE(within(60, [&] {
+    char buf[65536];
+    while (::recv(peer.conn, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+    io->flush();
+    return io->stalled_ms() == 0;
+  }));
+  EXPECT_TRUE(io->takes_answers());
+  ASSERT_TRUE(line->write_all(reinterpret_cast<const uint8_t*>("go"), 2));
+  io->flush();
+  EXPECT_EQ(io->take_dropped(), 0);
 }
 
 // A peer that stops sending (SHUT_WR) is read to its last byte, and then

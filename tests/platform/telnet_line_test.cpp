@@ -93,6 +93,38 @@ TEST(TelnetLine, TheUrgentByteOfASynchIsReadWhereItStood) {
   }
 }
 
+// Urgent bytes sent close together, faster than the line reads them: a
+// newer urgent pointer must not take the unread urgent byte out of the
+// stream, or a Synch's IAC would join the next data byte.
+TEST(TelnetLine, UrgentBytesCloseTogetherAreAllKept) {
+  constexpr int kCount = 5000;
+  struct Case {
+    const char* name;
+    std::string normal, urgent;  // each round: `normal`, then `urgent` as urgent data
+    std::string shown;           // what each round shows
+  } cases[] = {
+      {"urgent data bytes", "", "u", "u"},
+      {"Synchs counted to the DM", "d" + bytes({kIac}), bytes({kDm}), "d"},
+      {"Synchs counted to the IAC", "d", bytes({kIac}), "d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Call call;
+    bool dm_follows = c.urgent == bytes({kIac});
+    for (int i = 0; i < kCount; ++i) {
+      if (!c.normal.empty()) call.server_sends(c.normal);
+      call.server_sends(c.urgent, MSG_OOB);
+      if (dm_follows) call.server_sends(bytes({kDm}));
+    }
+    call.server_sends("END");
+    ASSERT_TRUE(call.shows("END"));
+    std::string expected;
+    for (int i = 0; i < kCount; ++i) expected += c.shown;
+    EXPECT_EQ(call.got.size(), expected.size() + 3);
+    EXPECT_TRUE(call.got == expected + "END");
+  }
+}
+
 TEST(TelnetLine, BreakSendsIacBrkAndDtrDroppingHangsUp) {
   Call call;
   call.line->set_modem(true, true);

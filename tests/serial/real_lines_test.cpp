@@ -358,16 +358,6 @@ TEST_P(RealLine, EightMebibytesOfEveryByteValueBothWays) {
   Exchange x;
   exchange(GetParam(), x);
   if (HasFatalFailure()) return;
-  // On a loaded machine socat has been seen to hold both directions still
-  // for ten seconds, after which ORN drops what its line did not take, as
-  // it does for any stalled line.  That is the relay, not the line: such a
-  // run is made once more, and the second must be whole.
-  if (x.dropped > 0) {
-    std::cerr << "the relay stood still and " << x.dropped << " bytes were dropped; once more\n";
-    x = Exchange{};
-    exchange(GetParam(), x);
-    if (HasFatalFailure()) return;
-  }
   EXPECT_EQ(x.got, kBinaryBytes);
   EXPECT_EQ(x.first_bad, -1);
   EXPECT_EQ(x.sent, kBinaryBytes);

@@ -26,6 +26,10 @@ class Tmux {
   // tmux send-keys arguments, e.g. "Enter", "-l text", "M-x".
   void keys(const std::string& args) { run("send-keys -t main " + args); }
   void type(const std::string& text) { run("send-keys -t main -l " + quote(text)); }
+  // The window's size, as a user dragging it would change it.
+  void resize(int cols, int rows) {
+    run("resize-window -t main -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
 
   std::string capture() { return output("capture-pane -p -t main"); }
   // With the colours as escape sequences.
