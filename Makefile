@@ -1,9 +1,12 @@
-# make run   builds ORN and starts it on its default line (your shell)
-# make test  installs what the tests need, builds, runs every test
+# make run      builds ORN and starts it on its default line (your shell)
+# make test     installs what the tests need, builds, runs every test
+# make install  installs ORN under PREFIX (/usr/local), staged under DESTDIR
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build run test deps bench fuzz clean format format-check include-check
+.PHONY: all build run test deps bench fuzz clean format format-check include-check install
 
 all: build
 
@@ -16,6 +19,10 @@ build: $(BUILD)/Makefile
 run: $(BUILD)/Makefile
 	cmake --build $(BUILD) --target orn -j$(JOBS)
 	./$(BUILD)/orn $(ARGS)
+
+install: $(BUILD)/Makefile
+	cmake --build $(BUILD) --target orn -j$(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 deps:
 	./scripts/install-deps.sh

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/ui/ui_fixture.h"
 #include "tools/help_file.h"
@@ -270,6 +272,39 @@ TEST(HelpFilePath, VtDirThenCurrentDirectoryThenInstalledCopy) {
   s.ctx.vtdir.clear();
   EXPECT_EQ(help_file_path(s.ctx, ""), "orn.hlp");
   EXPECT_EQ(help_file_path(s.ctx), std::string(ORN_DATADIR) + "/orn.hlp");
+}
+
+// Where the program runs from decides which copy it finds when the
+// current folder has none: its build folder holds one beside it, an
+// installed PREFIX/bin/orn reads PREFIX/share/orn.
+TEST(HelpFilePath, TheProgramsOwnCopyBesideItThenUnderItsPrefix) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> copies;  // under the prefix
+    std::string program;              // its folder under the prefix
+    std::string found;                // under the prefix; "" for the source tree's
+  };
+  const Case cases[] = {
+      {"installed", {"share/orn/orn.hlp"}, "bin", "share/orn/orn.hlp"},
+      {"a build folder", {"build/orn.hlp", "share/orn/orn.hlp"}, "build", "build/orn.hlp"},
+      {"beside it first", {"bin/orn.hlp", "share/orn/orn.hlp"}, "bin", "bin/orn.hlp"},
+      {"neither", {}, "bin", ""},
+  };
+  InEmptyDirectory here;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::path prefix = here.dir / "prefix";
+    fs::remove_all(prefix);
+    for (const std::string& copy : c.copies) {
+      fs::create_directories((prefix / copy).parent_path());
+      std::ofstream(prefix / copy) << "Topic\nline\nend\n";
+    }
+    UiSession s;
+    s.m.program_folder = (prefix / c.program).string();
+    std::string want = c.found.empty() ? std::string(ORN_DATADIR) + "/orn.hlp"
+                                       : (prefix / c.found).string();
+    EXPECT_EQ(help_file_path(s.ctx), want);
+  }
 }
 
 TEST(ShippedHelpFile, EveryTopicIsThereAndFitsThePage) {
