@@ -1,12 +1,13 @@
 # make run      builds ORN and starts it on its default line (your shell)
 # make test     installs what the tests need, builds, runs every test
 # make install  installs ORN under PREFIX (/usr/local), staged under DESTDIR
+# make deb      builds the Debian package $(BUILD)/orn_VERSION_ARCH.deb
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build run test deps bench fuzz clean format format-check include-check install
+.PHONY: all build run test deps bench fuzz clean format format-check include-check install deb
 
 all: build
 
@@ -23,6 +24,9 @@ run: $(BUILD)/Makefile
 install: $(BUILD)/Makefile
 	cmake --build $(BUILD) --target orn -j$(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb:
+	./scripts/make-deb.sh $(BUILD) $(JOBS)
 
 deps:
 	./scripts/install-deps.sh
