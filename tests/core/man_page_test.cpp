@@ -51,8 +51,8 @@ struct Rendered {
 Rendered render() {
   Rendered r;
   fs::path err = fs::temp_directory_path() / ("orn_man_err_" + std::to_string(::getpid()));
-  Run m = run("MANWIDTH=200 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l " + kPage + " 2>" +
-              err.string());
+  Run m =
+      run("MANWIDTH=200 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l " + kPage + " 2>" + err.string());
   r.status = m.status;
   r.text = m.out;
   // A minus or hyphen drawn as Unicode still reads as '-' to the user.
@@ -81,7 +81,8 @@ std::string section(const std::string& text, const std::string& heading) {
   if (start == std::string::npos) return {};
   std::smatch next;
   std::string rest = text.substr(start + heading.size() + 2);
-  if (std::regex_search(rest, next, std::regex("\n[A-Z][A-Z ]+\n"))) return rest.substr(0, next.position());
+  if (std::regex_search(rest, next, std::regex("\n[A-Z][A-Z ]+\n")))
+    return rest.substr(0, next.position());
   return rest;
 }
 

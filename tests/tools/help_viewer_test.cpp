@@ -301,8 +301,8 @@ TEST(HelpFilePath, TheProgramsOwnCopyBesideItThenUnderItsPrefix) {
     }
     UiSession s;
     s.m.program_folder = (prefix / c.program).string();
-    std::string want = c.found.empty() ? std::string(ORN_DATADIR) + "/orn.hlp"
-                                       : (prefix / c.found).string();
+    std::string want =
+        c.found.empty() ? std::string(ORN_DATADIR) + "/orn.hlp" : (prefix / c.found).string();
     EXPECT_EQ(help_file_path(s.ctx), want);
   }
 }
