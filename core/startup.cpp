@@ -4,7 +4,9 @@
 // screen restored).
 #include <cstring>
 
+#include "config/config_dir.h"
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/program.h"
 #include "core/session_screen.h"
 #include "dialer/dialer.h"
@@ -117,8 +119,9 @@ bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last
   std::string name = with_extension(arg);
   last_tried = name;
   if (try_config_path(ctx, name, ambiguous)) return true;
-  if (ambiguous.empty() && !ctx.vtdir.empty()) {
-    last_tried = ctx.vtdir + "\\" + name;
+  std::string elsewhere = in_config_dir(ctx, name);
+  if (ambiguous.empty() && !elsewhere.empty()) {
+    last_tried = elsewhere;
     if (try_config_path(ctx, last_tried, ambiguous)) return true;
   }
   std::memset(ctx.config_path, 0, sizeof ctx.config_path);
@@ -138,6 +141,7 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
   }
   detect_display(ctx);
   ctx.vtdir = ctx.plat.getenv("VT_DIR");
+  ctx.config.user_dir = user_config_dir(ctx.plat);
   reset_settings(ctx.settings);
   term_init(ctx);
   save_serial_vectors(ctx);
