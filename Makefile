@@ -39,6 +39,7 @@ deps:
 
 test: deps include-check build format-check
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	./scripts/check-install.sh $(BUILD) $(JOBS)
 	./fuzz/run_fuzz.sh 60
 
 bench: deps build
