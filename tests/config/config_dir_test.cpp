@@ -27,7 +27,8 @@ TEST(UserConfigDir, FromXdgConfigHomeElseHome) {
   const Case cases[] = {
       {"XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/u"}}, "/x/cfg/orn"},
       {"HOME without it", {{"HOME", "/home/u"}}, "/home/u/.config/orn"},
-      {"an empty XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}},
+      {"an empty XDG_CONFIG_HOME",
+       {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}},
        "/home/u/.config/orn"},
       {"a relative XDG_CONFIG_HOME is ignored",
        {{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/u"}},
