@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,37 @@ TEST(ShippedHelpFile, EveryTopicIsThereAndFitsThePage) {
   std::ifstream in(std::string(ORN_SOURCE_DIR) + "/orn.hlp", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all.find('\t'), std::string::npos) << "a tab would cut a line";
+}
+
+// A page written longer than the screen is split by the viewer, so a line
+// added to it pushes its end onto a page of its own.
+TEST(ShippedHelpFile, NoWrittenPageRunsOverTheScreen) {
+  const std::set<std::string> topics = {"Exit/Suspend Program", "DOS Shell",
+                                        "Kermit Uploads",       "Kermit Downloads",
+                                        "X/Y/Zmodem Uploads",   "X/Y/Zmodem Downloads",
+                                        "Text File Upload",     "Log File",
+                                        "Capture Screen Image", "Terminal Setup",
+                                        "Communications Setup", "Function Key Setup",
+                                        "Make Config File",     "Load Config File",
+                                        "Automatic Dialing",    "Login Scripts",
+                                        "Modem Hangup",         "Phone Number Selection"};
+  std::ifstream in(std::string(ORN_SOURCE_DIR) + "/orn.hlp", std::ios::binary);
+  std::string line, topic;
+  int page = 0, lines = 0;
+  while (std::getline(in, line)) {
+    if (topic.empty()) {
+      if (topics.count(line)) topic = line, page = 1, lines = 0;
+      continue;
+    }
+    if (line == "endpanel" || line == "end") {
+      EXPECT_LE(lines, kHelpPageLines) << topic << ", page " << page;
+      if (line == "end") topic.clear();
+      ++page;
+      lines = 0;
+      continue;
+    }
+    ++lines;
+  }
 }
 
 }  // namespace
