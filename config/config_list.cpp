@@ -4,6 +4,7 @@
 // could not be opened through it.
 #include <algorithm>
 
+#include "config/config_dir.h"
 #include "config/config_load.h"
 #include "config/config_state.h"
 #include "core/context.h"
@@ -29,11 +30,12 @@ bool scan(const std::string& dir, size_t prefix, std::vector<std::string>& out) 
 void list_configuration_files(Context& ctx) {
   ConfigState& c = ctx.config;
   c.files.clear();
-  c.files_in_vtdir = false;
+  c.files_in_config_dir = false;
   if (!scan(".", 0, c.files)) return;
-  if (c.files.empty() && !ctx.vtdir.empty()) {
-    scan(ctx.plat.dos_path(ctx.vtdir), ctx.vtdir.size() + 1, c.files);
-    c.files_in_vtdir = !c.files.empty();
+  std::string dir = in_config_dir(ctx, "");
+  if (c.files.empty() && !dir.empty()) {
+    scan(ctx.plat.dos_path(dir), dir.size(), c.files);
+    c.files_in_config_dir = !c.files.empty();
   }
   std::sort(c.files.begin(), c.files.end());
   if (c.files.size() > kMaxConfigFiles) c.files.resize(kMaxConfigFiles);

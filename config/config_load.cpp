@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/config_dir.h"
 #include "config/config_file.h"
 #include "config/config_state.h"
 #include "config/session_screen_name.h"
@@ -161,7 +162,8 @@ enum class Choice { kRead, kSkip, kCancel };
 Choice choose_file(Context& ctx) {
   const ConfigState& c = ctx.config;
   if (c.files.empty()) {
-    if (!ctx.vtdir.empty() && set_path(ctx, ctx.vtdir + "\\DEFAULT.VT")) {
+    std::string fallback = in_config_dir(ctx, "DEFAULT.VT");
+    if (!fallback.empty() && set_path(ctx, fallback)) {
       std::string p = resolve_existing_name(ctx.plat.dos_path(ctx.config_path)).path;
       if (file_exists(p)) {
         ctx.config.line_unconfirmed = true;
@@ -177,7 +179,7 @@ Choice choose_file(Context& ctx) {
   if (i < 0) return ctx.serial.line_ready ? Choice::kCancel : Choice::kSkip;
   ctx.config.line_unconfirmed = alone;
   std::string name = c.files[i];
-  if (c.files_in_vtdir) name = ctx.vtdir + "\\" + name;
+  if (c.files_in_config_dir) name = in_config_dir(ctx, name);
   return set_path(ctx, name) ? Choice::kRead : Choice::kSkip;
 }
 

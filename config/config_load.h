@@ -18,8 +18,8 @@ int load_configuration(Context& ctx, int interactive);
 // Writes config_path through a temporary file in the same directory, so a
 // failed write leaves the old file as it was.  False when it cannot.
 bool save_configuration(Context& ctx, std::string* why = nullptr);
-// The *.VT files (any case) of the current directory, else of VT_DIR,
-// sorted, at most 20.
+// The *.VT files (any case) of the current directory, else of VT_DIR
+// (without it, of the user's configuration folder), sorted, at most 20.
 void list_configuration_files(Context& ctx);
 
 // The session label into the status line's name field, when the line is

@@ -16,8 +16,12 @@ constexpr int kMaxConfigFiles = 20;
 struct ConfigState {
   // File names (without directory), sorted, at most kMaxConfigFiles.
   std::vector<std::string> files;
-  // The names are in VT_DIR rather than the current directory.
-  bool files_in_vtdir = false;
+  // The names are in the second folder (VT_DIR, else user_dir) rather
+  // than the current directory.
+  bool files_in_config_dir = false;
+  // The user's configuration folder ($XDG_CONFIG_HOME/orn, else
+  // ~/.config/orn), read at start; searched only while VT_DIR is unset.
+  std::string user_dir;
   // The Communications dialog's port; it becomes port_base in apply_line.
   uint16_t pending_port = kCom1Base;
   // LINE= of the current configuration (written back when set).

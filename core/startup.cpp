@@ -4,7 +4,9 @@
 // screen restored).
 #include <cstring>
 
+#include "config/config_dir.h"
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/program.h"
 #include "core/session_screen.h"
 #include "dialer/dialer.h"
@@ -104,7 +106,9 @@ bool try_config_path(Context& ctx, const std::string& path, std::string& ambiguo
 bool resolve_config_name(Context& ctx, const std::string& arg, std::string& last_tried,
                          std::string& ambiguous, std::string* what) {
   std::string name = with_extension(arg);
-  std::string tries[2] = {name, ctx.vtdir.empty() ? "" : ctx.vtdir + "\\" + name};
+  // The current folder first, then VT_DIR or, without it, the user's
+  // configuration folder.
+  std::string tries[2] = {name, in_config_dir(ctx, name)};
   std::string first_kind, first_named;
   for (const std::string& path : tries) {
     if (path.empty() || !ambiguous.empty()) continue;
@@ -134,6 +138,7 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
   }
   detect_display(ctx);
   ctx.vtdir = ctx.plat.getenv("VT_DIR");
+  ctx.config.user_dir = user_config_dir(ctx.plat);
   reset_settings(ctx.settings);
   term_init(ctx);
   comm_save_vectors(ctx, ctx.com_count);

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/ascii.h"
 
@@ -103,6 +105,20 @@ ExistingName resolve_existing_name(const std::string& path) {
     found.kind = ExistingName::kAmbiguous;
   }
   return found;
+}
+
+bool make_private_folders(const std::string& path, std::string* why) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    if (why) *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  if (why) *why = "not a folder";
+  return false;
 }
 
 }  // namespace orn

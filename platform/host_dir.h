@@ -50,4 +50,9 @@ struct ExistingName {
 // typed.
 ExistingName resolve_existing_name(const std::string& path);
 
+// Makes the folder `path` (absolute) and the missing folders above it,
+// each new one readable by its owner only, as a user's configuration
+// folder is.  True when it is a folder afterwards; `why` says why not.
+bool make_private_folders(const std::string& path, std::string* why = nullptr);
+
 }  // namespace orn

@@ -102,6 +102,9 @@ class TestMachine : public PcMachine {
   }
   bool printer_ready() override { return printer_is_ready; }
   std::string getenv(const std::string& name) const override;
+  // The folder the program is taken to run from ("" for none).
+  std::string program_folder;
+  std::string program_dir() const override { return program_folder; }
   // Relative DOS names are taken in `dos_dir` when it is set (the machine's
   // current directory), so a test keeps its files in a directory of its own.
   std::string dos_path(const std::string& name) const override;

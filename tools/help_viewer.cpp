@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "core/context.h"
@@ -137,10 +138,15 @@ std::string help_file_path(Context& ctx, const std::string& installed_dir) {
   return installed_dir + "/orn.hlp";
 }
 
-// The copy installed beside the program, else the one in the source tree.
+// Beside the program (its build folder), else in its installed prefix's
+// data folder (PREFIX/bin/orn reads PREFIX/share/orn), else the source tree.
 std::string installed_help_dir(Context& ctx) {
   std::string dir = ctx.plat.program_dir();
-  if (!dir.empty() && file_exists(ctx, dir + "/orn.hlp")) return dir;
+  if (!dir.empty()) {
+    std::string data = std::filesystem::path(dir + "/" ORN_HELP_FROM_BIN).lexically_normal();
+    for (const std::string& place : {dir, data})
+      if (file_exists(ctx, place + "/orn.hlp")) return place;
+  }
   return ORN_DATADIR;
 }
 

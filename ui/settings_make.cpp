@@ -5,10 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "config/config_dir.h"
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "config/session_screen_name.h"
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/host_dir.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
@@ -88,6 +91,41 @@ bool edit_texts(Context& ctx) {
   return true;
 }
 
+bool saved(Context& ctx) {
+  std::string why;
+  if (save_configuration(ctx, &why)) return true;
+  message_box(ctx, (std::string("Unable to save ") + ctx.config_path + ": " + why).c_str());
+  return false;
+}
+
+// A plain name the current folder does not take may go to the user's
+// configuration folder instead, where `orn NAME` finds it from any folder.
+void save(Context& ctx) {
+  if (saved(ctx)) {
+    show_session_label(ctx);
+    return;
+  }
+  std::string other = offered_save_path(ctx, ctx.config_path);
+  if (other.empty() || other.size() >= sizeof ctx.config_path) return;
+  std::string question = "Save in " + shown_folder(ctx, ctx.config.user_dir) + " (Y/N)";
+  if (question.size() > 32) question = "Save in your config folder (Y/N)";
+  if (ask_yes_no(ctx, question.c_str()) != 'Y') return;
+  std::string why;
+  if (!make_private_folders(ctx.plat.dos_path(ctx.config.user_dir), &why)) {
+    message_box(ctx,
+                ("Unable to make " + shown_folder(ctx, ctx.config.user_dir) + ": " + why).c_str());
+    return;
+  }
+  std::string here = ctx.config_path;
+  set_text(ctx.config_path, other.c_str());
+  if (!saved(ctx)) {
+    set_text(ctx.config_path, here.c_str());
+    return;
+  }
+  show_session_label(ctx);
+  message_box(ctx, ("Saved as " + shown_folder(ctx, other)).c_str());
+}
+
 }  // namespace
 
 void make_config_file(Context& ctx) {
@@ -105,13 +143,7 @@ void make_config_file(Context& ctx) {
   pause_quarters(ctx, 1);
   win_close(ctx, w);
   pause_quarters(ctx, 1);
-  if (ask_yes_no(ctx, "Save changes on disk (Y/N)") != 'N') {
-    std::string why;
-    if (!save_configuration(ctx, &why))
-      message_box(ctx, (std::string("Unable to save ") + ctx.config_path + ": " + why).c_str());
-    else
-      show_session_label(ctx);
-  }
+  if (ask_yes_no(ctx, "Save changes on disk (Y/N)") != 'N') save(ctx);
   apply_line(ctx);
 }
 

@@ -35,7 +35,7 @@ TEST_F(Load, ListMatchesAnyCaseSortsAndKeepsTwenty) {
   list_configuration_files(s.ctx);
   EXPECT_EQ(joined(s.ctx.config.files), "A.VT b.vt c.Vt ");
   fs::remove("link.vt");
-  EXPECT_FALSE(s.ctx.config.files_in_vtdir);
+  EXPECT_FALSE(s.ctx.config.files_in_config_dir);
 
   for (int i = 0; i < 21; ++i) write("h" + std::to_string(100 + i) + ".vt", "");
   list_configuration_files(s.ctx);
@@ -52,11 +52,11 @@ TEST_F(Load, ListFallsBackToVtDirOnlyWhenTheCurrentDirectoryHasNone) {
   s.ctx.vtdir = (dir / "lib").string();
   list_configuration_files(s.ctx);
   EXPECT_EQ(joined(s.ctx.config.files), "one.vt two.vt ");
-  EXPECT_TRUE(s.ctx.config.files_in_vtdir);
+  EXPECT_TRUE(s.ctx.config.files_in_config_dir);
   write("here.vt", "");
   list_configuration_files(s.ctx);
   EXPECT_EQ(joined(s.ctx.config.files), "here.vt ");
-  EXPECT_FALSE(s.ctx.config.files_in_vtdir);
+  EXPECT_FALSE(s.ctx.config.files_in_config_dir);
   s.ctx.vtdir.clear();
   fs::remove("here.vt");
   list_configuration_files(s.ctx);

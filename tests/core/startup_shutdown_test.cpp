@@ -2,6 +2,7 @@
 // and give back, and the configuration name rules.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "config/config_dir.h"
+#include "config/config_state.h"
 #include "core/program.h"
 #include "platform/test_machine.h"
 #include "serial/comm.h"
@@ -152,6 +155,91 @@ TEST(Startup, ConfigurationNamesKeepTheirCaseAndFindAnother) {
     EXPECT_EQ(ambiguous, c.ambiguous);
     fs::remove_all(dir);
   }
+}
+
+// Without VT_DIR a name not in the current folder is looked for in the
+// user's configuration folder; VT_DIR, when set, is looked in instead.
+TEST(Startup, ConfigurationNamesAreLookedForInTheUserFolderWithoutVtDir) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    std::vector<std::string> here, in_vtdir, in_user;
+    bool vtdir_set;
+    std::string typed;
+    std::string path;  // config_path after (VTDIR\, USER/ for those folders); empty: none
+    std::string tried;
+  };
+  const Case cases[] = {
+      {"the user folder", {}, {}, {"lab.VT"}, false, "lab", "USER/lab.VT", ""},
+      {"the current folder first", {"lab.VT"}, {}, {"lab.VT"}, false, "lab", "lab.VT", ""},
+      {"in another case", {}, {}, {"LAB.VT"}, false, "lab", "USER/LAB.VT", ""},
+      {"VT_DIR instead", {}, {"lab.VT"}, {"lab.VT"}, true, "lab", "VTDIR\\lab.VT", ""},
+      {"VT_DIR set: not the user folder", {}, {}, {"lab.VT"}, true, "lab", "", "VTDIR\\lab.VT"},
+      {"nowhere", {}, {}, {}, false, "lab", "", "USER/lab.VT"},
+      {"an absolute name stays",
+       {},
+       {},
+       {"lab.VT"},
+       false,
+       "/nonexistent/lab",
+       "",
+       "/nonexistent/lab.VT"},
+  };
+  fs::path old_dir = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::path dir = fs::temp_directory_path() / ("orn_cfg_user_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "here");
+    fs::create_directories(dir / "vt");
+    fs::create_directories(dir / "home/.config/orn");
+    for (const std::string& n : c.here) std::ofstream(dir / "here" / n) << "name=x\n";
+    for (const std::string& n : c.in_vtdir) std::ofstream(dir / "vt" / n) << "name=x\n";
+    for (const std::string& n : c.in_user)
+      std::ofstream(dir / "home/.config/orn" / n) << "name=x\n";
+    fs::current_path(dir / "here");
+    TestMachine m;
+    m.env = {{"HOME", (dir / "home").string()}};
+    if (c.vtdir_set) m.env.push_back({"VT_DIR", (dir / "vt").string()});
+    Context ctx(m);
+    ctx.vtdir = m.getenv("VT_DIR");
+    ctx.config.user_dir = user_config_dir(m);
+    std::string tried, ambiguous;
+    bool found = resolve_config_name(ctx, c.typed, tried, ambiguous);
+    fs::current_path(old_dir);
+    auto expand = [&](std::string p) {
+      if (p.rfind("VTDIR", 0) == 0) p = (dir / "vt").string() + p.substr(5);
+      if (p.rfind("USER", 0) == 0) p = (dir / "home/.config/orn").string() + p.substr(4);
+      return p;
+    };
+    EXPECT_EQ(found, !c.path.empty());
+    EXPECT_EQ(std::string(ctx.config_path), expand(c.path));
+    if (!found) {
+      EXPECT_EQ(tried, expand(c.tried));
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// `orn lab` from any folder loads ~/.config/orn/lab.VT.
+TEST(Startup, LoadsANamedConfigurationFromTheUserFolder) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("orn_cfg_home_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home/.config/orn");
+  fs::create_directories(dir / "elsewhere");
+  std::ofstream(dir / "home/.config/orn/lab.VT") << "name=Lab\n";
+  fs::path old_dir = fs::current_path();
+  fs::current_path(dir / "elsewhere");
+  TestMachine m;
+  m.env = {{"HOME", (dir / "home").string()}};
+  Context ctx(m);
+  int status;
+  ASSERT_TRUE(startup(ctx, "lab", status));
+  fs::current_path(old_dir);
+  EXPECT_EQ(std::string(ctx.config_path), (dir / "home/.config/orn/lab.VT").string());
+  EXPECT_STREQ(ctx.settings.system_name, "Lab");
+  fs::remove_all(dir);
 }
 
 TEST(Startup, MissingConfigurationMessageBeepsAndPauses) {

@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/ui/ui_fixture.h"
 #include "tools/help_file.h"
@@ -272,6 +275,39 @@ TEST(HelpFilePath, VtDirThenCurrentDirectoryThenInstalledCopy) {
   EXPECT_EQ(help_file_path(s.ctx), std::string(ORN_DATADIR) + "/orn.hlp");
 }
 
+// Where the program runs from decides which copy it finds when the
+// current folder has none: its build folder holds one beside it, an
+// installed PREFIX/bin/orn reads PREFIX/share/orn.
+TEST(HelpFilePath, TheProgramsOwnCopyBesideItThenUnderItsPrefix) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> copies;  // under the prefix
+    std::string program;              // its folder under the prefix
+    std::string found;                // under the prefix; "" for the source tree's
+  };
+  const Case cases[] = {
+      {"installed", {"share/orn/orn.hlp"}, "bin", "share/orn/orn.hlp"},
+      {"a build folder", {"build/orn.hlp", "share/orn/orn.hlp"}, "build", "build/orn.hlp"},
+      {"beside it first", {"bin/orn.hlp", "share/orn/orn.hlp"}, "bin", "bin/orn.hlp"},
+      {"neither", {}, "bin", ""},
+  };
+  InEmptyDirectory here;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::path prefix = here.dir / "prefix";
+    fs::remove_all(prefix);
+    for (const std::string& copy : c.copies) {
+      fs::create_directories((prefix / copy).parent_path());
+      std::ofstream(prefix / copy) << "Topic\nline\nend\n";
+    }
+    UiSession s;
+    s.m.program_folder = (prefix / c.program).string();
+    std::string want =
+        c.found.empty() ? std::string(ORN_DATADIR) + "/orn.hlp" : (prefix / c.found).string();
+    EXPECT_EQ(help_file_path(s.ctx), want);
+  }
+}
+
 TEST(ShippedHelpFile, EveryTopicIsThereAndFitsThePage) {
   const char* headers[] = {
       "Exit/Suspend Program", "DOS Shell",
@@ -304,6 +340,37 @@ TEST(ShippedHelpFile, EveryTopicIsThereAndFitsThePage) {
   std::ifstream in(std::string(ORN_SOURCE_DIR) + "/orn.hlp", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all.find('\t'), std::string::npos) << "a tab would cut a line";
+}
+
+// A page written longer than the screen is split by the viewer, so a line
+// added to it pushes its end onto a page of its own.
+TEST(ShippedHelpFile, NoWrittenPageRunsOverTheScreen) {
+  const std::set<std::string> topics = {"Exit/Suspend Program", "DOS Shell",
+                                        "Kermit Uploads",       "Kermit Downloads",
+                                        "X/Y/Zmodem Uploads",   "X/Y/Zmodem Downloads",
+                                        "Text File Upload",     "Log File",
+                                        "Capture Screen Image", "Terminal Setup",
+                                        "Communications Setup", "Function Key Setup",
+                                        "Make Config File",     "Load Config File",
+                                        "Automatic Dialing",    "Login Scripts",
+                                        "Modem Hangup",         "Phone Number Selection"};
+  std::ifstream in(std::string(ORN_SOURCE_DIR) + "/orn.hlp", std::ios::binary);
+  std::string line, topic;
+  int page = 0, lines = 0;
+  while (std::getline(in, line)) {
+    if (topic.empty()) {
+      if (topics.count(line)) topic = line, page = 1, lines = 0;
+      continue;
+    }
+    if (line == "endpanel" || line == "end") {
+      EXPECT_LE(lines, kHelpPageLines) << topic << ", page " << page;
+      if (line == "end") topic.clear();
+      ++page;
+      lines = 0;
+      continue;
+    }
+    ++lines;
+  }
 }
 
 }  // namespace

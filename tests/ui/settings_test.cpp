@@ -256,6 +256,60 @@ TEST_F(MakeConfigFile, EscInATextSavesNothingAndAFailedSaveSaysSo) {
   EXPECT_TRUE(std::filesystem::is_directory("BUSY.VT"));
 }
 
+// A plain name the current folder does not take (here a folder holds the
+// name, which even root cannot replace) is offered the user's
+// configuration folder, made when missing; only Y saves there.
+TEST_F(MakeConfigFile, ACurrentFolderThatRefusesOffersTheUserFolder) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    const char* name;
+    bool vtdir_set;
+    KeyCode answer;  // to the offer; 0: no offer is expected
+    bool saved_there;
+  };
+  const Case cases[] = {
+      {"yes", "BUSY.VT", false, 'y', true},
+      {"no", "BUSY.VT", false, 'n', false},
+      {"VT_DIR set", "BUSY.VT", true, 0, false},
+      {"a name with its own folder", "sub/BUSY.VT", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all("home");
+    fs::create_directories(fs::path(c.name));  // the name is taken by a folder
+    test::Session s;
+    s.open_line();
+    s.machine.env = {{"HOME", (dir / "home").string()}};
+    s.ctx.config.user_dir = (dir / "home/.config/orn").string();
+    if (c.vtdir_set) s.ctx.vtdir = (dir / "vt").string();
+    set_text(s.ctx.config_path, c.name);
+    std::string shown;
+    s.machine.on_wait = [&] {
+      for (int r = 5; r <= 11; ++r) shown += s.machine.row_text(r);
+    };
+    press(s.machine, {kTab, kTab, kTab, kTab, kEsc, 'y'});
+    // A message box drops keys typed before it shows: these come later.
+    std::vector<KeyCode> later = {' '};
+    if (c.answer) later.push_back(c.answer);
+    if (c.saved_there) later.push_back(' ');  // "Saved as"
+    uint32_t t = s.machine.tick_count();
+    for (KeyCode k : later) s.machine.key(k, t += 100);
+    make_config_file(s.ctx);
+    std::string there = s.ctx.config.user_dir + "/BUSY.VT";
+    EXPECT_EQ(shown.find("Save in ~/.config/orn (Y/N)") != std::string::npos, c.answer != 0)
+        << shown;
+    EXPECT_EQ(fs::exists(there), c.saved_there);
+    EXPECT_EQ(std::string(s.ctx.config_path), c.saved_there ? there : c.name);
+    if (c.saved_there) {
+      EXPECT_NE(shown.find("Saved as ~/.config/orn/BUSY.VT"), std::string::npos) << shown;
+      EXPECT_EQ(fs::status(s.ctx.config.user_dir).permissions() & fs::perms::all,
+                fs::perms::owner_all);
+      EXPECT_NE(read(there).find("name="), std::string::npos);
+    }
+  }
+}
+
 // Enter through every pre-filled field saves what was shown, and the
 // session keeps its name.
 TEST_F(MakeConfigFile, EnterThroughPreFilledFieldsKeepsThem) {
