@@ -242,6 +242,10 @@ void comm_take_run(Context& ctx, size_t n) {
   ring_drained(ctx);
 }
 
+size_t comm_filter_received(Context& ctx, uint8_t* data, size_t n) {
+  return filter_bytes(ctx, data, n);
+}
+
 void comm_echo_local(Context& ctx, uint8_t b) { ctx.serial.ring.push(b); }
 
 void comm_set_tap(Context& ctx, const RxTap& tap) { ctx.serial.tap = tap; }

@@ -86,12 +86,12 @@ void comm_setup_line(Context& ctx) {
   if (ctx.commands.show_line_format) ctx.commands.show_line_format(ctx);
 }
 
-void comm_hangup(Context& ctx) {
+void comm_hangup(Context& ctx, bool keep_input) {
   out(ctx, kMcr, ctx.settings.flow_cts ? kMcrRts | kMcrOut2 : kMcrOut2);
   pause_quarters(ctx, 1);
   comm_setup_line(ctx);
   ctx.online = 0;
-  if (!ctx.script_active) comm_flush_input(ctx);
+  if (!keep_input) comm_flush_input(ctx);
 }
 
 void comm_flush_input(Context& ctx) {

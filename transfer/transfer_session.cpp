@@ -13,6 +13,7 @@
 #include "serial/serial_state.h"
 #include "transfer/peer_text.h"
 #include "transfer/transfer_protocols.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 
@@ -32,7 +33,7 @@ TransferSession::TransferSession(Context& c, const TransferProtocol& p, bool sen
 
 TransferSession::~TransferSession() = default;
 
-bool TransferSession::silent() const { return ctx.script_active != 0; }
+bool TransferSession::silent() const { return ctx.transfer.panel_quiet; }
 
 int TransferSession::end_with(int why) {
   if (!ended_) ended_ = why;

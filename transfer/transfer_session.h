@@ -65,7 +65,7 @@ class TransferSession {
   void drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit,
              const PeerRun& on_run);
 
-  // A login script runs it: the panel stays silent.
+  // Its caller (a login script) asked for a quiet panel.
   bool silent() const;
 
   // What became of the files.  A receiver calls stored() for each file

@@ -87,7 +87,7 @@ TEST(ScriptRunner, WhatScriptsSend) {
     SCOPED_TRACE(c.name);
     ScriptCase r(c.script);
     EXPECT_EQ(r.sent, c.sent);
-    EXPECT_EQ(r.s.ctx.script_active, 0);
+    EXPECT_FALSE(script_running(r.s.ctx));
   }
 }
 
