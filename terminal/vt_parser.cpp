@@ -129,8 +129,8 @@ size_t VtParser::feed(const uint8_t* data, size_t n, uint32_t now, VtSink& sink)
 
 void VtParser::time_out(VtSink& sink) {
   if (!pending()) return;
-  bool vt52_state = state_ == State::kVt52Escape || state_ == State::kVt52Row ||
-                    state_ == State::kVt52Column;
+  bool vt52_state =
+      state_ == State::kVt52Escape || state_ == State::kVt52Row || state_ == State::kVt52Column;
   reset();
   if (!vt52_state) sink.abandoned();
 }
