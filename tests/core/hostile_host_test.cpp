@@ -2,6 +2,8 @@
 // local keys and the way out keep working whatever it sends.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/program.h"
 #include "tests/support/fixture.h"
 
@@ -47,6 +49,41 @@ TEST(StringWaits, AStringLeftForAKeyStillTimesOut) {
   m.line_in("shown", t0 + 30 + kByteWaitTicks + 20);
   main_loop(s.ctx);
   EXPECT_EQ(s.machine.row_text(2).substr(0, 6), "shown ");
+}
+
+// A key typed while the host is in the middle of a sequence goes out at
+// once; the sequence still ends as it would have without the key.
+TEST(KeysNeverWait, AKeyGoesOutAtOnceWhateverIsPending) {
+  struct Case {
+    const char* name;
+    int level;
+    std::string partial, rest;
+    const char* row2;  // after the rest
+  } cases[] = {
+      {"CSI", 200, "\x1b[", "3Cx", "   x"},
+      {"CSI with parameters", 200, "\x1b[1;", "4Hx", "   x"},
+      {"an escape's intermediate", 200, "\x1b(", "0q", "\xC4"},
+      {"VT52 direct cursor address", 52, "\x1bY", "  x", "x"},
+      {"a string", 200, "\x1b]0;title", "\ax", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.terminal_level = static_cast<uint8_t>(c.level);
+    TestMachine& m = s.machine;
+    uint32_t t0 = m.tick_count();
+    m.line_in(c.partial, t0);
+    m.key(0x1E61, t0 + 5);  // a typed 'a'
+    m.line_in(c.rest, t0 + 30);
+    uint32_t sent_at = 0;
+    m.on_wait = [&] {
+      if (!sent_at && m.line_out().find('a') != std::string::npos) sent_at = m.tick_count();
+    };
+    main_loop(s.ctx);
+    EXPECT_EQ(sent_at, t0 + 5) << "the key waited for the host";
+    EXPECT_EQ(m.row_text(2).substr(0, std::strlen(c.row2)), c.row2);
+  }
 }
 
 }  // namespace

@@ -25,13 +25,10 @@ class Log final : public VtSink {
     return taken;
   }
   void control(uint8_t c) override { text += "C" + hex(c) + " "; }
-  void esc_dispatch(const VtSequence& s) override {
-    text += "E(" + inter(s) + ")" + fin(s) + " ";
-  }
+  void esc_dispatch(const VtSequence& s) override { text += "E(" + inter(s) + ")" + fin(s) + " "; }
   void csi_dispatch(const VtSequence& s) override {
     std::string p;
-    for (int i = 0; i < s.params.count; ++i)
-      p += (i ? ";" : "") + std::to_string(s.params.get(i));
+    for (int i = 0; i < s.params.count; ++i) p += (i ? ";" : "") + std::to_string(s.params.get(i));
     std::string m = s.marker ? std::string(1, static_cast<char>(s.marker)) : "";
     text += "S(" + m + p + " " + inter(s) + ")" + fin(s) + (s.ignored ? "!" : "") + " ";
   }
@@ -130,10 +127,19 @@ TEST(VtParser, GroundTextControlsAndEscapes) {
       {"ESC intermediate final", E + "(0" + E + "#8" + E + " F", "E(()0 E(#)8 E( )F"},
       {"three intermediates", E + "(()B", "E(((+)B"},
       {"ESC ESC restarts", E + E + "D", "E()D"},
-      {"CAN abandons an escape", E + "(\x18" "B", "C18 A P\"B\""},
-      {"SUB abandons", E + "\x1a" "x", "C1a A P\"x\""},
+      {"CAN abandons an escape",
+       E + "(\x18"
+           "B",
+       "C18 A P\"B\""},
+      {"SUB abandons",
+       E + "\x1a"
+           "x",
+       "C1a A P\"x\""},
       {"a control inside is acted on", E + "(\r0", "C0d E(()0"},
-      {"DEL inside is ignored", E + "(\x7f" "0", "E(()0"},
+      {"DEL inside is ignored",
+       E + "(\x7f"
+           "0",
+       "E(()0"},
       {"a high byte ends as malformed", E + "\xe9x", "E()xe9 P\"x\""},
   };
   expect_cases(std::begin(cases), std::end(cases));
@@ -153,10 +159,19 @@ TEST(VtParser, ControlSequences) {
       {"a marker inside parameters", E + "[1?hx", "S(1 )h! P\"x\""},
       {"colon", E + "[4:3mx", "S(4 )m! P\"x\""},
       {"controls inside", E + "[1\r;2\bH", "C0d C08 S(1;2 )H"},
-      {"CAN abandons", E + "[3\x18" "Cx", "C18 A P\"Cx\""},
+      {"CAN abandons",
+       E + "[3\x18"
+           "Cx",
+       "C18 A P\"Cx\""},
       {"ESC restarts", E + "[3" + E + "[2C", "S(2 )C"},
-      {"8-bit CSI", "\x9b" "5C", "S(5 )C"},
-      {"C1 inside restarts", E + "[3\x9b" "2C", "S(2 )C"},
+      {"8-bit CSI",
+       "\x9b"
+       "5C",
+       "S(5 )C"},
+      {"C1 inside restarts",
+       E + "[3\x9b"
+           "2C",
+       "S(2 )C"},
       {"C1 IND and NEL", "\x84\x85", "E()D E()E"},
   };
   expect_cases(std::begin(cases), std::end(cases));
@@ -173,8 +188,13 @@ TEST(VtParser, ThirtyParametersAndThenTheSeparatorEndsIt) {
 }
 
 TEST(VtParser, EightBitControlsOnlyWhenTheyApply) {
-  Fed off = feed("\x9b" "5C\x84", false, false);
-  EXPECT_EQ(off.events, "P\"\x9b" "5C\x84\"");
+  Fed off = feed(
+      "\x9b"
+      "5C\x84",
+      false, false);
+  EXPECT_EQ(off.events,
+            "P\"\x9b"
+            "5C\x84\"");
 }
 
 TEST(VtParser, StringsAreConsumedToTheirEnd) {
@@ -185,14 +205,21 @@ TEST(VtParser, StringsAreConsumedToTheirEnd) {
       {"APC", E + "_stuff" + E + "\\X", "<APC d\"stuff\" >APC P\"X\""},
       {"PM", E + "^pm" + E + "\\X", "<PM d\"pm\" >PM P\"X\""},
       {"SOS", E + "Xsos" + E + "\\X", "<SOS d\"sos\" >SOS P\"X\""},
-      {"8-bit OSC to 8-bit ST", "\x9d" "0;t\x9cX", "<OSC d\"0;t\" >OSC P\"X\""},
+      {"8-bit OSC to 8-bit ST",
+       "\x9d"
+       "0;t\x9cX",
+       "<OSC d\"0;t\" >OSC P\"X\""},
       {"BEL rings inside DCS", E + "Pa\ab" + E + "\\", "<DCS d\"a\" C07 d\"b\" >DCS"},
       {"controls act inside", E + "]0;a\rb\a", "<OSC d\"0;a\" C0d d\"b\" >OSC"},
-      {"CAN abandons", E + "]0;a\x18" "X", "<OSC d\"0;a\" C18 A P\"X\""},
+      {"CAN abandons",
+       E + "]0;a\x18"
+           "X",
+       "<OSC d\"0;a\" C18 A P\"X\""},
       {"ESC then a new sequence", E + "Pab" + E + E + "[2C", "<DCS d\"ab\" >DCS S(2 )C"},
       {"ESC then any byte ends it", E + "Pab" + E + "xY", "<DCS d\"ab\" >DCS P\"Y\""},
       {"a control after its ESC acts", E + "Pa" + E + "\r\\Y", "<DCS d\"a\" C0d >DCS P\"Y\""},
-      {"high bytes are body", E + "]0;r\xc3\xa9sum\xc3\xa9\a", "<OSC d\"0;r\xc3\xa9sum\xc3\xa9\" >OSC"},
+      {"high bytes are body", E + "]0;r\xc3\xa9sum\xc3\xa9\a",
+       "<OSC d\"0;r\xc3\xa9sum\xc3\xa9\" >OSC"},
   };
   expect_cases(std::begin(cases), std::end(cases));
 }
@@ -265,7 +292,9 @@ TEST(VtParser, TheCopyKeepsTheSequenceWithoutItsControls) {
   const std::string bytes = E + "[1\r;2H";
   p.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0, log);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.copy()), p.copy_length()), E + "[1;2H");
-  const std::string c1 = "\x9b" "5C";
+  const std::string c1 =
+      "\x9b"
+      "5C";
   p.feed(reinterpret_cast<const uint8_t*>(c1.data()), c1.size(), 0, log);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.copy()), p.copy_length()), E + "[5C");
   const std::string huge = E + "P" + std::string(500, 'a') + E + "\\";
