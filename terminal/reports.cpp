@@ -19,36 +19,28 @@ void reply(Context& ctx, const char* body) {
   comm_send_string(ctx, out);
 }
 
-// A request the start-up screen answered is met again when the terminal
-// is handed the same bytes; it is answered once.
-bool answered_early(Context& ctx) {
-  if (!ctx.parser.answered_early) return false;
-  --ctx.parser.answered_early;
-  return true;
-}
-
 }  // namespace
 
 void report_primary_da(Context& ctx) {
-  if (answered_early(ctx)) return;
   reply(ctx, ctx.settings.terminal_level == 200 ? "?62;2;6;9c" : "?1;2c");
 }
 
-void report_secondary_da(Context& ctx) {
-  if (!answered_early(ctx)) reply(ctx, ">1;10;0c");
-}
+void report_secondary_da(Context& ctx) { reply(ctx, ">1;10;0c"); }
 
 void report_status(Context& ctx, int pn) {
-  if ((pn == 5 || pn == 6) && answered_early(ctx)) return;
   if (pn == 5) {
     reply(ctx, "0n");
   } else if (pn == 6) {
     int line, col;
     get_cursor(ctx, line, col);
-    char body[16];
-    std::snprintf(body, sizeof body, "%d;%dR", line, col);
-    reply(ctx, body);
+    report_cursor_position(ctx, line, col);
   }
+}
+
+void report_cursor_position(Context& ctx, int line, int column) {
+  char body[16];
+  std::snprintf(body, sizeof body, "%d;%dR", line, column);
+  reply(ctx, body);
 }
 
 void report_private_status(Context& ctx, int pn) {

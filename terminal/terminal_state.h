@@ -78,9 +78,6 @@ struct ParserState {
   // A full reset asked for the configuration to be read again; the main
   // loop does that between runs.
   uint8_t reread_wanted = 0;
-  // Reports the start-up screen already answered: the same requests met
-  // again when the terminal is fed those bytes are not answered twice.
-  uint8_t answered_early = 0;
 };
 
 struct LevelState {
