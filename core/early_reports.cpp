@@ -62,8 +62,7 @@ class EarlySink final : public VtSink {
         return;
       case 'n':
         if (p.get(0) == 5) answer([&] { report_status(e_.ctx_, 5); });
-        if (p.get(0) == 6)
-          answer([&] { report_cursor_position(e_.ctx_, e_.line, e_.column); });
+        if (p.get(0) == 6) answer([&] { report_cursor_position(e_.ctx_, e_.line, e_.column); });
         return;
       case 'H':
       case 'f':

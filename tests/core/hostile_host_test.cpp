@@ -2,8 +2,10 @@
 // local keys and the way out keep working whatever it sends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "config/config_state.h"
 #include "core/program.h"
 #include "tests/support/fixture.h"
 
@@ -83,6 +85,46 @@ TEST(KeysNeverWait, AKeyGoesOutAtOnceWhateverIsPending) {
     main_loop(s.ctx);
     EXPECT_EQ(sent_at, t0 + 5) << "the key waited for the host";
     EXPECT_EQ(m.row_text(2).substr(0, std::strlen(c.row2)), c.row2);
+  }
+}
+
+// A host's full reset never holds the line behind a box for a file that
+// was never read; a configuration that was read and is gone says so once.
+TEST(FullReset, TheLineGoesOnAtOnceAndAFailedRereadIsToldOnce) {
+  struct Case {
+    const char* name;
+    bool loaded;
+    int boxes;
+  } cases[] = {
+      {"no configuration read", false, 0},
+      {"a configuration read, since removed", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session s;
+    s.open_line();
+    wire_commands(s.ctx.commands);
+    std::snprintf(s.ctx.config_path, sizeof s.ctx.config_path, "/nonexistent/orn/HOST.VT");
+    s.ctx.config.loaded = c.loaded;
+    TestMachine& m = s.machine;
+    uint32_t t0 = m.tick_count();
+    m.line_in(
+        "\x1b"
+        "c\x1b)0\x0e"
+        "first\r\n\x1b"
+        "cAFTER",
+        t0);
+    int boxes = 0;
+    bool showing = false;
+    m.on_wait = [&] {
+      bool now = m.row_text(9).find("Error Opening") != std::string::npos;
+      if (now && !showing) ++boxes;
+      showing = now;
+    };
+    main_loop(s.ctx);
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(m.row_text(2).substr(0, 5), "AFTER") << "text after the reset is text";
+    if (!c.loaded) EXPECT_EQ(m.tick_count(), t0) << "no pause";
   }
 }
 

@@ -94,6 +94,39 @@ TEST(Sequences, DcsIsSwallowedWholeButItsControlsAct) {
   EXPECT_EQ(t.cursor(), std::make_pair(1, 2));
 }
 
+// Nothing of a string's body reaches the screen: the text after it lands
+// where the string began.
+TEST(Sequences, EveryKindOfStringIsConsumedToItsEnd) {
+  const SeqCase cases[] = {
+      {"OSC title ended by BEL", kEsc + "]0;my title\aX", "X", {1, 2}},
+      {"OSC ended by ST", kEsc + "]2;t" + kEsc + "\\X", "X", {1, 2}},
+      {"OSC with UTF-8 in it", kEsc + "]0;r\xc3\xa9sum\xc3\xa9\aX", "X", {1, 2}},
+      {"8-bit OSC and ST",
+       "\x9d"
+       "0;t\x9cX",
+       "X",
+       {1, 2}},
+      {"APC", kEsc + "_G" + rep('a', 300) + kEsc + "\\X", "X", {1, 2}},
+      {"PM", kEsc + "^pm" + kEsc + "\\X", "X", {1, 2}},
+      {"SOS", kEsc + "Xsos" + kEsc + "\\X", "X", {1, 2}},
+      {"a bash prompt's title", kEsc + "]0;user@host: ~\auser@host:~$ ", "user@host:~$", {1, 14}},
+  };
+  for (const SeqCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Term t;
+    t.feed(c.input);
+    EXPECT_EQ(t.line(1), c.line1);
+    EXPECT_EQ(t.cursor(), c.cursor);
+  }
+}
+
+TEST(Sequences, APauseInsideAnOscEndsItAsForADcs) {
+  Term t;
+  t.feed(kEsc + "]0;abc");
+  t.feed_after(60, "def");
+  EXPECT_EQ(t.line(1), "def");
+}
+
 TEST(Parameters, SixteenBitWrapAndFourteenDigitLimit) {
   Term t;
   t.feed(kCsi + "10;10H" + kCsi + "99999A");  // -31073: at least 1
