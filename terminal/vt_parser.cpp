@@ -71,7 +71,16 @@ void VtParser::reset() {
 
 void VtParser::begin(State s) {
   state_ = s;
-  seq_ = VtSequence{};
+  // Only what a new sequence reads before writing: parameters past the
+  // count are set as each is started.
+  seq_.marker = 0;
+  seq_.intermediate_count = 0;
+  seq_.too_many_intermediates = false;
+  seq_.ignored = false;
+  seq_.final = 0;
+  seq_.params.count = 1;
+  seq_.params.value[0] = 0;
+  seq_.params.digits[0] = 0;
   copy_[0] = kEsc;
   copy_len_ = 1;
 }
@@ -111,6 +120,18 @@ size_t VtParser::feed(const uint8_t* data, size_t n, uint32_t now, VtSink& sink)
         if (taken < run) break;
         continue;
       }
+    } else if (state_ == State::kCsiParam) {
+      // Digits in place: the common bytes of a control sequence.
+      VtParams& p = seq_.params;
+      int last = p.count - 1;
+      while (i < n && data[i] >= '0' && data[i] <= '9') {
+        uint8_t d = data[i++];
+        record(d);
+        if (p.digits[last] == kVtParamDigits) continue;
+        ++p.digits[last];
+        p.value[last] = static_cast<uint16_t>(p.value[last] * 10 + (d - '0'));
+      }
+      if (i == n) break;
     } else if (state_ == State::kString) {
       size_t j = i;
       while (j < n && data[j] >= 0x20 && !(c1_ && data[j] == 0x9C)) ++j;
