@@ -63,6 +63,22 @@ void show_waiting(Context& ctx) {
   comm_take_run(ctx, term_feed(ctx, run, n, TermFeed::kReader));
 }
 
+// The wait wakes for whichever comes first: the caller's deadline or that
+// of a sequence the host left unfinished, which a timed-out wait gives up
+// (true) so the wait goes on.
+uint32_t earliest(const Context& ctx, uint32_t deadline) {
+  uint32_t sequence = term_deadline(ctx);
+  if (sequence != kForever && (deadline == kForever || deadline_passed(deadline, sequence)))
+    return sequence;
+  return deadline;
+}
+
+bool gave_up_sequence(Context& ctx, uint32_t deadline) {
+  if (deadline_passed(ctx.plat.tick_count(), deadline)) return false;
+  term_time_out(ctx);
+  return true;
+}
+
 }  // namespace
 
 uint32_t text_wait_ticks(long seconds) {
@@ -73,7 +89,7 @@ bool wait_for_text(Context& ctx, const std::string& text, long seconds) {
   uint32_t deadline = comm_deadline(ctx, text_wait_ticks(seconds));
   TextMatch match{text};
   for (;;) {
-    switch (comm_wait_event(ctx, deadline)) {
+    switch (comm_wait_event(ctx, earliest(ctx, deadline))) {
       case WaitResult::kByte:
         if (show_and_match(ctx, match)) return true;
         break;
@@ -81,6 +97,8 @@ bool wait_for_text(Context& ctx, const std::string& text, long seconds) {
         if (take_key_is_esc(ctx)) return false;
         break;
       case WaitResult::kTimeout:
+        if (gave_up_sequence(ctx, deadline)) break;
+        return false;
       case WaitResult::kQuit:
         return false;
     }
@@ -113,7 +131,7 @@ void quiet_sync(Context& ctx, long seconds) {
   uint32_t deadline = comm_deadline(ctx, quiet);
   bool watch_keys = true;
   for (;;) {
-    switch (comm_wait_event(ctx, deadline, watch_keys)) {
+    switch (comm_wait_event(ctx, earliest(ctx, deadline), watch_keys)) {
       case WaitResult::kByte:
         show_waiting(ctx);
         deadline = comm_deadline(ctx, quiet);
@@ -130,6 +148,8 @@ void quiet_sync(Context& ctx, long seconds) {
         break;
       }
       case WaitResult::kTimeout:
+        if (gave_up_sequence(ctx, deadline)) break;
+        return;
       case WaitResult::kQuit:
         return;
     }

@@ -198,6 +198,16 @@ TEST(ScriptRunner, BytesAfterAMatchWaitForTheNextCommand) {
   EXPECT_EQ(r.s.machine.row_text(2).substr(0, 9), "login:XYZ");
 }
 
+// A sequence the host leaves unfinished is given up after the byte
+// time-out while a script waits, as in the session: what comes after the
+// pause is text.
+TEST(ScriptRunner, APauseInsideASequenceEndsItWhileAScriptWaits) {
+  ScriptCase text_wait("wait 10 \"login:\"\n", {{5, "\x1b[3"}, {5 + 60, "login:"}});
+  EXPECT_EQ(text_wait.s.machine.row_text(2).substr(0, 6), "login:");
+  ScriptCase within("wait 10 \"x\"\n", {{5, "\x1b[3"}, {5 + 30, "Cx"}});
+  EXPECT_EQ(within.s.machine.row_text(2).substr(0, 4), "   x") << "a byte within it goes on";
+}
+
 TEST(ScriptRunner, EscEndsTheRun) {
   struct Case {
     const char* name;
