@@ -114,10 +114,14 @@ void feed_terminal(Context& ctx) {
   const uint8_t* run = nullptr;
   size_t n = comm_peek_run(ctx, &run, kRingSize);
   comm_take_run(ctx, term_feed(ctx, run, n));
-  if (ctx.parser.reread_wanted) {
-    ctx.parser.reread_wanted = 0;
-    if (ctx.commands.reload_configuration) ctx.commands.reload_configuration(ctx);
-  }
+}
+
+// A host's full reset (here or while a script ran) reads the
+// configuration again before the next byte is shown.
+void reread_if_asked(Context& ctx) {
+  if (!ctx.parser.reread_wanted) return;
+  ctx.parser.reread_wanted = 0;
+  if (ctx.commands.reload_configuration) ctx.commands.reload_configuration(ctx);
 }
 
 }  // namespace
@@ -148,6 +152,7 @@ void main_loop(Context& ctx) {
     if (ctx.tools.capture_notice) capture_report_failure(ctx);
     bool busy = false;
     give_up_late_sequence(ctx);
+    reread_if_asked(ctx);
     if (!ctx.serial.ring.empty()) {
       feed_terminal(ctx);
       scroll_view_update(ctx, false);
