@@ -1,6 +1,9 @@
-// Throughput of the whole receive path (receive ring, parser, screen model
-// on the test machine's page; no host display) on the four generated
-// workloads, next to libvterm (state and screen layers) on the same bytes.
+// Throughput of the terminal on the four generated workloads: the bytes
+// handed to it as a replay does (parser and screen model on the test
+// machine's page; no host display), the same through the receive ring as
+// the main loop takes them, with capture on the ring's tap, the bare
+// parser with a sink that does nothing (the floor any terminal built on it
+// stands on), and libvterm (state and screen layers) on the same bytes.
 //
 // The workloads are made at start by the stream generator, found through
 // ORN_VTSTREAMS (default: ../shared/bench/vtstreams.py beside the
@@ -19,8 +22,11 @@
 #include "core/context.h"
 #include "platform/host_files.h"
 #include "platform/test_machine.h"
+#include "serial/comm.h"
+#include "serial/serial_state.h"
 #include "terminal/replay.h"
 #include "terminal/terminal.h"
+#include "terminal/vt_parser.h"
 #include "tools/capture.h"
 #include "tools/tools_state.h"
 #include "ui/screen.h"
@@ -84,17 +90,79 @@ void BM_orn(benchmark::State& state) {
 }
 BENCHMARK(BM_orn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The same with capture on: every byte also goes to a log file (a buffer
-// a write; capture takes only regular files, so a scratch file emptied
-// between rounds), through the same fast text path.
-void BM_orn_capturing(benchmark::State& state) {
-  const std::string& bytes = workload(static_cast<int>(state.range(0)));
-  auto m = std::make_unique<orn::TestMachine>();
-  auto ctx = std::make_unique<orn::Context>(*m);
+// The bytes on COM1 of the test machine, through the UART and the receive
+// ring into the terminal, a run at a time as the main loop takes them.
+void through_ring(orn::TestMachine& m, orn::Context& ctx, const std::string& bytes) {
+  m.line_in(bytes);
+  for (;;) {
+    m.poll();
+    if (!ctx.serial.ring.empty()) {
+      const uint8_t* run = nullptr;
+      size_t n = orn::comm_peek_run(ctx, &run, orn::kRingSize);
+      orn::comm_take_run(ctx, orn::term_feed(ctx, run, n));
+    } else if (!m.wait(orn::kForever)) {
+      return;
+    }
+  }
+}
+
+std::unique_ptr<orn::Context> ring_context(orn::TestMachine& m) {
+  auto ctx = std::make_unique<orn::Context>(m);
   ctx->allocate_buffers();
   orn::detect_display(*ctx);
   orn::term_init(*ctx);
+  orn::comm_switch_port(*ctx, orn::kCom1Base);
   orn::set_cursor(*ctx, 1, 1);
+  return ctx;
+}
+
+void BM_orn_ring(benchmark::State& state) {
+  const std::string& bytes = workload(static_cast<int>(state.range(0)));
+  auto m = std::make_unique<orn::TestMachine>();
+  auto ctx = ring_context(*m);
+  for (auto _ : state) {
+    through_ring(*m, *ctx, bytes);
+    benchmark::DoNotOptimize(m->video()[160]);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+  state.SetLabel(kWorkloads[state.range(0)]);
+}
+BENCHMARK(BM_orn_ring)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The parser alone, telling a sink that does nothing.
+class NoSink final : public orn::VtSink {
+ public:
+  size_t print(const uint8_t*, size_t n) override { return n; }
+  void control(uint8_t) override {}
+  void esc_dispatch(const orn::VtSequence&) override {}
+  void csi_dispatch(const orn::VtSequence&) override {}
+  void vt52_dispatch(uint8_t, uint8_t, uint8_t) override {}
+};
+
+void BM_parser_alone(benchmark::State& state) {
+  const std::string& bytes = workload(static_cast<int>(state.range(0)));
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  orn::VtParser parser;
+  NoSink sink;
+  for (auto _ : state) {
+    for (size_t at = 0; at < bytes.size(); at += 4096)
+      parser.feed(data + at, std::min<size_t>(4096, bytes.size() - at), 0, sink);
+    benchmark::DoNotOptimize(parser.pending());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+  state.SetLabel(kWorkloads[state.range(0)]);
+}
+BENCHMARK(BM_parser_alone)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Through the ring with capture on: every byte also goes to a log file (a
+// buffer a write; capture takes only regular files, so a scratch file
+// emptied between rounds), through the same fast text path.
+void BM_orn_capturing(benchmark::State& state) {
+  const std::string& bytes = workload(static_cast<int>(state.range(0)));
+  auto m = std::make_unique<orn::TestMachine>();
+  auto ctx = ring_context(*m);
   char path[] = "/tmp/orn-capture-XXXXXX";
   int fd = mkstemp(path);
   const char* failure = fd < 0 ? "no scratch file" : orn::capture_open(*ctx, path);
@@ -107,7 +175,7 @@ void BM_orn_capturing(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    orn::replay_bytes(*ctx, bytes);
+    through_ring(*m, *ctx, bytes);
     benchmark::DoNotOptimize(m->video()[160]);
     state.PauseTiming();
     if (std::FILE* f = ctx->tools.capture_file) {

@@ -209,6 +209,7 @@ int load_configuration(Context& ctx, int interactive) {
     std::string text, why;
     if (read_file(ctx, text, why)) {
       read_into_settings(ctx, text, pending_status);
+      ctx.config.loaded = true;
     } else {
       error_window(ctx, why);
       // The settings stay those of the previous file, and so does its name.

@@ -29,6 +29,8 @@ struct ConfigState {
   // The file was picked without the user naming or choosing it (the only
   // one there): a LINE= program runs only once the user has said yes.
   bool line_unconfirmed = false;
+  // A configuration file has been read (a full reset reads it again).
+  bool loaded = false;
   // A LINE= program the user said no to; not asked about again.
   std::string declined_line;
 };

@@ -1,6 +1,7 @@
 #include "core/commands.h"
 
 #include "config/config_load.h"
+#include "config/config_state.h"
 #include "core/context.h"
 #include "core/dos_shell.h"
 #include "core/session_screen.h"
@@ -37,7 +38,10 @@ void wire_commands(Commands& c) {
   c.help = [](Context& ctx) { help_viewer(ctx); };
   c.save_session_screen = &save_session_screen;
   c.restore_session_screen = &restore_session_screen;
-  c.reload_configuration = [](Context& ctx) { load_configuration(ctx, 0); };
+  // A reread that fails says so once; later resets leave the file alone.
+  c.reload_configuration = [](Context& ctx) {
+    if (!load_configuration(ctx, 0)) ctx.config.loaded = false;
+  };
   c.show_keys_held = &show_keys_held;
   c.show_line_format = &show_line_format;
   c.zmodem_start_seen = [](Context& ctx) { ctx.zmodem_start_waiting = true; };

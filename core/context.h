@@ -75,7 +75,6 @@ struct Context {
   Commands commands;
 
   // Flags shared between subsystems.
-  uint8_t script_active = 0;
   uint8_t capture_on = 0;
   uint8_t online = 0;
   // Set by the zmodem_start_seen command; the main loop starts the receive.

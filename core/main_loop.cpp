@@ -1,6 +1,8 @@
-// The main loop takes one received byte per pass, then one key; a key is a
-// local command from the table or goes to the host.  When neither is
-// waiting it blocks in the platform until one is.
+// The main loop hands the terminal one run of received bytes per pass,
+// then takes one key; a key is a local command from the table or goes to
+// the host, whatever sequence the terminal is in the middle of.  When
+// neither is waiting it blocks in the platform until one is, or until an
+// unfinished sequence is given up.
 #include "core/closed_line.h"
 #include "core/line_return.h"
 #include "core/program.h"
@@ -84,18 +86,38 @@ void report_stalled_lines(Context& ctx) {
   for (int i = 0; i < ctx.com_count && i < 2; ++i) ctx.plat.take_line_dropped(i);
 }
 
-// A string left unfinished for a key ends, as it would have without the
-// key, when the host sends nothing more within the byte time-out.  A line
-// that may come back wakes the wait for its next try.
+// An unfinished sequence is given up when the host sends nothing more
+// within the byte time-out.  A line that may come back wakes the wait for
+// its next try.
 bool idle_wait(Context& ctx) {
   uint32_t deadline = line_return_deadline(ctx);
-  if (!ctx.parser.in_string) return ctx.plat.wait(deadline);
-  uint32_t string_end = deadline_after(ctx.plat.tick_count(), kByteWaitTicks);
-  if (deadline == kForever || deadline_passed(deadline, string_end)) deadline = string_end;
-  bool go = ctx.plat.wait(deadline);
-  if (ctx.serial.ring.empty() && deadline_passed(ctx.plat.tick_count(), string_end))
-    ctx.parser.in_string = 0;
-  return go;
+  uint32_t sequence_end = term_deadline(ctx);
+  if (deadline == kForever || (sequence_end != kForever && deadline_passed(deadline, sequence_end)))
+    deadline = sequence_end;
+  return ctx.plat.wait(deadline);
+}
+
+// Bytes that came after a sequence's deadline do not finish it.
+void give_up_late_sequence(Context& ctx) {
+  uint32_t d = term_deadline(ctx);
+  if (d != kForever && ctx.serial.ring.empty() && deadline_passed(ctx.plat.tick_count(), d))
+    term_time_out(ctx);
+}
+
+// One run from the ring, handed to the terminal and taken as far as it
+// went: the tap and the flow control see every byte once.
+void feed_terminal(Context& ctx) {
+  const uint8_t* run = nullptr;
+  size_t n = comm_peek_run(ctx, &run, kRingSize);
+  comm_take_run(ctx, term_feed(ctx, run, n));
+}
+
+// A host's full reset (here or while a script ran) reads the
+// configuration again before the next byte is shown.
+void reread_if_asked(Context& ctx) {
+  if (!ctx.parser.reread_wanted) return;
+  ctx.parser.reread_wanted = 0;
+  if (ctx.commands.reload_configuration) ctx.commands.reload_configuration(ctx);
 }
 
 }  // namespace
@@ -125,8 +147,10 @@ void main_loop(Context& ctx) {
     if (ctx.exit_requested || ctx.plat.quit_requested()) return;
     if (ctx.tools.capture_notice) capture_report_failure(ctx);
     bool busy = false;
+    give_up_late_sequence(ctx);
+    reread_if_asked(ctx);
     if (!ctx.serial.ring.empty()) {
-      term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
+      feed_terminal(ctx);
       scroll_view_update(ctx, false);
       busy = true;
     }

@@ -1,8 +1,11 @@
 // The start-up screen: a double frame, the name in large block letters
 // with a light-shade shadow, three lines of text and the version line.
+// The line is read from its first moment, so a host that asks at connect
+// is answered while it is shown.
 #include <cstring>
 #include <string>
 
+#include "core/early_reports.h"
 #include "core/program.h"
 #include "ui/display_state.h"
 #include "ui/screen.h"
@@ -87,26 +90,34 @@ void draw_text(Context& ctx) {
 
 }  // namespace
 
+// The line is read meanwhile: each quarter second the host's requests
+// that came are answered.
 void splash_screen(Context& ctx) {
+  EarlyReports early(ctx);
+  auto quarter = [&] {
+    pause_quarters(ctx, 1);
+    early.look();
+  };
   underline_off(ctx);
   set_colour(ctx, 7, 0);
   clear_screen(ctx);
-  pause_quarters(ctx, 1);
+  quarter();
   if (ctx.display.video_mode == 3) set_colour(ctx, 4, 0);
   draw_frame(ctx);
-  pause_quarters(ctx, 1);
+  quarter();
   draw_text(ctx);
   for (int q = 0; q < 16; ++q) {
     if (kbd_key_ready(ctx)) {
       kbd_get_key(ctx);
       break;
     }
-    pause_quarters(ctx, 1);
+    quarter();
   }
   underline_on(ctx);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   clear_screen(ctx);
-  pause_quarters(ctx, 1);
+  quarter();
+  early.finish();
 }
 
 }  // namespace orn

@@ -158,6 +158,7 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
     }
   }
   cursor_hide(ctx);
+  comm_receive_early(ctx);
   splash_screen(ctx);
   if (ctx.display.display_class != kMCGA) install_keyboard_hook(ctx);
   start_session(ctx, line);

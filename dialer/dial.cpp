@@ -64,7 +64,7 @@ bool modem_answers(Context& ctx) {
 bool reset_modem(DialRun& run) {
   Context& ctx = run.ctx;
   run.text(7, 10, "Initializing . . .");
-  comm_hangup(ctx);
+  comm_hangup(ctx, script_running(ctx));
   pause_quarters(ctx, 1);
   comm_flush_input(ctx);
   if (ctx.settings.modem_init[0] && !ctx.dialer.init_sent) {
@@ -77,7 +77,7 @@ bool reset_modem(DialRun& run) {
   pause_quarters(ctx, 2);
   run.clear();
   if (modem_answers(ctx)) return true;
-  if (!ctx.script_active) {
+  if (!script_running(ctx)) {
     run.clear();
     run.text(7, 10, "No Response From Modem!");
     run.text(9, 10, "Press any key to continue:");
@@ -196,7 +196,7 @@ void connected(DialRun& run) {
     if (comm_sleep(ctx, ticks_from_quarters(240))) {
       kbd_get_key(ctx);
     } else {
-      comm_hangup(ctx);
+      comm_hangup(ctx, script_running(ctx));
     }
     return;
   }
@@ -226,7 +226,7 @@ void no_dial_tone(DialRun& run) {
 // After a failed call; true to dial again (run.number says what).
 bool redial_after_failure(DialRun& run) {
   Context& ctx = run.ctx;
-  comm_hangup(ctx);
+  comm_hangup(ctx, script_running(ctx));
   pause_quarters(ctx, 2);
   comm_flush_input(ctx);
   if (ctx.dialer.redial_limit != 0 && run.attempts > ctx.dialer.redial_limit) return false;
@@ -311,7 +311,7 @@ void dial(Context& ctx) {
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
   if (ctx.term.cursor_visible) cursor_show(ctx);
-  if (ctx.online && ctx.settings.login_file[0] && !ctx.script_active) run_login_script(ctx);
+  if (ctx.online && ctx.settings.login_file[0] && !script_running(ctx)) run_login_script(ctx);
 }
 
 }  // namespace orn

@@ -21,5 +21,7 @@ bool select_number(Context& ctx);
 void forget_selected_number(Context& ctx);
 // Runs the configuration's login file.
 void run_login_script(Context& ctx);
+// A login script is running.
+bool script_running(const Context& ctx);
 
 }  // namespace orn

@@ -1,6 +1,5 @@
-// The dialer's and the login script's program-wide records.  `online` and
-// `script_active` live in the Context, since the line and the terminal
-// read them too.
+// The dialer's and the login script's program-wide records.  `online`
+// lives in the Context, since the line reads it too.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,9 @@ struct DialerState {
   uint16_t init_sent = 0;
   // Set only by the script's dial; 0: no limit.
   uint16_t redial_limit = 0;
+  // A login script runs (its dial does not start another, nor waits for a
+  // key); asked through script_running.
+  uint8_t script_running = 0;
 };
 
 }  // namespace orn

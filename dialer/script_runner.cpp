@@ -150,7 +150,7 @@ Step do_dial(ScriptRun& r, int args) {
 }
 
 Step do_hangup(ScriptRun& r, int) {
-  comm_hangup(r.ctx);
+  comm_hangup(r.ctx, true);
   return Step::kNext;
 }
 
@@ -227,8 +227,10 @@ std::string file_argument(ScriptRun& r, int args) {
   return name;
 }
 
-// A transfer passes only when every file went whole.
-Step transfer(ScriptRun& r, int protocol, bool sending, const TransferJob& job) {
+// A transfer passes only when every file went whole; the script shows no
+// panel.
+Step transfer(ScriptRun& r, int protocol, bool sending, TransferJob job) {
+  job.quiet = true;
   return pass(run_transfer(r.ctx, protocol, sending, job).done);
 }
 
@@ -290,11 +292,13 @@ void run_lines(ScriptRun& r) {
 
 void run_script_text(Context& ctx, const std::string& text) {
   ScriptRun run{ctx, ScriptText(text), {}};
-  ctx.script_active = 1;
+  ctx.dialer.script_running = 1;
   run_lines(run);
   quiet_sync(ctx, 1);
-  ctx.script_active = 0;
+  ctx.dialer.script_running = 0;
 }
+
+bool script_running(const Context& ctx) { return ctx.dialer.script_running != 0; }
 
 void run_login_script(Context& ctx) {
   const char* name = ctx.settings.login_file;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "dialer/dialer.h"
 #include "dialer/script_reader.h"
 #include "dialer/script_runner.h"
 #include "platform/test_machine.h"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orn::set_cursor(ctx, 1, 1);
   m.line_in("login: Password: CONNECT\r\n", m.tick_count() + 5);
   orn::run_script_text(ctx, text);
-  check(ctx.script_active == 0);
+  check(!orn::script_running(ctx));
   unlink(m.scratch_.c_str());
   return 0;
 }

@@ -243,6 +243,19 @@ void comm_take_run(Context& ctx, size_t n) {
   ring_drained(ctx);
 }
 
+size_t comm_peek_from(Context& ctx, size_t offset, const uint8_t** data, size_t max) {
+  return ctx.serial.ring.contiguous_from(offset, data, max);
+}
+
+void comm_erase_from(Context& ctx, size_t offset, size_t n) {
+  ctx.serial.ring.erase(offset, n);
+  ring_drained(ctx);
+}
+
+size_t comm_filter_received(Context& ctx, uint8_t* data, size_t n) {
+  return filter_bytes(ctx, data, n);
+}
+
 void comm_echo_local(Context& ctx, uint8_t b) { ctx.serial.ring.push(b); }
 
 void comm_set_tap(Context& ctx, const RxTap& tap) { ctx.serial.tap = tap; }

@@ -54,6 +54,21 @@ int comm_wait_byte(Context& ctx);
 // (at most `max`), left in the ring; comm_take_run then takes the first
 // `n` of them as read.
 size_t comm_peek_run(Context& ctx, const uint8_t** data, size_t max);
+// Bytes from `offset` past the oldest, looked at and left (a look ahead
+// that must not take them from the terminal).
+size_t comm_peek_from(Context& ctx, size_t offset, const uint8_t** data, size_t max);
+// Removes n bytes from `offset` past the oldest, nobody taking them (a
+// request the start-up screen answered, which the terminal must not
+// answer again).
+void comm_erase_from(Context& ctx, size_t offset, size_t n);
+// Reception on the start-up port before the configuration is read: the
+// receive handler and its interrupt, the line's format left as it is.  A
+// telnet server is answered and a host's first bytes are kept in order.
+void comm_receive_early(Context& ctx);
+// The receive interrupt's filter (NULs dropped, bit 7 cleared below level
+// 200, unless a transfer wants raw bytes), in place, for bytes that reach
+// the terminal by another way (a replay); returns the bytes kept.
+size_t comm_filter_received(Context& ctx, uint8_t* data, size_t n);
 void comm_take_run(Context& ctx, size_t n);
 // Puts a byte into the ring as if received (local echo).
 void comm_echo_local(Context& ctx, uint8_t b);
@@ -66,7 +81,9 @@ void comm_hold_host(Context& ctx, HostHold why);
 void comm_release_host(Context& ctx, HostHold why);
 
 void comm_setup_line(Context& ctx);
-void comm_hangup(Context& ctx);
+// Drops DTR for a quarter second; what waits in the ring is flushed unless
+// the caller (a login script) keeps reading it.
+void comm_hangup(Context& ctx, bool keep_input = false);
 void comm_flush_input(Context& ctx);
 // A break of `quarters` quarter seconds, then the line again.
 constexpr int kBreakQuarters = 2;

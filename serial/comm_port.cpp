@@ -86,12 +86,25 @@ void comm_setup_line(Context& ctx) {
   if (ctx.commands.show_line_format) ctx.commands.show_line_format(ctx);
 }
 
-void comm_hangup(Context& ctx) {
+void comm_receive_early(Context& ctx) {
+  SerialState& s = ctx.serial;
+  int idx = port_index(ctx.settings.port_base);
+  comm_install_handler(ctx);
+  if (!s.irq_enabled[idx]) {
+    ctx.plat.io_out(kPicMask, ctx.plat.io_in(kPicMask) & static_cast<uint8_t>(~pic_mask_bit(idx)));
+    s.irq_enabled[idx] = 1;
+  }
+  ctx.plat.set_rx_room(&ring_room, &ctx);
+  out(ctx, kIer, kIerReceive);
+  out(ctx, kMcr, ctx.settings.flow_cts ? kMcrDtr | kMcrRts | kMcrOut2 : kMcrDtr | kMcrOut2);
+}
+
+void comm_hangup(Context& ctx, bool keep_input) {
   out(ctx, kMcr, ctx.settings.flow_cts ? kMcrRts | kMcrOut2 : kMcrOut2);
   pause_quarters(ctx, 1);
   comm_setup_line(ctx);
   ctx.online = 0;
-  if (!ctx.script_active) comm_flush_input(ctx);
+  if (!keep_input) comm_flush_input(ctx);
 }
 
 void comm_flush_input(Context& ctx) {
@@ -134,6 +147,8 @@ void comm_hand_over_port(Context& ctx, uint16_t previous_base) {
     ctx.plat.io_out(static_cast<uint16_t>(previous_base + kIer), 0);
     if (!s.irq_enabled[port_index(b)]) comm_install_handler(ctx);
   } else if (!s.line_ready) {
+    // The start-up port was read early; another one takes over from it.
+    if (b != previous_base) ctx.plat.io_out(static_cast<uint16_t>(previous_base + kIer), 0);
     comm_install_handler(ctx);
     s.line_ready = 1;
   }

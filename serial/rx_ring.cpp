@@ -42,6 +42,26 @@ size_t RxRing::contiguous(const uint8_t** data, size_t max) const {
   return run;
 }
 
+size_t RxRing::contiguous_from(size_t offset, const uint8_t** data, size_t max) const {
+  *data = nullptr;
+  if (!storage_ || offset >= count_) return 0;
+  uint32_t at = static_cast<uint32_t>((read_index_ + offset) % kRingStore);
+  size_t run = kRingStore - at;
+  if (run > count_ - offset) run = count_ - offset;
+  if (run > max) run = max;
+  *data = storage_ + at;
+  return run;
+}
+
+void RxRing::erase(size_t offset, size_t n) {
+  if (!storage_ || offset >= count_) return;
+  if (n > count_ - offset) n = count_ - offset;
+  for (size_t i = offset; i + n < count_; ++i)
+    storage_[(read_index_ + i) % kRingStore] = storage_[(read_index_ + i + n) % kRingStore];
+  count_ -= static_cast<uint32_t>(n);
+  write_index_ = static_cast<uint32_t>((read_index_ + count_) % kRingStore);
+}
+
 void RxRing::drop(size_t n) {
   if (n > count_) n = count_;
   read_index_ = static_cast<uint32_t>((read_index_ + n) % kRingStore);

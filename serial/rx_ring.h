@@ -45,7 +45,11 @@ class RxRing {
   // The bytes that lie contiguously from the read index (at most `max`);
   // the caller then takes some of them with `drop`.
   size_t contiguous(const uint8_t** data, size_t max) const;
+  // The same from `offset` bytes past the read index, without taking.
+  size_t contiguous_from(size_t offset, const uint8_t** data, size_t max) const;
   void drop(size_t n);
+  // Removes n bytes from `offset` past the read index; those behind close up.
+  void erase(size_t offset, size_t n);
   // The free bytes of the store that lie contiguously from the write index;
   // the writer fills some of them and then stores them with `commit`.
   size_t free_run(uint8_t** data);

@@ -1,5 +1,5 @@
-// Control sequences by form (CSI ?, CSI >, CSI i, CSI !, plain) and the
-// plain control functions by final byte.  Those that move the cursor or
+// What a control sequence does once the parser has read it, looked up by
+// (private marker, intermediate, final).  Those that move the cursor or
 // change the screen are ignored in printer controller mode.  Cursor
 // arithmetic stays within lines 1..24 and columns 1..80.
 #include "terminal/control_functions.h"
@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/context.h"
+#include "terminal/dispatch.h"
 #include "terminal/levels.h"
 #include "terminal/modes.h"
 #include "terminal/parser.h"
@@ -19,8 +20,6 @@
 namespace orn {
 
 namespace {
-
-using CsiHandler = int (*)(Context&);
 
 bool in_controller_mode(const Context& ctx) { return ctx.printer.print_control != 0; }
 
@@ -43,45 +42,45 @@ uint16_t hidden_for(int column) {
 }
 
 // CSI_CUU: ignored in printer controller mode.
-int CSI_CUU(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_CUU(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   Cursor c = cursor(ctx);
   int line = c.line - param_at_least_1(ctx, 0);
   set_cursor(ctx, line < ctx.term.top_margin ? ctx.term.top_margin : line, c.col);
   ctx.term.pending_wrap = 0;
-  return kSeqDone;
+  return;
 }
 
 // CSI_CUD: ignored in printer controller mode.
-int CSI_CUD(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_CUD(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   Cursor c = cursor(ctx);
   int line = c.line + param_at_least_1(ctx, 0);
   set_cursor(ctx, line > ctx.term.bottom_margin ? ctx.term.bottom_margin : line, c.col);
   ctx.term.pending_wrap = 0;
-  return kSeqDone;
+  return;
 }
 
 // CSI_CUF: ignored in printer controller mode.  Leaves a pending wrap alone.
-int CSI_CUF(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_CUF(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   TerminalState& t = ctx.term;
   Cursor c = cursor(ctx);
   int n = param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1);
   bool wide = t.columns == 132;
-  if (!wide && c.col == kColumns) return kSeqDone;
+  if (!wide && c.col == kColumns) return;
   int target = c.col + (wide ? t.hidden_column : 0) + n;
   if (target > kColumns) {
     if (wide) t.hidden_column = hidden_for(target);
     target = kColumns;
   }
   set_cursor(ctx, c.line, target);
-  return kSeqDone;
+  return;
 }
 
 // CSI_CUB: ignored in printer controller mode.
-int CSI_CUB(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_CUB(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   TerminalState& t = ctx.term;
   Cursor c = cursor(ctx);
   bool wide = t.columns == 132;
@@ -93,12 +92,12 @@ int CSI_CUB(Context& ctx) {
     if (wide) t.hidden_column = hidden_for(target);
   }
   t.pending_wrap = 0;
-  return kSeqDone;
+  return;
 }
 
 // CSI_CUP, also HVP: ignored in printer controller mode.
-int CSI_CUP(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_CUP(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   TerminalState& t = ctx.term;
   int line = param_at_least_1(ctx, 0), col = param_at_least_1(ctx, 1);
   if (t.origin_mode) {
@@ -112,12 +111,12 @@ int CSI_CUP(Context& ctx) {
   if (double_width(ctx, line)) col = col * 2 - 1 > kColumns ? kColumns : col * 2 - 1;
   set_cursor(ctx, line, col);
   t.pending_wrap = 0;
-  return kSeqDone;
+  return;
 }
 
 // CSI_ED: ignored in printer controller mode.  The cursor does not move.
-int CSI_ED(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_ED(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   Cursor c = cursor(ctx);
   switch (param(ctx, 0)) {
     case 0:
@@ -133,12 +132,12 @@ int CSI_ED(Context& ctx) {
       scroll_window(ctx, 2, 1, 25, kColumns, 0, 0);
       break;
   }
-  return kSeqDone;
+  return;
 }
 
 // CSI_EL: ignored in printer controller mode.  Line widths stay.
-int CSI_EL(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_EL(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   Cursor c = cursor(ctx);
   switch (param(ctx, 0)) {
     case 0:
@@ -151,83 +150,83 @@ int CSI_EL(Context& ctx) {
       clear_cells(ctx, c.line, 1, kColumns);
       break;
   }
-  return kSeqDone;
+  return;
 }
 
 // IL and DL: within the margins only; a count reaching past the bottom
 // margin clears instead of scrolling.
-int insert_delete_lines(Context& ctx, int down) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void insert_delete_lines(Context& ctx, int down) {
+  if (in_controller_mode(ctx)) return;
   TerminalState& t = ctx.term;
   Cursor c = cursor(ctx);
-  if (c.line < t.top_margin || c.line > t.bottom_margin) return kSeqDone;
+  if (c.line < t.top_margin || c.line > t.bottom_margin) return;
   int n = param_at_least_1(ctx, 0);
   if (c.line == t.bottom_margin || n >= t.bottom_margin - c.line + 1) n = 0;
   scroll_window(ctx, c.line + 1, 1, t.bottom_margin + 1, kColumns, n, down);
   set_cursor(ctx, c.line, 1);
   t.hidden_column = 0;
   t.pending_wrap = 0;
-  return kSeqDone;
+  return;
 }
 
 // CSI_IL: ignored in printer controller mode.
-int CSI_IL(Context& ctx) { return insert_delete_lines(ctx, 1); }
+void CSI_IL(Context& ctx) { return insert_delete_lines(ctx, 1); }
 // CSI_DL: ignored in printer controller mode.
-int CSI_DL(Context& ctx) { return insert_delete_lines(ctx, 0); }
+void CSI_DL(Context& ctx) { return insert_delete_lines(ctx, 0); }
 
 // CSI_ICH: ignored in printer controller mode.
-int CSI_ICH(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_ICH(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   insert_blank(ctx, param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1));
-  return kSeqDone;
+  return;
 }
 
 // CSI_DCH: ignored in printer controller mode.
-int CSI_DCH(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_DCH(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   delete_char(ctx, param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1));
   ctx.term.pending_wrap = 0;
-  return kSeqDone;
+  return;
 }
 
 // CSI_ECH: ignored in printer controller mode.
-int CSI_ECH(Context& ctx) {
-  if (in_controller_mode(ctx)) return kSeqDone;
+void CSI_ECH(Context& ctx) {
+  if (in_controller_mode(ctx)) return;
   Cursor c = cursor(ctx);
   int last = c.col + param_at_least_1(ctx, 0) * (dw(ctx) ? 2 : 1) - 1;
   clear_cells(ctx, c.line, c.col, last > kColumns ? kColumns : last);
-  return kSeqDone;
+  return;
 }
 
-int CSI_DA(Context& ctx) {
+void CSI_DA(Context& ctx) {
   report_primary_da(ctx);
-  return kSeqDone;
+  return;
 }
 
-int CSI_TBC(Context& ctx) {
+void CSI_TBC(Context& ctx) {
   int pn = param(ctx, 0);
   if (pn == 0) ctx.term.tab_stops[ctx.plat.cursor_col()] = 0;
   if (pn == 3)
     for (uint8_t& s : ctx.term.tab_stops) s = 0;
-  return kSeqDone;
+  return;
 }
 
-int CSI_SM(Context& ctx) {
+void CSI_SM(Context& ctx) {
   for (int i = 0; i < param_count(ctx); ++i) ansi_mode(ctx, param(ctx, i), true);
-  return kSeqDone;
+  return;
 }
 
-int CSI_RM(Context& ctx) {
+void CSI_RM(Context& ctx) {
   for (int i = 0; i < param_count(ctx); ++i) ansi_mode(ctx, param(ctx, i), false);
-  return kSeqDone;
+  return;
 }
 
-int CSI_MC(Context& ctx) {
+void CSI_MC(Context& ctx) {
   media_copy(ctx, param(ctx, 0));
-  return kSeqDone;
+  return;
 }
 
-int CSI_SGR(Context& ctx) {
+void CSI_SGR(Context& ctx) {
   uint8_t& f = ctx.term.sgr_flags;
   for (int i = 0; i < param_count(ctx); ++i) {
     switch (param(ctx, i)) {
@@ -261,15 +260,15 @@ int CSI_SGR(Context& ctx) {
     }
   }
   compute_text_colours(ctx);
-  return kSeqDone;
+  return;
 }
 
-int CSI_DSR(Context& ctx) {
+void CSI_DSR(Context& ctx) {
   report_status(ctx, param(ctx, 0));
-  return kSeqDone;
+  return;
 }
 
-int CSI_DECSTBM(Context& ctx) {
+void CSI_DECSTBM(Context& ctx) {
   TerminalState& t = ctx.term;
   int top = param(ctx, 0);
   int bottom = param_count(ctx) >= 2 && param(ctx, 1) > 0 ? param(ctx, 1) : kLines;
@@ -281,96 +280,88 @@ int CSI_DECSTBM(Context& ctx) {
   t.hidden_column = 0;
   t.pending_wrap = 0;
   if (!in_controller_mode(ctx)) set_cursor(ctx, t.origin_mode ? t.top_margin : 1, 1);
-  return kSeqDone;
+  return;
 }
 
-// CSI Pn " p (DECSCL) and CSI Pn " q (DECSCA).
-int CSI_quote(Context& ctx) {
-  int b = seq_next_byte(ctx);
-  if (b == kSeqAbandon || b == kSeqRestart) return b;
-  if (b == 'p') CSI_DECSCL(ctx);
-  if (b == 'q') protect_cell(ctx, param(ctx, 0));
-  return kSeqDone;
-}
+void CSI_DECSCA(Context& ctx) { protect_cell(ctx, param(ctx, 0)); }
+void CSI_DECSTR(Context& ctx) { soft_reset(ctx); }
+void CSI_secondary_DA(Context& ctx) { report_secondary_da(ctx); }
+// CSI ? ... with any final: modes, private reports, selective erase.
+void CSI_private(Context& ctx) { private_function(ctx, ctx.parser.final); }
 
-constexpr std::array<CsiHandler, 128> make_table() {
+// Rows keyed by (private marker, intermediate, final); a row without a
+// final takes any.  No row, no action.
+struct CsiRow {
+  uint8_t marker;
+  uint8_t intermediate;
+  uint8_t final;
+  void (*handler)(Context&);
+};
+
+constexpr CsiRow kCsiRows[] = {
+    {0, 0, 'A', CSI_CUU},
+    {0, 0, 'B', CSI_CUD},
+    {0, 0, 'C', CSI_CUF},
+    {0, 0, 'D', CSI_CUB},
+    {0, 0, 'H', CSI_CUP},
+    {0, 0, 'f', CSI_CUP},
+    {0, 0, 'J', CSI_ED},
+    {0, 0, 'K', CSI_EL},
+    {0, 0, 'L', CSI_IL},
+    {0, 0, 'M', CSI_DL},
+    {0, 0, '@', CSI_ICH},
+    {0, 0, 'P', CSI_DCH},
+    {0, 0, 'X', CSI_ECH},
+    {0, 0, 'c', CSI_DA},
+    {0, 0, 'g', CSI_TBC},
+    {0, 0, 'h', CSI_SM},
+    {0, 0, 'l', CSI_RM},
+    {0, 0, 'i', CSI_MC},
+    {0, 0, 'm', CSI_SGR},
+    {0, 0, 'n', CSI_DSR},
+    {0, 0, 'r', CSI_DECSTBM},
+    {0, '"', 'p', CSI_DECSCL},
+    {0, '"', 'q', CSI_DECSCA},
+    {0, '!', 'p', CSI_DECSTR},
+    {'>', 0, 'c', CSI_secondary_DA},
+    {'?', 0, 0, CSI_private},
+};
+
+using CsiHandler = void (*)(Context&);
+
+// The plain rows (no marker, no intermediate) by final, for the common case.
+constexpr std::array<CsiHandler, 128> plain_index() {
   std::array<CsiHandler, 128> t{};
-  t['A'] = CSI_CUU;
-  t['B'] = CSI_CUD;
-  t['C'] = CSI_CUF;
-  t['D'] = CSI_CUB;
-  t['H'] = CSI_CUP;
-  t['f'] = CSI_CUP;
-  t['J'] = CSI_ED;
-  t['K'] = CSI_EL;
-  t['L'] = CSI_IL;
-  t['M'] = CSI_DL;
-  t['@'] = CSI_ICH;
-  t['P'] = CSI_DCH;
-  t['X'] = CSI_ECH;
-  t['c'] = CSI_DA;
-  t['g'] = CSI_TBC;
-  t['h'] = CSI_SM;
-  t['l'] = CSI_RM;
-  t['i'] = CSI_MC;
-  t['m'] = CSI_SGR;
-  t['n'] = CSI_DSR;
-  t['r'] = CSI_DECSTBM;
-  t['"'] = CSI_quote;
+  for (const CsiRow& r : kCsiRows)
+    if (!r.marker && !r.intermediate) t[r.final] = r.handler;
   return t;
 }
 
-constexpr std::array<CsiHandler, 128> kCsiTable = make_table();
+constexpr std::array<CsiHandler, 128> kPlainCsi = plain_index();
 
-// CSI > ... c: the parameters are skipped, not stored.
-int secondary_da(Context& ctx) {
-  for (;;) {
-    int b = seq_next_byte(ctx);
-    if (b == kSeqAbandon || b == kSeqRestart) return b;
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-      if (b == 'c') report_secondary_da(ctx);
-      return kSeqDone;
-    }
-  }
-}
-
-int soft_reset_form(Context& ctx) {
-  int b = seq_next_byte(ctx);
-  if (b == kSeqAbandon || b == kSeqRestart) return b;
-  if (b == 'p') soft_reset(ctx);
-  return kSeqDone;
+CsiHandler find_handler(const VtSequence& s) {
+  if (s.ignored || s.too_many_intermediates || s.intermediate_count > 1 || s.final >= 128)
+    return nullptr;
+  if (!s.marker && !s.intermediate_count) return kPlainCsi[s.final];
+  for (const CsiRow& r : kCsiRows)
+    if (r.marker == s.marker && r.intermediate == s.intermediate() &&
+        (!r.final || r.final == s.final))
+      return r.handler;
+  return nullptr;
 }
 
 }  // namespace
 
-int control_function(Context& ctx, int final) {
-  if (final < 0 || final >= 128 || !kCsiTable[final]) return kSeqDone;
-  return kCsiTable[final](ctx);
+void csi_dispatch(Context& ctx, const VtSequence& s) {
+  CsiHandler h = find_handler(s);
+  if (!h) return;
+  ctx.parser.params = s.params;
+  ctx.parser.final = s.final;
+  h(ctx);
 }
 
-int control_sequence(Context& ctx) {
-  int b = seq_next_byte(ctx);
-  if (b == kSeqAbandon || b == kSeqRestart) return b;
-  switch (b) {
-    case '?': {
-      int final = seq_parse_params(ctx, 0);
-      if (final == kSeqAbandon || final == kSeqRestart) return final;
-      private_function(ctx, final);
-      return kSeqDone;
-    }
-    case '>':
-      return secondary_da(ctx);
-    case 'i':
-      print_screen(ctx);
-      return kSeqDone;
-    case '!':
-      return soft_reset_form(ctx);
-    default: {
-      int final = seq_parse_params(ctx, b);
-      if (final == kSeqAbandon || final == kSeqRestart) return final;
-      return control_function(ctx, final);
-    }
-  }
+void control_function(Context& ctx, int final) {
+  if (final >= 0 && final < 128 && kPlainCsi[final]) kPlainCsi[final](ctx);
 }
 
 void default_tab_stops(Context& ctx) {

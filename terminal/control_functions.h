@@ -7,13 +7,13 @@ namespace orn {
 
 struct Context;
 
-// The rest of a control sequence after CSI; returns kSeqDone, kSeqAbandon
-// or kSeqRestart.
-int control_sequence(Context& ctx);
-// Act on one read sequence, parameters in ctx.parser.params.
-int control_function(Context& ctx, int final);
+// A plain control function (no marker, no intermediate), parameters in
+// ctx.parser.params.
+void control_function(Context& ctx, int final);
 void private_function(Context& ctx, int final);
 void soft_reset(Context& ctx);
+// What a full reset (RIS) gives the terminal: its start values.
+void terminal_reset(Context& ctx);
 // Tab stops every 8 columns (9, 17, ..., 73).
 void default_tab_stops(Context& ctx);
 

@@ -184,7 +184,6 @@ void soft_reset(Context& ctx) {
   s.backspace_code = ascii::kDel;
   s.enter_code = ascii::kCr;
   s.dec_charset = 1;
-  ctx.script_active = 0;
   t.top_margin = 1;
   t.bottom_margin = kLines;
   default_tab_stops(ctx);
@@ -196,6 +195,29 @@ void soft_reset(Context& ctx) {
   set_cursor(ctx, 1, 1);
   t.hidden_column = 0;
   t.pending_wrap = 0;
+}
+
+// The screen's own state as the program starts: the line, the level and
+// the keys' codes are the configuration's, not the terminal's.
+void terminal_reset(Context& ctx) {
+  TerminalState& t = ctx.term;
+  t.insert_mode = t.origin_mode = t.newline_mode = 0;
+  t.top_margin = 1;
+  t.bottom_margin = kLines;
+  t.columns = 80;
+  t.hidden_column = 0;
+  t.pending_wrap = 0;
+  t.sgr_flags = 0;
+  std::memset(t.line_width, 0, sizeof t.line_width);
+  if (t.protect_map) std::memset(t.protect_map, 0, kLines * kColumns);
+  default_tab_stops(ctx);
+  ctx.settings.autowrap = 1;
+  ctx.kbd.cursor_keys_application = ctx.kbd.keypad_application = 0;
+  DECTCEM(ctx, true);
+  set_reverse_screen(ctx, false);
+  charsets_init(ctx);
+  ctx.parser.saved = SavedCursor{};
+  compute_text_colours(ctx);
 }
 
 }  // namespace orn

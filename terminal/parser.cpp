@@ -1,28 +1,21 @@
-// The dispatch of received bytes, the C0 control characters and the
-// reading of sequence bytes and parameters.  Parameters are kept as digit
-// strings (30 slots of at most 14 digits) and converted when a handler
-// reads them, wrapping to 16 bits.
+// The C0 control characters and the parameters of the sequence being
+// acted on (kept by the parser modulo 2^16, read as signed 16-bit).
 #include "terminal/parser.h"
 
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "serial/comm.h"
-#include "serial/serial_state.h"
 #include "terminal/charsets.h"
 #include "terminal/printer.h"
 #include "terminal/screen.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
-#include "terminal/vt52.h"
-#include "terminal/zmodem_detect.h"
 
 namespace orn {
 
 using namespace ascii;
 
 namespace {
-
-bool printing(const Context& ctx) { return ctx.printer.auto_print || ctx.printer.print_control; }
 
 // Ctrl_BS
 void Ctrl_BS(Context& ctx) {
@@ -110,40 +103,7 @@ void act_on_control(Context& ctx, uint8_t c) {
   }
 }
 
-void record(Context& ctx, int b) {
-  ParserState& p = ctx.parser;
-  if (p.seq_len < 79) p.seq_copy[p.seq_len++] = static_cast<char>(b);
-  p.seq_copy[p.seq_len] = 0;
-}
-
-bool is_digit(int b) { return b >= '0' && b <= '9'; }
-
 }  // namespace
-
-void term_receive(Context& ctx, uint8_t b) {
-  if (ctx.parser.in_string) {
-    term_string_byte(ctx, b);
-    return;
-  }
-  const bool dec = ctx.settings.dec_charset != 0;
-  if (b == kEsc) {
-    if (ctx.settings.terminal_level == 52)
-      vt52_escape(ctx);
-    else
-      term_escape(ctx, kEsc);
-    return;
-  }
-  if (dec && b >= 0x80 && b <= 0x9F) {
-    term_escape(ctx, b);
-    return;
-  }
-  if (b < 0x20) {
-    term_control(ctx, b);
-    if (b == kCan) zmodem_look_after_can(ctx);
-    return;
-  }
-  put_char(ctx, dec ? ctx.charsets.active_table[b] : b);
-}
 
 void term_control(Context& ctx, uint8_t c) {
   if (ctx.printer.print_control) {
@@ -157,64 +117,7 @@ void term_control(Context& ctx, uint8_t c) {
   }
 }
 
-int seq_take(Context& ctx, int b) {
-  if (b < 0x20) {
-    if (b == kEsc) return kSeqRestart;
-    term_control(ctx, static_cast<uint8_t>(b));
-    return b == kCan || b == kSub ? kSeqAbandon : kSeqControl;
-  }
-  if (printing(ctx)) record(ctx, b);
-  return b;
-}
-
-int seq_next_byte(Context& ctx) {
-  for (;;) {
-    int b = comm_wait_byte(ctx);
-    if (b == kNoByte) return kSeqAbandon;
-    int r = seq_take(ctx, b);
-    if (r != kSeqControl) return r;
-  }
-}
-
-int seq_parse_params(Context& ctx, int first) {
-  ParamStore& ps = ctx.parser.params;
-  ps.count = 1;
-  ps.slot[0][0] = 0;
-  int len = 0;
-  if (is_digit(first)) {
-    ps.slot[0][len++] = static_cast<char>(first);
-    ps.slot[0][len] = 0;
-  } else if (first == ';') {
-    ps.slot[1][0] = 0;
-    ps.count = 2;
-  } else if (first != 0) {
-    return first;
-  }
-  for (;;) {
-    int b = seq_next_byte(ctx);
-    if (b == kSeqAbandon || b == kSeqRestart) return b;
-    char* slot = ps.slot[ps.count - 1];
-    if (is_digit(b)) {
-      if (len < kParamDigits) {
-        slot[len++] = static_cast<char>(b);
-        slot[len] = 0;
-      }
-    } else if (b == ';' && ps.count < kParamSlots) {
-      ps.slot[ps.count++][0] = 0;
-      len = 0;
-    } else {
-      return b;
-    }
-  }
-}
-
-int param(const Context& ctx, int i) {
-  const ParamStore& ps = ctx.parser.params;
-  if (i < 0 || i >= ps.count) return 0;
-  uint32_t v = 0;
-  for (const char* s = ps.slot[i]; *s; ++s) v = v * 10 + static_cast<uint32_t>(*s - '0');
-  return static_cast<int16_t>(static_cast<uint16_t>(v));
-}
+int param(const Context& ctx, int i) { return ctx.parser.params.get(i); }
 
 int param_at_least_1(const Context& ctx, int i) {
   int v = param(ctx, i);

@@ -98,7 +98,8 @@ void print_sequence_copy(Context& ctx) {
   ParserState& ps = ctx.parser;
   if (ps.printer_switched) return;
   if (!ctx.printer.auto_print && !ctx.printer.print_control) return;
-  for (int i = 0; i < ps.seq_len; ++i) print_byte(ctx, static_cast<uint8_t>(ps.seq_copy[i]));
+  const uint8_t* copy = ps.vt.copy();
+  for (int i = 0; i < ps.vt.copy_length(); ++i) print_byte(ctx, copy[i]);
 }
 
 }  // namespace orn

@@ -21,7 +21,8 @@ void vt52_print_line(Context& ctx);
 // VT52 ESC ]: all 25 rows of the page, the menu line included, each ended
 // by CR LF, as the PC's own print-screen service prints them.
 void print_whole_page(Context& ctx);
-// Sends the copy of the sequence just read, when a printer mode is on.
+// Sends the copy of the sequence just read, when a printer mode is on
+// (unless the sequence itself switched one).
 void print_sequence_copy(Context& ctx);
 
 }  // namespace orn

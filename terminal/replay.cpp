@@ -12,19 +12,16 @@ namespace orn {
 
 bool replay_line(Context& ctx, std::unique_ptr<ReplayLine> line) {
   if (!ctx.serial.ring.allocated()) return false;  // buffers come first
-  const ReplayLine* replay = line.get();           // the UART owns it from here
-  if (!ctx.plat.wire_line(0, std::move(line))) return false;
+  // Replies go to a line that drops them; the recording is read here.
+  if (!ctx.plat.wire_line(0, std::make_unique<ReplayLine>(std::string_view{}))) return false;
   comm_switch_port(ctx, kCom1Base);
+  uint8_t buf[4096];
   for (;;) {
-    int b = comm_read_byte(ctx);
-    if (b != kNoByte) {
-      term_receive(ctx, static_cast<uint8_t>(b));
-    } else if (replay->finished()) {
-      ctx.plat.poll();  // what the UART still holds
-      if (ctx.serial.ring.empty()) return true;
-    } else if (!ctx.plat.wait(kForever)) {
-      return true;
-    }
+    long got = line->read_some(buf, sizeof buf);
+    if (got < 0) return true;
+    size_t n = comm_filter_received(ctx, buf, static_cast<size_t>(got));
+    for (size_t done = 0; done < n;)
+      done += term_feed(ctx, buf + done, n - done, TermFeed::kReader);
   }
 }
 

@@ -10,12 +10,10 @@ namespace orn {
 struct Context;
 class ReplayLine;
 
-// Wires `line` to COM1 and drains the ring into the terminal the way the
-// main loop does until the line has ended and the ring is empty, so the
-// recording takes the live receive path (the receive interrupt's filter,
-// the sequence waits) and replies go to the replay line, which drops
-// them.  False when the context has no buffers yet or the machine cannot
-// take the line.
+// Reads `line` to its end and hands the bytes to the terminal through
+// the receive interrupt's filter; replies go to a line on COM1 that drops
+// them.  No sequence times out: a recording has no pauses.  False when
+// the context has no buffers yet or the machine cannot take a line.
 bool replay_line(Context& ctx, std::unique_ptr<ReplayLine> line);
 // The same with bytes in memory.
 bool replay_bytes(Context& ctx, const std::string& bytes);

@@ -33,10 +33,14 @@ void report_status(Context& ctx, int pn) {
   } else if (pn == 6) {
     int line, col;
     get_cursor(ctx, line, col);
-    char body[16];
-    std::snprintf(body, sizeof body, "%d;%dR", line, col);
-    reply(ctx, body);
+    report_cursor_position(ctx, line, col);
   }
+}
+
+void report_cursor_position(Context& ctx, int line, int column) {
+  char body[16];
+  std::snprintf(body, sizeof body, "%d;%dR", line, column);
+  reply(ctx, body);
 }
 
 void report_private_status(Context& ctx, int pn) {

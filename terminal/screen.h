@@ -4,6 +4,7 @@
 // terminal cursor is the BIOS cursor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orn {
@@ -19,8 +20,10 @@ uint8_t* cell_at(Context& ctx, int line, int column);
 uint8_t fill_attr(const Context& ctx);
 bool double_width(const Context& ctx, int line);
 
-void put_char(Context& ctx, uint8_t c);
-void fast_text_run(Context& ctx, uint8_t c, int fg, int bg);
+// Printable bytes (translated through the active sets here); draws a
+// run up to column 79 at once, one character otherwise.  Returns how many
+// were drawn; the caller hands it the rest.
+size_t put_text(Context& ctx, const uint8_t* run, size_t n);
 void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg);
 
 // Screen rows and columns, 1-based; n = 0 clears the window.

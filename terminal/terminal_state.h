@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "terminal/scrollback.h"
+#include "terminal/vt_parser.h"
 
 namespace orn {
 
@@ -53,30 +54,31 @@ struct SavedCursor {
   uint8_t saved = 0;
 };
 
-constexpr int kParamSlots = 30;
-constexpr int kParamDigits = 14;
-
-struct ParamStore {
-  char slot[kParamSlots][kParamDigits + 1]{};
-  int count = 1;
+// A ZMODEM sender's first header after a CAN, matched across runs: how
+// many of its bytes have been seen (and held back from the screen), and
+// until when the rest may come.
+struct ZmodemWatch {
+  uint8_t matched = 0;
+  uint8_t armed = 0;
+  uint32_t deadline = 0;
 };
 
 struct ParserState {
-  ParamStore params;
-  char seq_copy[80]{};
-  int seq_len = 0;
+  VtParser vt;
+  // The parameters and final of the sequence being acted on.
+  VtParams params;
+  uint8_t final = 0;
   // Set by the handlers that switch AutoPrint or printer controller mode:
   // such a sequence is never copied to the printer.
   uint8_t printer_switched = 0;
   SavedCursor saved;
   char csi_prefix[3] = {0x1B, '[', 0};
   char ss3_prefix[3] = {0x1B, 'O', 0};
-  // A device control string left unfinished for a key (kStringBody, or
-  // kStringEsc after its ESC): the main loop's bytes go on being swallowed.
-  uint8_t in_string = 0;
+  ZmodemWatch zmodem;
+  // A full reset asked for the configuration to be read again; the main
+  // loop does that between runs.
+  uint8_t reread_wanted = 0;
 };
-
-constexpr uint8_t kStringBody = 1, kStringEsc = 2;
 
 struct LevelState {
   uint16_t saved_level = 0;

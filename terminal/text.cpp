@@ -3,9 +3,8 @@
 // printable character arrives.  In 132 columns the display stops at column
 // 80 and `hidden_column` counts the columns beyond it, which are not drawn.
 // Runs of ordinary text take the fast path, which draws straight from the
-// receive ring up to (never into) column 80.
+// run it is handed up to (never into) column 80.
 #include "core/context.h"
-#include "serial/comm.h"
 #include "terminal/charsets.h"
 #include "terminal/printer.h"
 #include "terminal/screen.h"
@@ -69,63 +68,58 @@ void put_double(Context& ctx, uint8_t c, int col) {
   }
 }
 
-}  // namespace
-
+// One character the slow way: a pending wrap, insert mode, double width,
+// 132 columns, AutoPrint and the last column.
 void put_char(Context& ctx, uint8_t c) {
   TerminalState& t = ctx.term;
-  if (ctx.printer.print_control) {
-    print_byte(ctx, c);
-    return;
-  }
   if (t.pending_wrap) do_pending_wrap(ctx);
   t.pending_wrap = 0;
   int line, col;
   get_cursor(ctx, line, col);
-  int effective = t.columns == 132 ? col + t.hidden_column : col;
-  // Capture takes its bytes at the ring's tap, so the fast path serves it too.
-  bool plain = !ctx.printer.auto_print && !ctx.script_active && !double_width(ctx, line);
-  if (plain && effective < kColumns && !t.insert_mode) {
-    fast_text_run(ctx, c, t.text_fg, t.text_bg);
-    return;
-  }
-  bool dw = !plain && double_width(ctx, line);
+  bool dw = double_width(ctx, line);
   if (t.columns == 80 || t.hidden_column == 0) {
     if (t.insert_mode) insert_blank(ctx, dw ? 2 : 1);
     put_cell_advance(ctx, c, t.text_fg, t.text_bg);
   }
   account_column(ctx, col, false);
   if (dw) put_double(ctx, c, col);
-  if (!plain && ctx.printer.auto_print) print_byte(ctx, c);
+  if (ctx.printer.auto_print) print_byte(ctx, c);
 }
 
-// Draws `c` and the printable bytes waiting behind it in the ring, up to
-// the column before 80.  The run is looked at in place and taken once at
-// the end, through the ring's one read path (tap, flow-control release).
-void fast_text_run(Context& ctx, uint8_t c, int fg, int bg) {
-  const uint8_t attr = static_cast<uint8_t>(bg * 16 + fg);
-  const bool dec = ctx.settings.dec_charset != 0;
-  const uint8_t* table = ctx.charsets.active_table;
-  const int line = ctx.plat.cursor_row();
-  int col = ctx.plat.cursor_col() + 1;
-  uint8_t* p = cell_at(ctx, line, col);
-  p[0] = c;
-  p[1] = attr;
-  if (col == kColumns) return;
-  ++col;
-  const uint8_t* run = nullptr;
-  size_t left = comm_peek_run(ctx, &run, static_cast<size_t>(kColumns - col));
-  size_t taken = 0;
-  while (taken < left) {
-    uint8_t b = run[taken];
-    if (b < 0x20 || (dec && (b & 0xE0) == 0x80)) break;
-    ++taken;
-    p += 2;
-    p[0] = dec ? table[b] : b;
-    p[1] = attr;
-    ++col;
+}  // namespace
+
+// Capture takes its bytes at the ring's tap, so the fast path serves it too.
+size_t put_text(Context& ctx, const uint8_t* run, size_t n) {
+  TerminalState& t = ctx.term;
+  const uint8_t* table = ctx.settings.dec_charset ? ctx.charsets.active_table : nullptr;
+  if (ctx.printer.print_control) {
+    for (size_t i = 0; i < n; ++i) print_byte(ctx, table ? table[run[i]] : run[i]);
+    return n;
   }
-  comm_take_run(ctx, taken);
-  ctx.plat.bios_set_cursor(line, col - 1);
+  if (t.pending_wrap) {
+    do_pending_wrap(ctx);
+    t.pending_wrap = 0;
+  }
+  const int line = ctx.plat.cursor_row();
+  const int col = ctx.plat.cursor_col() + 1;
+  const int effective = t.columns == 132 ? col + t.hidden_column : col;
+  bool plain = !ctx.printer.auto_print && !t.insert_mode && !double_width(ctx, line);
+  if (!plain || effective >= kColumns) {
+    put_char(ctx, table ? table[run[0]] : run[0]);
+    return 1;
+  }
+  // Up to (never into) column 80, whose character leaves the wrap pending.
+  size_t fit = static_cast<size_t>(kColumns - col);
+  if (fit > n) fit = n;
+  const uint8_t attr = static_cast<uint8_t>(t.text_bg * 16 + t.text_fg);
+  uint8_t* p = cell_at(ctx, line, col);
+  if (table) {
+    for (size_t i = 0; i < fit; ++i, p += 2) p[0] = table[run[i]], p[1] = attr;
+  } else {
+    for (size_t i = 0; i < fit; ++i, p += 2) p[0] = run[i], p[1] = attr;
+  }
+  ctx.plat.bios_set_cursor(line, col - 1 + static_cast<int>(fit));
+  return fit;
 }
 
 }  // namespace orn

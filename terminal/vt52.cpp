@@ -1,18 +1,14 @@
-// At level 52 an ESC is followed by one command byte (ESC Y by two more
-// coordinate bytes).  Whatever byte arrives is the command, controls and a
-// second ESC included.  Commands that move the cursor or change the screen
-// are ignored in printer controller mode; their bytes are still read.  The sequence is
-// copied to the printer while a printer mode is on, unless the command
-// itself switched one.
-#include "terminal/vt52.h"
-
+// What a VT52 command does (at level 52 an ESC is followed by one command
+// byte, ESC Y by two more coordinate bytes; the parser reads them).
+// Commands that move the cursor or change the screen are ignored in
+// printer controller mode.
 #include <array>
 
 #include "core/context.h"
 #include "platform/ascii.h"
-#include "serial/comm.h"
 #include "terminal/charsets.h"
 #include "terminal/control_functions.h"
+#include "terminal/dispatch.h"
 #include "terminal/printer.h"
 #include "terminal/reports.h"
 #include "terminal/screen.h"
@@ -22,22 +18,6 @@
 namespace orn {
 
 namespace {
-
-bool printing(const Context& ctx) { return ctx.printer.auto_print || ctx.printer.print_control; }
-
-void record(Context& ctx, int b) {
-  ParserState& p = ctx.parser;
-  if (!printing(ctx) || p.seq_len >= 79) return;
-  p.seq_copy[p.seq_len++] = static_cast<char>(b);
-  p.seq_copy[p.seq_len] = 0;
-}
-
-// One byte of the sequence, kNoByte after 54 ticks.
-int next(Context& ctx) {
-  int b = comm_wait_byte(ctx);
-  if (b != kNoByte) record(ctx, b);
-  return b;
-}
 
 void move_to(Context& ctx, int line, int col) {
   set_cursor(ctx, line, col);
@@ -75,8 +55,7 @@ void VT52_RI(Context& ctx) {
 
 // Erase to end of screen, as ED 0.
 void VT52_ED(Context& ctx) {
-  ctx.parser.params.count = 1;
-  ctx.parser.params.slot[0][0] = 0;
+  ctx.parser.params = VtParams{};
   control_function(ctx, 'J');
 }
 
@@ -138,37 +117,18 @@ constexpr std::array<Command, 128> make_table() {
 
 constexpr std::array<Command, 128> kCommands = make_table();
 
-// ESC Y r c: line r - 31, column c - 31.  A coordinate outside the
-// terminal area is limited to its nearest edge.
-bool VT52_DCA(Context& ctx) {
-  int r = next(ctx);
-  if (r == kNoByte) return false;
-  int c = next(ctx);
-  if (c == kNoByte) return false;
-  if (!ctx.printer.print_control) move_to(ctx, r - 31, c - 31);
-  return true;
-}
-
-// Acts on one command byte; false when the sequence timed out.
-bool act(Context& ctx, int b) {
-  if (b == 'Y') return VT52_DCA(ctx);
-  if (b < 0 || b >= 128 || !kCommands[b].handler) return true;
-  if (kCommands[b].ignored_in_controller_mode && ctx.printer.print_control) return true;
-  kCommands[b].handler(ctx);
-  return true;
-}
-
 }  // namespace
 
-void vt52_escape(Context& ctx) {
-  ParserState& p = ctx.parser;
-  p.seq_copy[0] = ascii::kEsc;
-  p.seq_copy[1] = 0;
-  p.seq_len = 1;
-  p.printer_switched = 0;
-  int b = next(ctx);
-  if (b == kNoByte || !act(ctx, b)) return;
-  print_sequence_copy(ctx);
+// ESC Y r c: line r - 31, column c - 31.  A coordinate outside the
+// terminal area is limited to its nearest edge.
+void vt52_dispatch(Context& ctx, uint8_t command, uint8_t row, uint8_t column) {
+  if (command == 'Y') {
+    if (!ctx.printer.print_control) move_to(ctx, row - 31, column - 31);
+    return;
+  }
+  if (command >= 128 || !kCommands[command].handler) return;
+  if (kCommands[command].ignored_in_controller_mode && ctx.printer.print_control) return;
+  kCommands[command].handler(ctx);
 }
 
 }  // namespace orn

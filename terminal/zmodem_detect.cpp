@@ -1,42 +1,60 @@
 #include "terminal/zmodem_detect.h"
 
 #include "core/context.h"
-#include "serial/comm.h"
-#include "serial/comm_wait.h"
-#include "serial/serial_state.h"
+#include "platform/ticks.h"
+#include "terminal/screen.h"
+#include "terminal/terminal_state.h"
 
 namespace orn {
 
 namespace {
 
 // ZHEX and the type ZRQINIT in hex.
-constexpr char kAfterZdle[] = "B00";
+constexpr uint8_t kAfterZdle[] = {'B', '0', '0'};
+constexpr size_t kHeaderLength = sizeof kAfterZdle;
 // A sender's header comes in one piece; a lone CAN from a host must not
-// hold the terminal long.
+// hold back the bytes behind it for long.
 constexpr uint32_t kByteTicks = 9;
 
 }  // namespace
 
-void zmodem_look_after_can(Context& ctx) {
-  // Nobody to start the receive, or a start not yet taken: the bytes stay.
+void zmodem_arm(Context& ctx) {
+  ZmodemWatch& z = ctx.parser.zmodem;
+  z = ZmodemWatch{};
   if (!ctx.commands.zmodem_start_seen || ctx.zmodem_start_waiting) return;
-  if (!ctx.settings.zmodem_autostart || ctx.script_active) return;
-  // The bytes are looked at in the ring, not taken: unless they are the
-  // header, the terminal reads them as usual.
-  const size_t want = sizeof kAfterZdle - 1;
-  for (uint32_t tick = 0;; ++tick) {
-    const uint8_t* run = nullptr;
-    size_t n = comm_peek_run(ctx, &run, want);
-    for (size_t i = 0; i < n; ++i)
-      if (run[i] != static_cast<uint8_t>(kAfterZdle[i])) return;
-    if (n == want) {
-      comm_take_run(ctx, want);
-      ctx.commands.zmodem_start_seen(ctx);
-      return;
-    }
-    if (tick == kByteTicks || static_cast<size_t>(ctx.serial.ring.count()) > n) return;
-    comm_sleep(ctx, 1, false);
+  if (!ctx.settings.zmodem_autostart) return;
+  z.armed = 1;
+}
+
+size_t zmodem_match(Context& ctx, const uint8_t* run, size_t n, uint32_t now, bool& started) {
+  ZmodemWatch& z = ctx.parser.zmodem;
+  started = false;
+  size_t k = 0;
+  while (k < n && z.matched + k < kHeaderLength && run[k] == kAfterZdle[z.matched + k]) ++k;
+  if (z.matched + k == kHeaderLength) {
+    z = ZmodemWatch{};
+    started = true;
+    ctx.commands.zmodem_start_seen(ctx);
+    return k;
   }
+  if (k == n) {
+    z.matched = static_cast<uint8_t>(z.matched + k);
+    z.deadline = deadline_after(now, kByteTicks);
+    return n;
+  }
+  zmodem_give_up(ctx);
+  return 0;
+}
+
+void zmodem_give_up(Context& ctx) {
+  size_t held = ctx.parser.zmodem.matched;
+  ctx.parser.zmodem = ZmodemWatch{};
+  for (size_t done = 0; done < held;) done += put_text(ctx, kAfterZdle + done, held - done);
+}
+
+bool zmodem_holding(const Context& ctx, uint32_t& deadline) {
+  deadline = ctx.parser.zmodem.deadline;
+  return ctx.parser.zmodem.matched != 0;
 }
 
 }  // namespace orn

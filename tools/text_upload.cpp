@@ -81,18 +81,25 @@ void Sender::wait_for_xon() {
     } else if (b == ascii::kXon || b == kQuitting) {
       return;
     } else if (b != ascii::kXoff) {
-      term_receive(ctx, static_cast<uint8_t>(b));
+      uint8_t shown = static_cast<uint8_t>(b);
+      term_feed(ctx, &shown, 1, TermFeed::kReader);
     }
   }
 }
 
+// The host's XON and XOFF are the upload's; every other byte is shown, a
+// run at a time.
 void Sender::show_received() {
   while (!ctx.serial.ring.empty() && !done()) {
-    int b = comm_read_byte(ctx);
-    if (b == ascii::kXoff)
-      wait_for_xon();
-    else if (b != ascii::kXon)
-      term_receive(ctx, static_cast<uint8_t>(b));
+    const uint8_t* run = nullptr;
+    size_t n = comm_peek_run(ctx, &run, kRingSize);
+    size_t k = 0;
+    while (k < n && run[k] != ascii::kXon && run[k] != ascii::kXoff) ++k;
+    if (k > 0) {
+      comm_take_run(ctx, term_feed(ctx, run, k, TermFeed::kReader));
+      continue;
+    }
+    if (comm_read_byte(ctx) == ascii::kXoff) wait_for_xon();
   }
 }
 
@@ -159,10 +166,8 @@ void text_upload(Context& ctx) {
   }
   window.close();
   restore_terminal_cursor(ctx, line, col);
-  ctx.script_active = 1;
   UploadResult r = upload_text_file(ctx, f);
   std::fclose(f);
-  ctx.script_active = 0;
   if (r.stopped) tell_stopped(ctx, r);
 }
 

@@ -81,14 +81,14 @@ void progress_line(Context& ctx, const std::string& text) {
 }  // namespace
 
 void panel_file_name(Context& ctx, const char* name) {
-  if (ctx.script_active) return;
+  if (ctx.transfer.panel_quiet) return;
   field(ctx, kNameRow, kNameCol, name);
   // A new file: its rate is counted afresh.
   ctx.transfer.progress.running = false;
 }
 
 void panel_counts(Context& ctx, long blocks, long bytes) {
-  if (ctx.script_active) return;
+  if (ctx.transfer.panel_quiet) return;
   char text[24];
   std::snprintf(text, sizeof text, "%6ld", blocks);
   write_text_at(ctx, kCountRow, kBlocksCol, text);
@@ -97,14 +97,14 @@ void panel_counts(Context& ctx, long blocks, long bytes) {
 }
 
 void panel_bytes(Context& ctx, long bytes) {
-  if (ctx.script_active) return;
+  if (ctx.transfer.panel_quiet) return;
   char text[24];
   std::snprintf(text, sizeof text, "%8ld", bytes);
   write_text_at(ctx, kCountRow, kBytesCol, text);
 }
 
 void panel_progress(Context& ctx, long done, long total) {
-  if (ctx.script_active) return;
+  if (ctx.transfer.panel_quiet) return;
   panel_bytes(ctx, done);
   PanelProgress& p = ctx.transfer.progress;
   uint32_t now = ctx.plat.tick_count();
@@ -123,7 +123,7 @@ void panel_progress(Context& ctx, long done, long total) {
 }
 
 void panel_clear_message(Context& ctx) {
-  if (ctx.script_active) return;
+  if (ctx.transfer.panel_quiet) return;
   field(ctx, kMessageRow, kMessageCol, "");
 }
 
@@ -132,7 +132,7 @@ void panel_message(Context& ctx, TransferMessage& m, long block, const char* for
   std::snprintf(m.text, sizeof m.text, format, a, b);
   m.shown = true;
   m.mark = block;
-  if (ctx.script_active) return;
+  if (ctx.transfer.panel_quiet) return;
   field(ctx, kMessageRow, kMessageCol, m.text);
 }
 
@@ -140,7 +140,7 @@ void panel_message_text(Context& ctx, TransferMessage& m, long block, const char
   std::snprintf(m.text, sizeof m.text, "%s", text);
   m.shown = true;
   m.mark = block;
-  if (!ctx.script_active) field(ctx, kMessageRow, kMessageCol, m.text);
+  if (!ctx.transfer.panel_quiet) field(ctx, kMessageRow, kMessageCol, m.text);
 }
 
 void panel_message_age(Context& ctx, TransferMessage& m, long block) {

@@ -1,5 +1,6 @@
 // The transfer progress panel (rows 5-23, columns 5-60) as the engines
-// write into it.  Every write is a no-op while a login script runs.
+// write into it.  Every write is a no-op while the transfer's caller (a
+// login script) asked for a quiet panel.
 #pragma once
 
 #include <cstdint>

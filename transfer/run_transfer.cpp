@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "transfer/transfer_session.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 
@@ -15,6 +16,8 @@ TransferOutcome run_transfer(Context& ctx, const TransferProtocol& p, bool sendi
                              const TransferJob& job) {
   TransferOutcome out;
   std::string later;
+  const bool was_quiet = ctx.transfer.panel_quiet;
+  ctx.transfer.panel_quiet = job.quiet;
   {
     TransferSession s(ctx, p, sending);
     out.result = (sending ? p.send : p.receive)(s, job);
@@ -28,6 +31,7 @@ TransferOutcome run_transfer(Context& ctx, const TransferProtocol& p, bool sendi
     if (out.ended == xfer::kLineClosed && !out.done) out.note = "Line Closed";
     later = s.later_command;
   }
+  ctx.transfer.panel_quiet = was_quiet;
   // A command the sender asked for runs on the user's line again.
   if (!later.empty()) ctx.plat.run_command(later);
   return out;

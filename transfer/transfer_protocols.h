@@ -28,6 +28,7 @@ struct TransferJob {
   int block_size = 1024;      // XMODEM and YMODEM sends: 1024 or 128
   bool use_crc = true;        // an XMODEM receive asks for the CRC
   std::FILE* file = nullptr;  // XMODEM's one file when the caller opened it
+  bool quiet = false;         // no panel: the caller (a login script) shows none
 };
 
 // Which questions a dialog asks, by direction.

@@ -13,6 +13,7 @@
 #include "serial/serial_state.h"
 #include "transfer/peer_text.h"
 #include "transfer/transfer_protocols.h"
+#include "transfer/transfer_state.h"
 
 namespace orn {
 

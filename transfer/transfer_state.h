@@ -24,6 +24,8 @@ struct PanelProgress {
 };
 
 struct TransferState {
+  // The running transfer's job asked for no panel (a login script's).
+  bool panel_quiet = false;
   TransferMessage kermit, xmodem, ymodem, zmodem;
   // NULs before each ZMODEM data header: the last ZNULLS value read.
   int znulls = 0;

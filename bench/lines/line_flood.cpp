@@ -198,8 +198,11 @@ double orn_run(Link& link, long size, bool drawn) {
     }
     last = host->tick_count();
     if (drawn) {
-      while (!ctx->serial.ring.empty())
-        orn::term_receive(*ctx, static_cast<uint8_t>(orn::comm_read_byte(*ctx)));
+      while (!ctx->serial.ring.empty()) {
+        const uint8_t* run = nullptr;
+        size_t n = orn::comm_peek_run(*ctx, &run, orn::kRingSize);
+        orn::comm_take_run(*ctx, orn::term_feed(*ctx, run, n));
+      }
     } else {
       const uint8_t* data;
       size_t n;

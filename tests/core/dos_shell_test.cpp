@@ -8,6 +8,7 @@
 
 #include "serial/comm.h"
 #include "serial/serial_state.h"
+#include "tests/support/show_ring.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/menus.h"
 #include "ui/status_line.h"
@@ -34,8 +35,7 @@ struct Shell {
     draw_status_line(s.ctx, 1);
     s.m.line_in("\x1b[5;5Hbefore");
     s.m.poll();
-    while (!s.ctx.serial.ring.empty())
-      term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
+    test::show_ring(s.ctx);
     s.m.on_command = [this](const std::string&) {
       TestMachine& m = s.m;
       during = {m.terminal_released, m.row_text(1),     m.attr_at(1, 1), m.cursor_row(),
@@ -76,8 +76,7 @@ TEST(DosShell, RunsPlainAndComesBackExactly) {
   EXPECT_EQ(std::make_pair(line, col), std::make_pair(5, 11));
   // The host's bytes waited and are shown after the saved screen.
   EXPECT_EQ(sh.s.ctx.serial.ring.count(), 11);
-  while (!sh.s.ctx.serial.ring.empty())
-    term_receive(sh.s.ctx, static_cast<uint8_t>(comm_read_byte(sh.s.ctx)));
+  test::show_ring(sh.s.ctx);
   EXPECT_EQ(sh.s.m.row_text(6).substr(4, 6), "before");
   EXPECT_EQ(sh.s.m.row_text(7).substr(0, 5), "later");
 }

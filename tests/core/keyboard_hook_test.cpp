@@ -4,6 +4,7 @@
 #include "core/program.h"
 #include "terminal/terminal_state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/show_ring.h"
 
 namespace orn {
 namespace {
@@ -23,7 +24,7 @@ struct Hooked : test::Session {
   // Bytes from the host, shown by the terminal (an XOFF or XON acts).
   void host_sends(const std::string& bytes) {
     receive(bytes);
-    while (!ctx.serial.ring.empty()) term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
+    test::show_ring(ctx);
   }
   void release(uint8_t scan) { machine.deliver_key({static_cast<uint8_t>(scan | 0x80), 0}); }
   char row1(int col) { return machine.char_at(1, col); }

@@ -8,6 +8,7 @@
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "tests/support/fixture.h"
+#include "tests/support/show_ring.h"
 #include "ui/status_line.h"
 
 namespace orn {
@@ -27,8 +28,7 @@ TEST(Transmit, AHostsXoffNeverKeepsOursFromLettingItGo) {
     s.receive(bytes);
     while (s.ctx.serial.ring.count() > 0 || !s.machine.kbd_buffer_empty()) {
       s.machine.poll();
-      if (s.ctx.serial.ring.count() > 0)
-        term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
+      if (s.ctx.serial.ring.count() > 0) test::show_one_run(s.ctx);
     }
   };
   show("start\x13");

@@ -79,5 +79,52 @@ TEST(StartupSession, TheCommandLinesSpeedAndFormatWinOverTheFiles) {
   fs::remove_all(dir);
 }
 
+// A host that asks at connect is answered within a second while the
+// start-up screen is still up; what it sent around the request is shown
+// after the screen, and the request is not answered a second time.
+TEST(StartupSession, RequestsAtConnectAreAnsweredDuringTheStartUpScreen) {
+  char tmpl[] = "/tmp/orn_start_early_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "HOST.VT") << "name=plain\n";
+  struct Case {
+    const char* name;
+    std::string sent, answer, row2;
+  } cases[] = {
+      {"cursor at connect", "\x1b[6n", "\x1b[1;1R", ""},
+      {"cursor after text", "hello\x1b[6n!", "\x1b[1;6R", "hello!"},
+      {"screen size probe", "\x1b[999;999H\x1b[6n", "\x1b[24;80R", ""},
+      {"status", "a\x1b[5nb", "\x1b[0n", "ab"},
+      {"attributes", "\x1b[c", "\x1b[?62;2;6;9c", ""},
+      {"secondary attributes", "\x1b[>0c", "\x1b[>1;10;0c", ""},
+      {"one after another", "\x1b[5n\x1b[6n", "\x1b[0n\x1b[1;1R", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMachine m;
+    Context ctx(m);
+    uint32_t t0 = m.tick_count();
+    m.line_in(c.sent, t0 + 2);
+    uint32_t answered_at = 0;
+    uint8_t corner = 0;
+    m.on_wait = [&] {
+      if (!answered_at && m.line(0).out.find(c.answer) != std::string::npos) {
+        answered_at = m.tick_count();
+        corner = m.video()[0];
+      }
+    };
+    int status = -1;
+    ASSERT_TRUE(startup(ctx, (dir / "HOST.VT").string(), status));
+    main_loop(ctx);
+    ASSERT_NE(answered_at, 0u) << m.line_out();
+    EXPECT_LE(answered_at, t0 + 18);
+    EXPECT_EQ(corner, 201) << "the start-up screen was up";
+    std::string out = m.line_out();
+    EXPECT_EQ(out.find(c.answer), out.rfind(c.answer)) << "answered once";
+    std::string row2 = m.row_text(2);
+    EXPECT_EQ(row2.substr(0, row2.find_last_not_of(' ') + 1), c.row2);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace orn

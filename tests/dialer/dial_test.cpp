@@ -146,7 +146,7 @@ TEST(Dialer, NoResponseFromModem) {
   for (bool script : {false, true}) {
     ModemSession s;
     s.answers = false;
-    s.ctx.script_active = script;
+    s.ctx.dialer.script_running = static_cast<uint8_t>(script);
     s.set_numbers({"42"});
     s.when("Press any key to continue:", keys::kEnter);
     dial(s.ctx);

@@ -87,7 +87,7 @@ TEST(ScriptRunner, WhatScriptsSend) {
     SCOPED_TRACE(c.name);
     ScriptCase r(c.script);
     EXPECT_EQ(r.sent, c.sent);
-    EXPECT_EQ(r.s.ctx.script_active, 0);
+    EXPECT_FALSE(script_running(r.s.ctx));
   }
 }
 
@@ -163,6 +163,14 @@ TEST(ScriptRunner, WaitForText) {
       {"broken_match_not_retried", "llogin:", false},
       {"after_noise", "xxlogin:", true},
       {"too_late", "", false},
+      // A host's resets do not take the prompt away from the match.
+      {"after_a_soft_reset", "\x1b[!plogin: ", true},
+      {"after_a_full_reset",
+       "\x1b"
+       "clogin: ",
+       true},
+      {"after_a_sequence_in_the_run", "\x1b[1;1H\x1b[2Jlogin: ", true},
+      {"after_a_string", "\x1b]0;host\alogin: ", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +188,24 @@ TEST(ScriptRunner, ReceivedBytesShownOnlyWhileWaitingForText) {
   EXPECT_EQ(plain.s.machine.row_text(2).substr(0, 2), "AB");
   ScriptCase matched("wait 2 \"B\"\nwait 2\n", {{5, "AB"}, {10, "CD"}});
   EXPECT_EQ(matched.s.machine.row_text(2).substr(0, 4), "ABCD");
+}
+
+// The match ends at its last byte: what follows in the same run is left
+// for the next wait.
+TEST(ScriptRunner, BytesAfterAMatchWaitForTheNextCommand) {
+  ScriptCase r("wait 2 \"login:\"\nwait 2 \"XYZ\"\ntype \"ok\"\n", {{5, "login:XYZ"}});
+  EXPECT_EQ(r.sent, "ok");
+  EXPECT_EQ(r.s.machine.row_text(2).substr(0, 9), "login:XYZ");
+}
+
+// A sequence the host leaves unfinished is given up after the byte
+// time-out while a script waits, as in the session: what comes after the
+// pause is text.
+TEST(ScriptRunner, APauseInsideASequenceEndsItWhileAScriptWaits) {
+  ScriptCase text_wait("wait 10 \"login:\"\n", {{5, "\x1b[3"}, {5 + 60, "login:"}});
+  EXPECT_EQ(text_wait.s.machine.row_text(2).substr(0, 6), "login:");
+  ScriptCase within("wait 10 \"x\"\n", {{5, "\x1b[3"}, {5 + 30, "Cx"}});
+  EXPECT_EQ(within.s.machine.row_text(2).substr(0, 4), "   x") << "a byte within it goes on";
 }
 
 TEST(ScriptRunner, EscEndsTheRun) {

@@ -319,14 +319,13 @@ TEST(WaitByte, ByteArrivingJustInTime) {
   EXPECT_EQ(comm_wait_byte(s.ctx), 'q');
 }
 
-TEST(Hangup, FlushesUnlessAScriptRuns) {
+TEST(Hangup, FlushesUnlessTheCallerKeepsReading) {
   for (int script : {0, 1}) {
     LineSession s;
     s.open_line();
     s.ctx.online = 1;
-    s.ctx.script_active = static_cast<uint8_t>(script);
     s.receive("CONNECT");
-    comm_hangup(s.ctx);
+    comm_hangup(s.ctx, script != 0);
     EXPECT_EQ(s.ctx.online, 0);
     EXPECT_EQ(s.ctx.serial.ring.count(), script ? 7 : 0);
   }

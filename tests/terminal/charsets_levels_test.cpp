@@ -25,7 +25,11 @@ void expect_lines(const ScreenCase (&cases)[N], int level = 200, int dec = 1) {
     Term t;
     t.ctx.settings.terminal_level = static_cast<uint8_t>(level);
     t.ctx.settings.dec_charset = static_cast<uint16_t>(dec);
-    t.feed(c.input);
+    // Below level 200 the receive filter clears bit 7: the line's path.
+    if (level < 200)
+      t.feed_line(c.input);
+    else
+      t.feed(c.input);
     EXPECT_EQ(t.line(1), c.line1);
   }
 }
@@ -89,8 +93,8 @@ TEST(CharsetCells, AbandonedDesignations) {
   u.feed(kEsc + "(" + kEsc + "(0q");  // ESC starts a new one
   EXPECT_EQ(u.line(1), "\xC4");
   Term v;
-  v.m.line_in(kEsc + "(");
-  v.feed("0q", v.m.tick_count() + 60);  // the final came after the 54-tick limit
+  v.feed(kEsc + "(");
+  v.feed_after(60, "0q");  // the final came after the 54-tick limit
   EXPECT_EQ(v.line(1), "0q");
 }
 
@@ -335,12 +339,11 @@ TEST(Vt52, TimeOutsEndTheSequenceWithoutEffect) {
   Term t;
   t.feed(kCsi + "?2l" + kEsc + "Y%%");
   EXPECT_EQ(t.cursor(), std::make_pair(6, 6));
-  t.m.line_in(kEsc);
-  t.feed("A",
-         t.m.tick_count() + 60);  // the command byte came too late: A is text
+  t.feed(kEsc);
+  t.feed_after(60, "A");  // the command byte came too late: A is text
   EXPECT_EQ(t.line(6), "     A");
-  t.m.line_in(kEsc + "Y" + "%");
-  t.feed("x", t.m.tick_count() + 200);  // the column never came
+  t.feed(kEsc + "Y" + "%");
+  t.feed_after(200, "x");  // the column never came
   EXPECT_EQ(t.cursor(), std::make_pair(6, 8));
   EXPECT_EQ(t.line(6), "     Ax");
 }

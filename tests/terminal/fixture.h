@@ -1,5 +1,7 @@
-// A terminal on the test machine: bytes go in through the line, the UART
-// and the receive ring, and are drained the way the main loop does.
+// A terminal on the test machine: bytes are handed to it as the main loop
+// hands it a run (feed), or go in through the line, the UART and the
+// receive ring and are drained the way the main loop does (feed_line).
+// Replies come back through the line.
 #pragma once
 
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "core/context.h"
 #include "platform/test_machine.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/screen.h"
@@ -37,20 +40,44 @@ struct Term {
     set_cursor(ctx, 1, 1);
   }
 
-  // Bytes arriving at virtual tick `at` (0: now), then everything drained.
-  void feed(const std::string& bytes, uint32_t at = 0) {
+  // Bytes handed to the terminal now, all of them (a feed stopped for the
+  // main loop goes on with the rest).
+  void feed(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t done = 0; done < bytes.size();)
+      done += term_feed(ctx, p + done, bytes.size() - done);
+  }
+
+  // Bytes handed over `ticks` after the last ones: what a pause gives up
+  // is given up first, as the main loop's timed wait does.
+  void feed_after(uint32_t ticks, const std::string& bytes) {
+    m.advance(ticks);
+    uint32_t d = term_deadline(ctx);
+    if (d != kForever && deadline_passed(m.tick_count(), d)) term_time_out(ctx);
+    feed(bytes);
+  }
+
+  // Bytes arriving on the line at virtual tick `at` (0: now), then drained.
+  void feed_line(const std::string& bytes, uint32_t at = 0) {
     m.line_in(bytes, at);
     drain();
   }
 
+  // The main loop's part: a run from the ring at a time; the wait wakes
+  // for a pending sequence's deadline.
   void drain() {
     for (;;) {
       m.poll();
+      uint32_t d = term_deadline(ctx);
+      if (ctx.serial.ring.empty() && d != kForever && deadline_passed(m.tick_count(), d))
+        term_time_out(ctx);
       if (ctx.serial.ring.count() > 0) {
-        term_receive(ctx, static_cast<uint8_t>(comm_read_byte(ctx)));
+        const uint8_t* run = nullptr;
+        size_t n = comm_peek_run(ctx, &run, kRingSize);
+        comm_take_run(ctx, term_feed(ctx, run, n));
         continue;
       }
-      if (!m.wait(kForever)) return;
+      if (!m.wait(term_deadline(ctx))) return;
     }
   }
 

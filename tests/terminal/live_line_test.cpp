@@ -8,6 +8,7 @@
 
 #include "terminal/terminal.h"
 #include "tests/support/linux_rig.h"
+#include "tests/support/show_ring.h"
 #include "ui/screen.h"
 
 namespace orn {
@@ -31,9 +32,8 @@ TEST(LiveLine, AStringLongerThanTheRingIsSwallowedWhole) {
   auto cell = [&](int row, int col) { return ctx.plat.video()[((row - 1) * 80 + col - 1) * 2]; };
   uint32_t d = rig.deadline(60);
   while (cell(2, 1) != 'X' && !rig.past(d)) {
-    int b = comm_read_byte(ctx);
-    if (b != kNoByte)
-      term_receive(ctx, static_cast<uint8_t>(b));
+    if (!ctx.serial.ring.empty())
+      test::show_one_run(ctx);
     else
       rig.host->wait(rig.host->tick_count() + 18);
   }

@@ -2,6 +2,7 @@
 // virtual clock, the parameter limits, the ESC table and C1 introducers.
 #include <gtest/gtest.h>
 
+#include "config/config_state.h"
 #include "terminal/terminal_state.h"
 #include "tests/terminal/fixture.h"
 
@@ -37,7 +38,13 @@ TEST(Sequences, ControlsInsideAreActedOnAndDoNotBreakThem) {
       {"ESC restarts", kCsi + "3" + kCsi + "2Cx", "  x", {1, 4}},
       {"ESC after a control restarts", kCsi + "3\r" + kCsi + "2Cx", "  x", {1, 4}},
       {"unknown final ignored", kCsi + "5yx", "x", {1, 2}},
-      {"intermediate ends params, rest is text", kCsi + "1$px", "px", {1, 3}},
+      {"an intermediate and a final no row takes: dropped", kCsi + "1$px", "x", {1, 2}},
+      {"a parameter byte after an intermediate: ignored to the final", kCsi + "1$1px", "x", {1, 2}},
+      {"DEL inside is ignored",
+       kCsi + "2\x7f"
+              "Cx",
+       "  x",
+       {1, 4}},
       {"DEL is drawn",
        "a\x7f"
        "b",
@@ -85,6 +92,39 @@ TEST(Sequences, DcsIsSwallowedWholeButItsControlsAct) {
   t.feed("x" + kEsc + "P1;2|some\rthing" + kEsc + "\\y");
   EXPECT_EQ(t.line(1), "y");
   EXPECT_EQ(t.cursor(), std::make_pair(1, 2));
+}
+
+// Nothing of a string's body reaches the screen: the text after it lands
+// where the string began.
+TEST(Sequences, EveryKindOfStringIsConsumedToItsEnd) {
+  const SeqCase cases[] = {
+      {"OSC title ended by BEL", kEsc + "]0;my title\aX", "X", {1, 2}},
+      {"OSC ended by ST", kEsc + "]2;t" + kEsc + "\\X", "X", {1, 2}},
+      {"OSC with UTF-8 in it", kEsc + "]0;r\xc3\xa9sum\xc3\xa9\aX", "X", {1, 2}},
+      {"8-bit OSC and ST",
+       "\x9d"
+       "0;t\x9cX",
+       "X",
+       {1, 2}},
+      {"APC", kEsc + "_G" + rep('a', 300) + kEsc + "\\X", "X", {1, 2}},
+      {"PM", kEsc + "^pm" + kEsc + "\\X", "X", {1, 2}},
+      {"SOS", kEsc + "Xsos" + kEsc + "\\X", "X", {1, 2}},
+      {"a bash prompt's title", kEsc + "]0;user@host: ~\auser@host:~$ ", "user@host:~$", {1, 14}},
+  };
+  for (const SeqCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Term t;
+    t.feed(c.input);
+    EXPECT_EQ(t.line(1), c.line1);
+    EXPECT_EQ(t.cursor(), c.cursor);
+  }
+}
+
+TEST(Sequences, APauseInsideAnOscEndsItAsForADcs) {
+  Term t;
+  t.feed(kEsc + "]0;abc");
+  t.feed_after(60, "def");
+  EXPECT_EQ(t.line(1), "def");
 }
 
 TEST(Parameters, SixteenBitWrapAndFourteenDigitLimit) {
@@ -180,17 +220,65 @@ TEST(EscTable, RestoreWithoutSaveHomesAndResetsSets) {
   EXPECT_EQ(t.ctx.settings.autowrap, 1);
 }
 
-TEST(EscTable, RisKeepsMarginsAndClearsAWrap) {
-  Term t;
-  t.feed(kEsc + "#6" + kCsi + "5;10r" + kCsi + "1m" + kCsi + "24;1H" + rep('x', 80) + kEsc + "c");
-  EXPECT_EQ(t.line(24), "");
-  EXPECT_EQ(t.cursor(), std::make_pair(1, 1));
-  EXPECT_EQ(t.ctx.term.top_margin, 5);
-  EXPECT_EQ(t.ctx.term.bottom_margin, 10);
-  EXPECT_EQ(t.ctx.term.line_width[0], 0);
-  t.feed("y");
-  EXPECT_EQ(t.at(1, 1), 'y');
-  EXPECT_EQ(t.attr(1, 1), 0x0F);  // rendition kept
+// A full reset gives the terminal its start values, whatever the host
+// changed: after it, "q" is a q in the default attribute at the home
+// position, and text goes where a fresh terminal puts it.
+TEST(EscTable, RisResetsWhatAVt220Resets) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // sent after the reset
+    std::string line1;
+    std::pair<int, int> cursor;
+  };
+  const Case cases[] = {
+      {"G1 line drawing shifted in", kEsc + ")0\x0e", "q", "q", {1, 2}},
+      {"G0 line drawing", kEsc + "(0", "q", "q", {1, 2}},
+      {"GL from G2 by LS2", kEsc + "n", "\x69", "i", {1, 2}},
+      {"rendition", kCsi + "1;7m", "q", "q", {1, 2}},
+      {"insert mode", kCsi + "4h", "ab\rX", "Xb", {1, 2}},
+      {"origin mode and margins", kCsi + "5;10r" + kCsi + "?6h", kCsi + "H" + "q", "q", {1, 2}},
+      {"tab stops cleared", kCsi + "3g", "\tq", "        q", {1, 10}},
+      {"autowrap off", kCsi + "?7l", rep('a', 81), rep('a', 80), {2, 2}},
+      {"newline mode", kCsi + "20h", "a\nb", "a", {2, 3}},
+      {"double width line", kEsc + "#6", "q", "q", {1, 2}},
+      {"132 columns", kCsi + "?3h", rep('a', 81), rep('a', 80), {2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Term t;
+    t.feed(c.before + kCsi + "24;1H" + rep('x', 80) + kEsc + "c");
+    EXPECT_EQ(t.line(24), "");
+    t.feed(c.after);
+    EXPECT_EQ(t.line(1), c.line1);
+    EXPECT_EQ(t.cursor(), c.cursor);
+    EXPECT_EQ(t.attr(1, 1), 0x07);
+    EXPECT_EQ(t.ctx.term.top_margin, 1);
+    EXPECT_EQ(t.ctx.term.bottom_margin, 24);
+  }
+}
+
+int rereads = 0;
+void count_reread(Context&) { ++rereads; }
+
+// Without a configuration read there is nothing to read again: no box, no
+// pause, the next byte is shown at once.  With one, the session's feed
+// stops after the reset so the main loop reads it before the next byte.
+TEST(EscTable, RisRereadsOnlyAConfigurationThatWasRead) {
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "loaded" : "none");
+    Term t;
+    uint32_t start = t.m.tick_count();
+    rereads = 0;
+    t.ctx.commands.reload_configuration = &count_reread;
+    t.ctx.config.loaded = loaded;
+    const std::string bytes = kEsc + "cAFTER";
+    size_t taken = term_feed(t.ctx, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(taken, loaded ? 2u : bytes.size());
+    EXPECT_EQ(t.ctx.parser.reread_wanted, loaded ? 1 : 0);
+    EXPECT_EQ(rereads, 0) << "never from inside the terminal";
+    EXPECT_EQ(t.m.tick_count(), start) << "no pause";
+  }
 }
 
 TEST(C1, CsiByteActsAtLevel200WithDecSetsAndIsACharacterWithIbm) {
@@ -212,7 +300,7 @@ TEST(C1, CsiByteActsAtLevel200WithDecSetsAndIsACharacterWithIbm) {
 TEST(C1, Level100ClearsBit7) {
   Term t;
   t.ctx.settings.terminal_level = 100;
-  t.feed("\xe9");
+  t.feed_line("\xe9");
   EXPECT_EQ(t.line(1), "i");
 }
 

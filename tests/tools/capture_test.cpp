@@ -12,6 +12,7 @@
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/show_ring.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/tools_state.h"
 #include "ui/status_line.h"
@@ -44,10 +45,7 @@ struct Capturing {
     s.m.poll();
   }
   // The terminal takes everything, as the main loop does.
-  void show_all() {
-    while (!s.ctx.serial.ring.empty())
-      term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
-  }
+  void show_all() { test::show_ring(s.ctx); }
 };
 
 TEST(Capture, HoldsEveryByteAsReceived) {
@@ -80,9 +78,8 @@ TEST(Capture, TextRunsStayOnTheFastPath) {
   Capturing c;
   const std::string text = "a run of plain text";
   c.receive(text + "\r\n");
-  term_receive(c.s.ctx, static_cast<uint8_t>(comm_read_byte(c.s.ctx)));
-  EXPECT_EQ(c.s.ctx.serial.ring.count(), 2) << "the run was taken at once, up to the CR";
-  EXPECT_NE(c.s.m.row_text(c.s.ctx.plat.cursor_row() + 1).find(text), std::string::npos);
+  EXPECT_EQ(test::show_one_run(c.s.ctx), text.size() + 2) << "the run was taken at once";
+  EXPECT_NE(c.s.m.row_text(c.s.ctx.plat.cursor_row()).find(text), std::string::npos);
   c.show_all();
   capture_close(c.s.ctx);
   EXPECT_EQ(read_file(c.file), text + "\r\n");

@@ -11,6 +11,7 @@
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/show_ring.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/capture.h"
 
@@ -42,8 +43,7 @@ struct Imaging {
   void show(const std::string& bytes) {
     s.m.line_in(bytes);
     s.m.poll();
-    while (!s.ctx.serial.ring.empty())
-      term_receive(s.ctx, static_cast<uint8_t>(comm_read_byte(s.ctx)));
+    test::show_ring(s.ctx);
   }
 };
 

@@ -127,7 +127,6 @@ TEST(TextUpload, ShowsTheHostsOutputAsItGoes) {
   u.s.m.line_in("\x1b[5;1Hecho", u.s.m.tick_count() + 2);
   u.run("line\r\n");
   EXPECT_EQ(u.s.m.row_text(6).substr(0, 4), "echo");
-  EXPECT_EQ(u.s.ctx.script_active, 0);
 }
 
 // Esc stops the upload within a second of being pressed, whatever the
@@ -247,7 +246,6 @@ TEST(TextUpload, Dialog) {
     }
     KeyCode left;
     EXPECT_FALSE(s.m.key_ready(left));
-    EXPECT_EQ(s.ctx.script_active, 0);
   }
 }
 
@@ -271,7 +269,6 @@ TEST(TextUpload, DialogSaysHowMuchWasSent) {
   EXPECT_EQ(s.page(), before);
   KeyCode left;
   EXPECT_FALSE(s.m.key_ready(left));
-  EXPECT_EQ(s.ctx.script_active, 0);
 }
 
 }  // namespace

@@ -536,9 +536,9 @@ TEST(Panel, ProgressDrawnAFewTimesASecond) {
   EXPECT_EQ(line(), "Progress:   0%          ");
 }
 
-TEST(Panel, UntouchedWhileAScriptRuns) {
+TEST(Panel, UntouchedForAQuietJob) {
   Session s;
-  s.ctx.script_active = 1;
+  s.ctx.transfer.panel_quiet = true;
   std::string before = s.screen();
   panel_file_name(s.ctx, "X");
   panel_counts(s.ctx, 1, 2);

@@ -33,9 +33,10 @@ int send_file(TransferSession& s, const std::string& data, int block_size) {
   return r;
 }
 
-int receive_file(TransferSession& s, bool crc, const char* mode = "wb") {
+int receive_file(TransferSession& s, bool crc, const char* mode = "wb", bool quiet = false) {
   std::FILE* f = std::fopen("in.bin", mode);
-  int r = run_transfer(s.ctx, kProtoXmodem, false, {.use_crc = crc, .file = f}).result;
+  int r =
+      run_transfer(s.ctx, kProtoXmodem, false, {.use_crc = crc, .file = f, .quiet = quiet}).result;
   std::fclose(f);
   return r;
 }
@@ -341,16 +342,16 @@ TEST(XmodemReceive, WriteErrorCancelsAndSaysWhy) {
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Unable to write the file");
 }
 
-TEST(XmodemReceive, NothingIsDrawnWhileAScriptRuns) {
+TEST(XmodemReceive, NothingIsDrawnForAQuietJob) {
   TransferSession s;
-  s.ctx.script_active = 1;
   std::string before = s.screen();
   const std::string data = test::pattern_bytes(256);
   SendingPeer peer(s, data_frames(data, 128));
   peer.damage_once[0] = true;
-  EXPECT_EQ(receive_file(s, true), 1);
+  EXPECT_EQ(receive_file(s, true, "wb", true), 1);
   EXPECT_TRUE(test::read_file("in.bin") == data);
   EXPECT_EQ(s.screen(), before);
+  EXPECT_FALSE(s.ctx.transfer.panel_quiet) << "the next transfer shows its panel";
 }
 
 }  // namespace
