@@ -80,7 +80,7 @@ void start_capture(Context& ctx) {
   get_cursor(ctx, line, col);
   cursor_hide(ctx);
   NameWindow window(ctx, {"ORN Text File Capture", 0, 10});
-  char name[kFileNameCap];
+  std::string name;
   if (!window.ask(name)) {
     window.close();
     restore_terminal_cursor(ctx, line, col);

@@ -29,7 +29,7 @@ void screen_image(Context& ctx) {
   get_cursor(ctx, line, col);
   cursor_hide(ctx);
   NameWindow window(ctx, {"ORN Screen Capture", 14, 5});
-  char name[kFileNameCap];
+  std::string name;
   if (!window.ask(name)) {
     window.close();
     restore_terminal_cursor(ctx, line, col);
@@ -41,7 +41,8 @@ void screen_image(Context& ctx) {
   // file is written whole or not at all, so a full disk leaves no empty
   // file, and a link under the name is replaced, not followed.
   std::string image = screen_image_bytes(ctx), why = "no file name";
-  bool written = name[0] && replace_file(ctx.plat.dos_path(name), image.data(), image.size(), &why);
+  bool written =
+      !name.empty() && replace_file(ctx.plat.dos_path(name), image.data(), image.size(), &why);
   cursor_hide(ctx);
   restore_terminal_cursor(ctx, line, col);
   if (written) return;
