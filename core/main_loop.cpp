@@ -92,7 +92,7 @@ void report_stalled_lines(Context& ctx) {
 // key, when the host sends nothing more within the byte time-out.  A line
 // that may come back wakes the wait for its next try.
 bool idle_wait(Context& ctx) {
-  uint32_t deadline = line_return_deadline(ctx);
+  uint32_t deadline = earlier_deadline(line_return_deadline(ctx), capture_idle_deadline(ctx));
   if (!ctx.parser.in_string) return ctx.plat.wait(deadline);
   uint32_t string_end = deadline_after(ctx.plat.tick_count(), kByteWaitTicks);
   if (deadline == kForever || deadline_passed(deadline, string_end)) deadline = string_end;
@@ -146,6 +146,7 @@ void main_loop(Context& ctx) {
     watch_line(ctx);
     watch_line_return(ctx);
     report_stalled_lines(ctx);
+    capture_on_idle(ctx);
     scroll_view_update(ctx, true);
     if (!idle_wait(ctx)) return;
   }
