@@ -31,7 +31,11 @@ namespace {
 using Command = KeyCode (*)(Context&);
 
 KeyCode toggle_auto_print(Context& ctx) {
-  if (ctx.printer_count == 0 || ctx.printer.print_control) return 0;
+  if (ctx.printer_count == 0) {
+    message_box(ctx, "No printer: start ORN with --printer FILE or --printer '|COMMAND'");
+    return 0;
+  }
+  if (ctx.printer.print_control) return 0;
   ctx.printer.auto_print ^= 1;
   if (!ctx.printer.auto_print) print_flush(ctx);
   return 0;
