@@ -106,6 +106,20 @@ TEST(CommandLine, ALineThatCannotBeOpenedEndsWithStatusOne) {
   }
 }
 
+// A program that cannot be run ends the start the same way, with its
+// reason, before any terminal is needed.
+TEST(CommandLine, AProgramThatCannotBeRunEndsWithStatusOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"exec:nonexistent-program-xyz", "cannot run nonexistent-program-xyz: not found in PATH"},
+      {"exec:/etc/passwd", "cannot run /etc/passwd: not an executable file"},
+  };
+  for (const auto& [spec, why] : cases) {
+    Result err = run(std::string("--com1 ") + spec, "2>&1 >/dev/null");
+    EXPECT_EQ(err.status, 1) << spec;
+    EXPECT_EQ(err.out, std::string("COM1: ") + why + "\n") << spec;
+  }
+}
+
 // What each good form gives the port the session starts on; --speed wins
 // over a speed after the path, and a bare speed keeps the file's format.
 TEST(CommandLine, SpeedAndFormatForms) {
