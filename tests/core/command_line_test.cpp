@@ -89,6 +89,8 @@ TEST(CommandLine, HelpAndVersion) {
   }
   EXPECT_NE(help.out.find("--speed BPS"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find(",BPS,FORMAT"), std::string::npos) << help.out;
+  for (const char* named : {"--mono: ", "ORN_MODEM_DIRECTORY", "ORN_LINE_LOCALE"})
+    EXPECT_NE(help.out.find(named), std::string::npos) << named << "\n" << help.out;
   Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "orn " ORN_VERSION "\n");
