@@ -63,10 +63,12 @@ struct Field {
     cell(col + static_cast<int>(width)) =
         editing && first + width < text.size() ? kMoreRight : edge_right;
   }
+  // Characters only, as console output writes them (the cells keep the
+  // field's colours); a byte of the text is drawn, never acted on.
   void draw() {
-    ctx.plat.bios_set_cursor(row, col);
-    for (size_t i = first; i < first + width; ++i)
-      console_put(ctx, i < text.size() ? static_cast<uint8_t>(text[i]) : ' ');
+    for (size_t i = 0; i < width && col + static_cast<int>(i) < kScreenCols; ++i)
+      cell(col + static_cast<int>(i)) =
+          first + i < text.size() ? static_cast<uint8_t>(text[first + i]) : ' ';
     draw_edges();
     place_cursor();
   }
