@@ -211,8 +211,9 @@ void apply_config_text(const std::string& text, SessionSettings& s, PendingConfi
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     size_t stop = nl == std::string::npos ? text.size() : nl;
-    // A line is read as at most 80 characters; the rest is the next line.
-    size_t len = stop - pos > 80 ? 80 : stop - pos;
+    // A line is read as at most kConfigLineMax characters; the rest is
+    // the next line.
+    size_t len = stop - pos > kConfigLineMax ? kConfigLineMax : stop - pos;
     apply_config_line(text.substr(pos, len), s, p, opt);
     pos += len;
     if (pos == stop) pos = stop + 1;

@@ -28,8 +28,10 @@ struct ReaderOptions {
 // Applies one line (without its line end) to the settings.
 void apply_config_line(const std::string& line, SessionSettings& s, PendingConfig& p,
                        const ReaderOptions& opt);
-// Reads a whole text (LF or CR LF lines, at most 80 characters each; a
-// longer line continues as the next line).
+// A line holds a login name of 255 bytes or a long `line=exec:` command.
+constexpr size_t kConfigLineMax = 1024;
+// Reads a whole text (LF or CR LF lines, at most kConfigLineMax
+// characters each; a longer line continues as the next line).
 void apply_config_text(const std::string& text, SessionSettings& s, PendingConfig& p,
                        const ReaderOptions& opt);
 // The fields a load resets before it reads the file.

@@ -13,7 +13,7 @@ struct SessionSettings {
   char phone_numbers[10][41];
   int16_t dial_wait;
   uint16_t dial_pulse;
-  char login_file[64];
+  char login_file[256];
   char modem_init[33];
   uint16_t word_length_code;
   uint16_t stop_bits_code;

@@ -82,8 +82,11 @@ std::string usage_text() {
          "  --speed BPS: the speed of the line ORN starts on (110 to 115200)\n"
          "  A speed or format given here wins over the configuration's for the run.\n" +
          "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
+         "  --mono: the screen as a monochrome adapter shows it (white, bright, underline)\n"
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
-         "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC\n";
+         "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC,\n"
+         "    ORN_MODEM_DIRECTORY (the modem: line's phone directory),\n"
+         "    ORN_LINE_LOCALE (the locale an exec: program runs in; else C)\n";
 }
 
 bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error) {

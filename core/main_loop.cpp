@@ -33,7 +33,11 @@ namespace {
 using Command = KeyCode (*)(Context&);
 
 KeyCode toggle_auto_print(Context& ctx) {
-  if (ctx.printer_count == 0 || ctx.printer.print_control) return 0;
+  if (ctx.printer_count == 0) {
+    message_box(ctx, "No printer: start ORN with --printer FILE or --printer '|COMMAND'");
+    return 0;
+  }
+  if (ctx.printer.print_control) return 0;
   ctx.printer.auto_print ^= 1;
   if (!ctx.printer.auto_print) print_flush(ctx);
   return 0;
@@ -90,11 +94,8 @@ void report_stalled_lines(Context& ctx) {
 // within the byte time-out.  A line that may come back wakes the wait for
 // its next try.
 bool idle_wait(Context& ctx) {
-  uint32_t deadline = line_return_deadline(ctx);
-  uint32_t sequence_end = term_deadline(ctx);
-  if (deadline == kForever || (sequence_end != kForever && deadline_passed(deadline, sequence_end)))
-    deadline = sequence_end;
-  return ctx.plat.wait(deadline);
+  uint32_t deadline = earlier_deadline(line_return_deadline(ctx), capture_idle_deadline(ctx));
+  return ctx.plat.wait(earlier_deadline(deadline, term_deadline(ctx)));
 }
 
 // Bytes that came after a sequence's deadline do not finish it.
@@ -166,6 +167,7 @@ void main_loop(Context& ctx) {
     watch_line(ctx);
     watch_line_return(ctx);
     report_stalled_lines(ctx);
+    capture_on_idle(ctx);
     scroll_view_update(ctx, true);
     if (!idle_wait(ctx)) return;
   }

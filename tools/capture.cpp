@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/file_status.h"
 #include "platform/host_files.h"
+#include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -46,6 +47,7 @@ void show_status(Context& ctx, const char* text) {
 bool write_buffer(ToolsState& t) {
   size_t n = t.capture_count;
   t.capture_count = 0;
+  t.held_seen = false;
   return n == 0 || std::fwrite(t.capture_buffer.get(), 1, n, t.capture_file) == n;
 }
 
@@ -80,7 +82,7 @@ void start_capture(Context& ctx) {
   get_cursor(ctx, line, col);
   cursor_hide(ctx);
   NameWindow window(ctx, {"ORN Text File Capture", 0, 10});
-  char name[kFileNameCap];
+  std::string name;
   if (!window.ask(name)) {
     window.close();
     restore_terminal_cursor(ctx, line, col);
@@ -158,6 +160,28 @@ void capture_bytes(Context& ctx, const uint8_t* data, size_t n) {
 void capture_close(Context& ctx) {
   if (!ctx.capture_on) return;
   end_capture(ctx, !write_buffer(ctx.tools));
+}
+
+void capture_flush(Context& ctx) {
+  if (ctx.tools.capture_buffer && !write_buffer(ctx.tools)) write_failed(ctx, errno);
+}
+
+void capture_on_idle(Context& ctx) {
+  ToolsState& t = ctx.tools;
+  if (!t.capture_buffer || t.capture_count == 0) return;
+  uint32_t now = ctx.plat.tick_count();
+  if (!t.held_seen) {
+    t.held_seen = true;
+    t.held_since = now;
+  } else if (deadline_passed(now, deadline_after(t.held_since, kCaptureIdleTicks))) {
+    capture_flush(ctx);
+  }
+}
+
+uint32_t capture_idle_deadline(const Context& ctx) {
+  const ToolsState& t = ctx.tools;
+  if (!t.capture_buffer || t.capture_count == 0 || !t.held_seen) return kForever;
+  return deadline_after(t.held_since, kCaptureIdleTicks);
 }
 
 void capture_report_failure(Context& ctx) {

@@ -77,14 +77,14 @@ void send_dialog(Context& ctx, const TransferProtocol& t) {
   TransferWindow w(ctx, t.send_title);
   TransferJob job;
   if (t.send_asks.name) {
-    char name[kNameMax + 1];
+    std::string name;
     if (!w.edit_name(name)) return;
     FileList list;
-    if (!file_list_first(ctx, list, name)) {
+    if (!file_list_first(ctx, list, name.c_str())) {
       std::string which = ("Which One? " + list.ambiguous).substr(0, 48);
-      w.notice(!list.ambiguous.empty()    ? which.c_str()
-               : std::strpbrk(name, "*?") ? "No files match"
-                                          : "File Not Found!");
+      w.notice(!list.ambiguous.empty()                         ? which.c_str()
+               : name.find_first_of("*?") != std::string::npos ? "No files match"
+                                                               : "File Not Found!");
       return;
     }
     job.name = name;
@@ -101,7 +101,7 @@ void receive_dialog(Context& ctx, const TransferProtocol& t) {
   std::string path;
   WriteMode mode = WriteMode::kNew;
   if (t.receive_asks.name) {
-    char name[kNameMax + 1];
+    std::string name;
     if (!w.edit_name(name)) return;
     path = ctx.plat.dos_path(name);
     if (file_exists(path)) {

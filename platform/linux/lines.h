@@ -41,6 +41,10 @@ std::unique_ptr<LineEndpoint> telnet_over(std::unique_ptr<LineEndpoint> tcp);
 // exec:COMMAND, COMMAND on a new pseudo-terminal (line_exec.cpp).
 std::string check_exec_spec(std::string_view command);
 std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::string& error);
+// Why the program an exec: COMMAND starts cannot run ("" when it can or
+// when the shell decides: a builtin, an assignment, quoting): the first
+// word looked for as the shell would, a path as it is, else in PATH.
+std::string exec_program_problem(std::string_view command);
 
 // modem:, an emulated Hayes modem that dials hosts on the network
 // (modem_line.cpp); nothing may follow the colon.

@@ -117,12 +117,22 @@ TEST(ConfigReader, LongValuesAreCutToTheirFields) {
   EXPECT_EQ(std::strlen(s.system_name), 20u);
 }
 
-TEST(ConfigReader, LineOver80CharactersContinuesAsTheNextLine) {
-  std::string text = "login=" + std::string(74, 'x') + "name=tail\n";
+TEST(ConfigReader, ALongLineContinuesAsTheNextLine) {
+  std::string text = "login=" + std::string(kConfigLineMax - 6, 'x') + "name=tail\n";
   PendingConfig p;
   SessionSettings s = read(text.c_str(), p);
-  EXPECT_EQ(std::strlen(s.login_file), 63u);
+  EXPECT_EQ(std::strlen(s.login_file), 255u);
   EXPECT_STREQ(s.system_name, "tail");
+}
+
+// A login name as long as a file name and a long program line read back.
+TEST(ConfigReader, LongNamesAndCommandsReadBackWhole) {
+  const std::string login(255, 'l'), command = "exec:" + std::string(400, 'c');
+  PendingConfig p;
+  SessionSettings s = read(("login=" + login + "\nline=" + command + "\nname=after\n").c_str(), p);
+  EXPECT_EQ(s.login_file, login);
+  EXPECT_EQ(p.line_spec, command);
+  EXPECT_STREQ(s.system_name, "after");
 }
 
 TEST(ConfigWriter, WhatIsWrittenReadsBack) {

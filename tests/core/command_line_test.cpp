@@ -89,6 +89,8 @@ TEST(CommandLine, HelpAndVersion) {
   }
   EXPECT_NE(help.out.find("--speed BPS"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find(",BPS,FORMAT"), std::string::npos) << help.out;
+  for (const char* named : {"--mono: ", "ORN_MODEM_DIRECTORY", "ORN_LINE_LOCALE"})
+    EXPECT_NE(help.out.find(named), std::string::npos) << named << "\n" << help.out;
   Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "orn " ORN_VERSION "\n");
@@ -103,6 +105,20 @@ TEST(CommandLine, ALineThatCannotBeOpenedEndsWithStatusOne) {
     ASSERT_EQ(lines(err.out).size(), 1u) << err.out;
     EXPECT_NE(err.out.find("cannot open /nonexistent/ttyS9:"), std::string::npos) << err.out;
     EXPECT_EQ(run(std::string("--com1 ") + spec, "2>/dev/null").out, "") << spec;
+  }
+}
+
+// A program that cannot be run ends the start the same way, with its
+// reason, before any terminal is needed.
+TEST(CommandLine, AProgramThatCannotBeRunEndsWithStatusOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"exec:nonexistent-program-xyz", "cannot run nonexistent-program-xyz: not found in PATH"},
+      {"exec:/etc/passwd", "cannot run /etc/passwd: not an executable file"},
+  };
+  for (const auto& [spec, why] : cases) {
+    Result err = run(std::string("--com1 ") + spec, "2>&1 >/dev/null");
+    EXPECT_EQ(err.status, 1) << spec;
+    EXPECT_EQ(err.out, std::string("COM1: ") + why + "\n") << spec;
   }
 }
 

@@ -343,6 +343,29 @@ TEST(TransferDialog, AsksTheRowsQuestionsInTheWindow) {
   EXPECT_NE(hint.find("Press <Stub> to Cancel"), std::string::npos);
 }
 
+// A name far longer than the name box reaches the engine whole, sending
+// and receiving.
+TEST(TransferDialog, ATwoHundredCharacterNameIsTakenWhole) {
+  const std::string name = std::string(196, 'n') + ".bin";
+  for (bool sending : {true, false}) {
+    SCOPED_TRACE(sending ? "send" : "receive");
+    Session s;
+    test::write_file(s.dir.file(name), "x");
+    TransferProtocol row = stub_row(&engine_says_retry_then_completes);
+    row.send_asks = {.name = true};
+    row.receive_asks = {.name = true};
+    g_job = {};
+    s.type_text(name);
+    s.press({keys::kEnter});
+    if (!sending) s.press({'y'});  // it is there: replace it
+    s.later(50);
+    s.press({'x'});
+    transfer_dialog(s.ctx, row, sending);
+    EXPECT_EQ(g_job.name, name);
+    EXPECT_EQ(s.machine.beeps, 2) << "the result's bells only: the field took every key";
+  }
+}
+
 TEST(TransferDialog, VerdictAndMessageTellHowTheRunEnded) {
   struct Case {
     const char* name;

@@ -73,7 +73,10 @@ TEST(YmodemReceive, BlockZeroNamesLengthsAndTimes) {
       {".hidden", "7 1", "hidden", 7, 1},
       {"noextensionatall", "", "noextensionatall", 2048, -1},
       {"a.b.c.d", "3 0", "a.b.c.d", 3, -1},
-      {"$(reboot) `x`;.sh", "4 0", "rebootx.sh", 4, -1},
+      {"$(reboot) `x`;.sh", "4 0", "$(reboot) `x`;.sh", 4, -1},
+      {"My Report v2.bin", "8 0", "My Report v2.bin", 8, -1},
+      {"r\xc3\xa9sum\xc3\xa9 (final).txt", "8 0", "r\xc3\xa9sum\xc3\xa9 (final).txt", 8, -1},
+      {"bad\x1b[2J\xff.txt", "8 0", "bad[2J_.txt", 8, -1},
       {std::string(300, 'L') + ".data", "6 0", std::string(250, 'L') + ".data", 6, -1},
   };
   for (const auto& c : cases) {

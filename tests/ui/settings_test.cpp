@@ -337,15 +337,76 @@ TEST_F(MakeConfigFile, EnterThroughPreFilledFieldsKeepsThem) {
   EXPECT_EQ(s.machine.row_text(1).substr(71, 8), "LabHost ");
 }
 
+// A key that only beeps or moves the cursor within the text does not
+// touch a field: Enter after it keeps what was there.
+TEST_F(MakeConfigFile, MovesAndBeepsThenEnterKeepPreFilledFields) {
+  test::Session s;
+  s.open_line();
+  set_text(s.ctx.config_path, "LAB.VT");
+  set_text(s.ctx.settings.system_name, "Campus host");
+  set_text(s.ctx.settings.login_file, "login.scr");
+  set_text(s.ctx.settings.modem_init, "ATZ");
+  set_text(s.ctx.settings.phone_numbers[0], "555-1234");
+  set_text(s.ctx.settings.phone_numbers[1], "555-9876");
+  press(s.machine, {keys::kEnd, kEnter,                  // file name
+                    keys::kUp, kEnter,                   // system name
+                    keys::kLeft, kEnter,                 // login file
+                    keys::kRight, keys::kRight, kEnter,  // modem init
+                    keys::kDown, kEnter,                 // phone 1
+                    keys::kPgDn, kEnter, kEnter, 'y'});  // phone 2, the empty 3rd
+  make_config_file(s.ctx);
+  EXPECT_STREQ(s.ctx.config_path, "LAB.VT");
+  EXPECT_STREQ(s.ctx.settings.system_name, "Campus host");
+  EXPECT_STREQ(s.ctx.settings.login_file, "login.scr");
+  EXPECT_STREQ(s.ctx.settings.modem_init, "ATZ");
+  EXPECT_STREQ(s.ctx.settings.phone_numbers[0], "555-1234");
+  EXPECT_STREQ(s.ctx.settings.phone_numbers[1], "555-9876");
+}
+
+// Names as long as a file name and the system name's 20 characters are
+// kept whole through the boxes of 32 columns and the file.
+TEST_F(MakeConfigFile, LongNamesAreKeptWhole) {
+  test::Session s;
+  s.open_line();
+  const std::string file(200, 'f'), login = std::string(196, 'l') + ".scr";
+  std::vector<KeyCode> keys;
+  auto type = [&](const std::string& t) {
+    for (char c : t) keys.push_back(static_cast<KeyCode>(static_cast<uint8_t>(c)));
+    keys.push_back(kEnter);
+  };
+  type(file);
+  type("Campus host of the lab");  // 22: the last two beep
+  type(login);
+  type("");
+  keys.push_back(kEnter);  // no phone numbers
+  keys.push_back('y');
+  press(s.machine, keys);
+  make_config_file(s.ctx);
+  EXPECT_EQ(std::string(s.ctx.config_path), file + ".VT");
+  EXPECT_STREQ(s.ctx.settings.system_name, "Campus host of the l");
+  EXPECT_EQ(std::string(s.ctx.settings.login_file), login);
+  std::string text = read(file + ".VT");
+  EXPECT_NE(text.find("name=Campus host of the l\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("login=" + login + "\n"), std::string::npos) << text;
+  EXPECT_EQ(s.machine.beeps, 2);
+}
+
 // The session screen file's name as the login file would have Suspend
 // overwrite the script and Exit remove it: refused, and asked again.
 TEST_F(MakeConfigFile, ALoginFileNamedAsTheSessionScreenIsAskedAgain) {
   test::Session s;
   s.open_line();
   set_text(s.ctx.config_path, "CAMPUS.VT");
-  std::string shown;
+  std::string shown, refused_box;
+  bool told = false;
   s.machine.on_wait = [&] {
-    for (int r = 5; r <= 11; ++r) shown += s.machine.row_text(r);
+    std::string rows;
+    for (int r = 5; r <= 11; ++r) rows += s.machine.row_text(r);
+    shown += rows;
+    if (rows.find("pick another") != std::string::npos)
+      told = true;
+    else if (told)
+      refused_box += s.machine.row_text(15).substr(35, 32);
   };
   std::vector<KeyCode> keys = {kEnter, kEnter};
   for (char c : std::string("campus.scr")) keys.push_back(static_cast<uint8_t>(c));
@@ -357,6 +418,8 @@ TEST_F(MakeConfigFile, ALoginFileNamedAsTheSessionScreenIsAskedAgain) {
   EXPECT_NE(shown.find("campus.scr is the session screen's name: pick another"), std::string::npos)
       << shown;
   EXPECT_STRCASEEQ(s.ctx.settings.login_file, "campus.lgn");
+  // The refused name left the box before the name was asked again.
+  EXPECT_EQ(refused_box.find(".scr"), std::string::npos) << refused_box;
   EXPECT_NE(read("CAMPUS.VT").find("login="), std::string::npos);
   EXPECT_EQ(read("CAMPUS.VT").find(".SCR"), std::string::npos) << read("CAMPUS.VT");
 }

@@ -22,6 +22,7 @@
 #include "platform/host_files.h"
 #include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_engine.h"
+#include "transfer/kermit/kermit_names.h"
 #include "transfer/panel.h"
 #include "transfer/received_file.h"
 #include "transfer/transfer_session.h"
@@ -100,8 +101,8 @@ char open_file(Engine& e) {
   c.text = false;
   uint8_t sent[2 * kRawBuffer];
   size_t n = decode_data(c, e.got.data, e.got.len, sent);
-  ReceivedFile r =
-      open_received(e.session, e.kermit_dir, std::string_view(reinterpret_cast<char*>(sent), n));
+  ReceivedFile r = open_received(e.session, e.kermit_dir,
+                                 local_case(std::string_view(reinterpret_cast<char*>(sent), n)));
   if (!r.file) return fail(e, r.error);
   e.file = r.file;
   e.path = r.path;
