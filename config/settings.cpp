@@ -21,7 +21,7 @@ void reset_settings(SessionSettings& s) {
   s.word_length_code = 3;
   s.stop_bits_code = 0;
   s.parity_code = 0;
-  s.baud_index = 4;
+  s.speed_bps = 1200;
   s.port_base = 0x3F8;
   s.flow_cts = 0;
   s.backspace_code = ascii::kDel;

@@ -19,19 +19,6 @@ constexpr ValueOption kValueOptions[] = {
     {"--replay", "", &CommandLine::replay},
 };
 
-std::string speeds_text() {
-  std::string text;
-  for (int i = 0; i < baud_count(); ++i) text += (i ? ", " : "") + std::to_string(baud_rate(i));
-  return text;
-}
-
-// Why ORN cannot set `bps`; empty when it can.
-std::string check_speed(const std::string& text, long& bps) {
-  if (std::string why = parse_bps(text, bps); !why.empty()) return why;
-  if (baud_index_of(bps) < 0) return "ORN cannot set " + text + " bit/s (" + speeds_text() + ")";
-  return {};
-}
-
 bool take_value(const std::string& arg, int& i, int argc, char** argv, CommandLine& cl,
                 std::string& error, bool& matched) {
   for (const ValueOption& o : kValueOptions) {
@@ -63,15 +50,6 @@ bool take_value(const std::string& arg, int& i, int argc, char** argv, CommandLi
 
 }  // namespace
 
-std::string check_line_arg(const std::string& spec) {
-  if (std::string why = check_line_spec(spec); !why.empty()) return why;
-  DeviceSpec device;
-  if (*line_kind_of(spec).prefix || !parse_device_spec(spec, device).empty() || device.bps == 0)
-    return {};
-  long bps = 0;
-  return check_speed(std::to_string(device.bps), bps);
-}
-
 std::string usage_text() {
   return "usage: orn [--com1 SPEC] [--com2 SPEC] [-b|--speed BPS] [--printer SPEC] [--mono]\n"
          "           [CONFIG]\n"
@@ -79,7 +57,7 @@ std::string usage_text() {
          "  SPEC for a line:\n" +
          line_kinds_help(4) +
          "    a device path may end in ,BPS or ,BPS,FORMAT (FORMAT as 8N1, 7E1, 8N2)\n"
-         "  --speed BPS: the speed of the line ORN starts on (110 to 115200)\n"
+         "  --speed BPS: the speed of the line ORN starts on (50 to 4000000)\n"
          "  A speed or format given here wins over the configuration's for the run.\n" +
          "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
@@ -113,14 +91,14 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
     }
   }
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
-    std::string why = spec->empty() ? "" : check_line_arg(*spec);
+    std::string why = spec->empty() ? "" : check_line_spec(*spec);
     if (!why.empty()) {
       error = "orn: bad line '" + *spec + "': " + why;
       return false;
     }
   }
   if (!cl.speed_arg.empty()) {
-    if (std::string why = check_speed(cl.speed_arg, cl.speed); !why.empty()) {
+    if (std::string why = parse_bps(cl.speed_arg, cl.speed); !why.empty()) {
       error = "orn: bad --speed '" + cl.speed_arg + "': " + why;
       return false;
     }

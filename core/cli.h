@@ -23,8 +23,5 @@ struct CommandLine {
 bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error);
 // The line kinds' part comes from their rows (platform/line_kinds.h).
 std::string usage_text();
-// Why a line SPEC names no line ORN can start, as check_line_spec says,
-// and a device's speed that the speed table lacks; empty when it is good.
-std::string check_line_arg(const std::string& spec);
 
 }  // namespace orn

@@ -126,7 +126,7 @@ int orn_main(int argc, char** argv) {
   env_default(cl.com2, "ORN_COM2");
   env_default(cl.printer, "ORN_PRINTER");
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
-    std::string why = spec->empty() ? "" : check_line_arg(*spec);
+    std::string why = spec->empty() ? "" : check_line_spec(*spec);
     if (!why.empty()) {
       std::fprintf(stderr, "orn: bad line '%s' in the environment: %s\n", spec->c_str(),
                    why.c_str());

@@ -96,7 +96,7 @@ size_t PcMachine::line_backlog_mark(int index) const {
   if (line_paces_itself(index)) return 32 << 10;
   // About a second of a device's bytes, so a cancel is not stuck behind
   // minutes of data on a slow line.
-  long bytes_per_second = 11520 / (u->divisor() ? u->divisor() : 1);
+  long bytes_per_second = u->format().bits_per_second / 10;
   return bytes_per_second < 128 ? 128 : static_cast<size_t>(bytes_per_second);
 }
 

@@ -85,10 +85,8 @@ void comm_hand_over_port(Context& ctx, uint16_t previous_base);
 void comm_close_port(Context& ctx, bool drop_dtr);
 
 int port_index(uint16_t base);
-uint16_t baud_divisor(int baud_index);
-long baud_rate(int baud_index);
-// The speed table's size, and the index of `bps` in it (-1 when absent).
-int baud_count();
-int baud_index_of(long bps);
+// The divisor of the UART's clock that makes `bps` (2400: 48), or 0 when
+// none does and the speed goes to the machine's speed latch.
+uint16_t speed_divisor(long bps);
 
 }  // namespace orn

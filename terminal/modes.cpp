@@ -191,7 +191,7 @@ void soft_reset(Context& ctx) {
   s.word_length_code = 3;
   s.stop_bits_code = 0;
   s.parity_code = 0;
-  s.baud_index = 4;
+  s.speed_bps = 1200;
   scroll_window(ctx, 2, 1, 25, kColumns, 0, 0);
   set_cursor(ctx, 1, 1);
   t.hidden_column = 0;

@@ -11,6 +11,7 @@
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
+#include "ui/prompts.h"
 #include "ui/screen.h"
 
 namespace orn {
@@ -97,7 +98,7 @@ std::string line_format_text(const Context& ctx) {
   static constexpr char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
   const SessionSettings& s = ctx.settings;
   std::string text = port_index(s.port_base) == 1 ? "COM2 " : "COM1 ";
-  text += std::to_string(baud_rate(s.baud_index)) + ' ';
+  text += std::to_string(s.speed_bps) + ' ';
   text += static_cast<char>('5' + (s.word_length_code & 3));
   text += kParity[s.parity_code & 7];
   text += static_cast<char>('1' + (s.stop_bits_code & 1));
@@ -115,6 +116,12 @@ void show_line_format(Context& ctx) {
   put_at(ctx, kKeysHeldCol, field.c_str(), fg, bg);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
+}
+
+void show_line_refused(Context& ctx, long bps, const char* why) {
+  std::string text = std::to_string(bps) + " bit/s refused (" + std::string(why) + "); stays at " +
+                     std::to_string(ctx.settings.speed_bps);
+  message_box(ctx, text.c_str());
 }
 
 void status_colours(const Context& ctx, int& fg, int& bg) {

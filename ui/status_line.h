@@ -27,6 +27,9 @@ void draw_line_state(Context& ctx);
 std::string line_format_text(const Context& ctx);
 // Draws that text again after the line was programmed, if it changed.
 void show_line_format(Context& ctx);
+// Tells the user that the line refused `bps`, in the device's words, and
+// the speed it runs on at.
+void show_line_refused(Context& ctx, long bps, const char* why);
 
 // Black on cyan on a colour display, black on white otherwise.
 void status_colours(const Context& ctx, int& fg, int& bg);

@@ -54,7 +54,8 @@ TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
       {"a.vt b.vt", "b.vt"},
       {"--com1 modem:x", "modem:x"},
       {"--com1 tcp:host:telnet", "a port from 1 to 65535"},
-      {"--com1 /dev/ttyS0,230400", "ORN cannot set 230400 bit/s"},
+      {"--com1 /dev/ttyS0,4000001", "from 50 to 4000000 bit/s, not 4000001"},
+      {"--com1 /dev/ttyS0,49", "from 50 to 4000000 bit/s, not 49"},
       {"--com1 /dev/ttyS0,fast", "not 'fast'"},
       {"--com1 /dev/ttyS0,,8N1", "a speed in bits per second"},
       {"--com2 /dev/ttyS0,9600,9N1", "not '9N1'"},
@@ -63,7 +64,7 @@ TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
       {"--com1 /dev/ttyS0,9600,8N1,x", "not '8N1,x'"},
       {"--com1 ,9600", "no device named"},
       {"--com1 tcp:host:23,9600", "tcp:host:23,9600"},
-      {"--speed 250000", "ORN cannot set 250000 bit/s (110, 150"},
+      {"--speed 4500000", "from 50 to 4000000 bit/s, not 4500000"},
       {"-b 0", "'0'"},
       {"-b 96OO", "'96OO'"},
       {"--speed=-9600", "'-9600'"},
@@ -111,18 +112,23 @@ TEST(CommandLine, ALineThatCannotBeOpenedEndsWithStatusOne) {
 TEST(CommandLine, SpeedAndFormatForms) {
   struct Case {
     std::vector<std::string> args;
-    int baud_index[2];      // COM1, COM2; -1 keeps the configuration's
+    long bps[2];            // COM1, COM2; 0 keeps the configuration's
     const char* format[2];  // data bits, parity, stop bits; "" keeps the file's
   } cases[] = {
-      {{"--com1", "/dev/ttyUSB0"}, {-1, -1}, {"", ""}},
-      {{"--com1", "/dev/ttyUSB0,115200"}, {11, -1}, {"", ""}},
-      {{"--com1", "/dev/ttyUSB0,9600,7E1"}, {7, -1}, {"7E1", ""}},
-      {{"--com2=/dev/pts/3,300,5o2"}, {-1, 2}, {"", "5O2"}},
-      {{"--com1", "./dir,with,commas/tty,2400,8S1"}, {5, -1}, {"8S1", ""}},
-      {{"--com1", "/dev/ttyS0,110,6M1"}, {0, -1}, {"6M1", ""}},
-      {{"-b", "57600"}, {10, 10}, {"", ""}},
-      {{"--speed=1200", "--com1", "/dev/ttyS0,9600,8N2"}, {4, 4}, {"8N2", ""}},
-      {{"--com1", "tcp:host:23", "-b", "19200"}, {8, 8}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0"}, {0, 0}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0,115200"}, {115200, 0}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0,9600,7E1"}, {9600, 0}, {"7E1", ""}},
+      {{"--com2=/dev/pts/3,300,5o2"}, {0, 300}, {"", "5O2"}},
+      {{"--com1", "./dir,with,commas/tty,2400,8S1"}, {2400, 0}, {"8S1", ""}},
+      {{"--com1", "/dev/ttyS0,110,6M1"}, {110, 0}, {"6M1", ""}},
+      {{"--com1", "/dev/ttyUSB0,1500000"}, {1500000, 0}, {"", ""}},
+      {{"--com1", "/dev/ttyAMA0,250000,8N2"}, {250000, 0}, {"8N2", ""}},
+      {{"--com1", "/dev/ttyS0,50"}, {50, 0}, {"", ""}},
+      {{"-b", "57600"}, {57600, 57600}, {"", ""}},
+      {{"-b", "600"}, {600, 600}, {"", ""}},
+      {{"-b", "4000000"}, {4000000, 4000000}, {"", ""}},
+      {{"--speed=1200", "--com1", "/dev/ttyS0,9600,8N2"}, {1200, 1200}, {"8N2", ""}},
+      {{"--com1", "tcp:host:23", "-b", "921600"}, {921600, 921600}, {"", ""}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"orn"};
@@ -136,7 +142,7 @@ TEST(CommandLine, SpeedAndFormatForms) {
     LineOverrides o = line_overrides(cl);
     for (int port = 0; port < 2; ++port) {
       const LineOverride& p = o.port[port];
-      EXPECT_EQ(p.baud_index, c.baud_index[port]) << "COM" << port + 1;
+      EXPECT_EQ(p.bps, c.bps[port]) << "COM" << port + 1;
       std::string format;
       if (p.has_format)
         format = std::to_string(p.format.data_bits) + p.format.parity +

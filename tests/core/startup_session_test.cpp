@@ -59,10 +59,11 @@ TEST(StartupSession, TheCommandLinesSpeedAndFormatWinOverTheFiles) {
     LineFormat shown;
   } cases[] = {
       {"none", {}, {}, {2400, 7, 'O', 2}},
-      {"speed alone", {11, false, {}}, {}, {115200, 7, 'O', 2}},
-      {"speed and format", {7, true, {9600, 8, 'E', 1}}, {}, {9600, 8, 'E', 1}},
-      {"mark parity", {2, true, {300, 5, 'M', 1}}, {}, {300, 5, 'M', 1}},
-      {"another port's", {}, {11, true, {115200, 8, 'N', 1}}, {2400, 7, 'O', 2}},
+      {"speed alone", {115200, false, {}}, {}, {115200, 7, 'O', 2}},
+      {"a speed no divisor makes", {1500000, false, {}}, {}, {1500000, 7, 'O', 2}},
+      {"speed and format", {9600, true, {9600, 8, 'E', 1}}, {}, {9600, 8, 'E', 1}},
+      {"mark parity", {300, true, {300, 5, 'M', 1}}, {}, {300, 5, 'M', 1}},
+      {"another port's", {}, {115200, true, {115200, 8, 'N', 1}}, {2400, 7, 'O', 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -65,18 +65,20 @@ TEST(StatusLine, OnlyAChangeOfStateTouchesRowOne) {
 // state to show, and says them again when the state clears.
 TEST(StatusLine, TheFreeFieldShowsPortSpeedAndFormat) {
   struct Case {
-    uint16_t port, baud, bits, parity, stop;
+    uint16_t port;
+    uint32_t bps;
+    uint16_t bits, parity, stop;
     const char* shown;
   } cases[] = {
-      {kCom1Base, 11, 3, 0, 0, "COM1 115200 8N1"}, {kCom2Base, 0, 2, 3, 1, "COM2 110 7E2   "},
-      {kCom1Base, 7, 0, 1, 0, "COM1 9600 5O1  "},  {kCom1Base, 2, 3, 5, 0, "COM1 300 8M1   "},
-      {kCom1Base, 4, 3, 7, 1, "COM1 1200 8S2  "},
+      {kCom1Base, 115200, 3, 0, 0, "COM1 115200 8N1"}, {kCom2Base, 110, 2, 3, 1, "COM2 110 7E2   "},
+      {kCom1Base, 9600, 0, 1, 0, "COM1 9600 5O1  "},   {kCom1Base, 300, 3, 5, 0, "COM1 300 8M1   "},
+      {kCom1Base, 1200, 3, 7, 1, "COM1 1200 8S2  "},
   };
   for (const Case& c : cases) {
     UiSession s;
     SessionSettings& st = s.ctx.settings;
     st.port_base = c.port;
-    st.baud_index = c.baud;
+    st.speed_bps = c.bps;
     st.word_length_code = c.bits;
     st.parity_code = c.parity;
     st.stop_bits_code = c.stop;
@@ -84,7 +86,7 @@ TEST(StatusLine, TheFreeFieldShowsPortSpeedAndFormat) {
     EXPECT_EQ(s.m.row_text(1).substr(32, 15), c.shown);
   }
   UiSession s;
-  s.ctx.settings.baud_index = 11;
+  s.ctx.settings.speed_bps = 115200;
   draw_status_line(s.ctx, 1);
   s.ctx.serial.line_closed = 1;
   draw_line_state(s.ctx);
@@ -105,14 +107,14 @@ TEST(StatusLine, ANewSpeedShowsAtOnce) {
   s.ctx.commands.show_line_format = &show_line_format;
   draw_status_line(s.ctx, 1);
   set_cursor(s.ctx, 7, 3);
-  s.ctx.settings.baud_index = 5;
+  s.ctx.settings.speed_bps = 2400;
   comm_setup_line(s.ctx);
   EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 2400 8N1  ");
   EXPECT_EQ(s.m.attr_at(1, 33), 0x30);
   EXPECT_EQ(s.m.cursor_row(), 7);
   EXPECT_EQ(s.m.cursor_col(), 2);
   draw_status_line(s.ctx, 0);
-  s.ctx.settings.baud_index = 11;
+  s.ctx.settings.speed_bps = 115200;
   comm_setup_line(s.ctx);
   EXPECT_EQ(s.m.row_text(1), std::string(80, ' ')) << "row 1 off stays off";
 }
