@@ -15,6 +15,7 @@
 #include "terminal/terminal_state.h"
 #include "ui/display_state.h"
 #include "ui/screen.h"
+#include "ui/status_line.h"
 
 namespace orn {
 
@@ -156,6 +157,7 @@ void hold(Context& ctx) {
   set_screen_cursor(ctx, 1, 40);
   put_string(ctx, "      ", fg, bg);
   set_cursor(ctx, line, col);
+  draw_line_state(ctx);  // "(Hold)" stood in the line's field
   if (ctx.term.cursor_visible) cursor_show(ctx);
 }
 
@@ -197,6 +199,9 @@ void send_enter(Context& ctx) {
 bool send_special(Context& ctx, KeyCode key) {
   if (key == kF5) {
     comm_send_break(ctx);
+  } else if (key_char(key) == ascii::kXon && comm_release_tx(ctx)) {
+    // The user's Ctrl-Q lets go of what the host's XOFF holds; it is not
+    // sent, as it would reach a host that never stopped reading.
   } else if (key == kCtrlF1) {
     hold(ctx);
   } else if (key >= kAltF1 && key <= kAltF10) {

@@ -101,7 +101,7 @@ void comm_setup_line(Context& ctx) {
   } else {
     out(ctx, kMcr, kMcrDtr | kMcrOut2);
   }
-  s.tx_held = 0;
+  comm_release_tx(ctx);
   if (ctx.commands.show_line_format) ctx.commands.show_line_format(ctx);
 }
 

@@ -7,6 +7,7 @@
 
 #include "config/config_file.h"
 #include "core/context.h"
+#include "platform/line_kinds.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -19,22 +20,27 @@ namespace orn {
 namespace {
 
 constexpr char kMenuBar[] = " \xFE    File   Settings   Modem";
-constexpr int kKeysHeldCol = 33;
+// The line's field runs from column 33 up to the lock keys; while capture
+// is on it stops before "Capture On" (columns 50 to 59).
+constexpr int kFieldCol = 33;
+constexpr int kFieldWidth = 30;
+constexpr int kCaptureCol = 50;
 // A closed line takes the same field: it says more than held keys.
-constexpr char kLineClosed[] = "Line Closed    ";
-constexpr char kLineStalled[] = "Line Stalled   ";
-constexpr char kLineReopened[] = "Line Reopened  ";
-
-constexpr int kFieldWidth = sizeof kKeysHeldText - 1;
+constexpr char kLineClosed[] = "Line Closed";
+constexpr char kLineStalled[] = "Line Stalled";
+constexpr char kLineReopened[] = "Line Reopened";
 
 // What the field says: a closed line, then a stalled one, one that has
-// just come back, then held keys, and otherwise the port, speed and format.
+// just come back, then held keys, and otherwise the line itself.
 std::string line_field(const Context& ctx) {
-  if (ctx.serial.line_closed) return kLineClosed;
-  if (ctx.serial.line_stalled) return kLineStalled;
-  if (ctx.serial.line_reopened) return kLineReopened;
-  if (ctx.serial.held_shown) return kKeysHeldText;
-  std::string text = line_format_text(ctx);
+  size_t room = ctx.capture_on ? kCaptureCol - kFieldCol - 1 : kFieldWidth;
+  std::string text = ctx.serial.line_closed     ? kLineClosed
+                     : ctx.serial.line_stalled  ? kLineStalled
+                     : ctx.serial.line_reopened ? kLineReopened
+                     : ctx.serial.held_shown    ? held_keys_text(ctx, room)
+                                                : line_name_text(ctx);
+  text.resize(room, ' ');
+  if (ctx.capture_on) text += " Capture On";
   text.resize(kFieldWidth, ' ');
   return text;
 }
@@ -58,8 +64,7 @@ void draw_line(Context& ctx) {
   scroll_region(ctx, 1, 1, 1, 80, 0, 0);
   std::string label = session_label(ctx.settings, ctx.config_path);
   put_at(ctx, 1, kMenuBar, fg, bg);
-  if (ctx.capture_on) put_at(ctx, 50, "Capture On", fg, bg);
-  put_at(ctx, kKeysHeldCol, line_field(ctx).c_str(), fg, bg);
+  put_at(ctx, kFieldCol, line_field(ctx).c_str(), fg, bg);
   if (ctx.plat.shift_flags() & kShiftCaps) put_at(ctx, 64, "C", fg, bg);
   if (ctx.numlock_state) put_at(ctx, 65, "N", fg, bg);
   put_at(ctx, 67, "ORN: ", fg, bg);
@@ -69,16 +74,8 @@ void draw_line(Context& ctx) {
 }  // namespace
 
 void show_keys_held(Context& ctx, bool held) {
-  if (ctx.serial.held_shown == (held ? 1 : 0)) return;
   ctx.serial.held_shown = held ? 1 : 0;
-  if (!ctx.settings.status_line_on || ctx.serial.line_closed || ctx.serial.line_stalled) return;
-  int fg, bg;
-  status_colours(ctx, fg, bg);
-  int line, col;
-  get_cursor(ctx, line, col);
-  put_at(ctx, kKeysHeldCol, line_field(ctx).c_str(), fg, bg);
-  set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
-  set_cursor(ctx, line, col);
+  show_line_format(ctx);
 }
 
 void draw_line_state(Context& ctx) {
@@ -88,16 +85,35 @@ void draw_line_state(Context& ctx) {
   get_cursor(ctx, line, col);
   int fg, bg;
   status_colours(ctx, fg, bg);
-  put_at(ctx, kKeysHeldCol, line_field(ctx).c_str(), fg, bg);
+  put_at(ctx, kFieldCol, line_field(ctx).c_str(), fg, bg);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
   if (ctx.term.cursor_visible) cursor_show(ctx);
 }
 
-std::string line_format_text(const Context& ctx) {
+std::string held_keys_text(const Context& ctx, size_t room) {
+  const TxPending& q = ctx.serial.pending;
+  std::string n = std::to_string(q.count - q.read_index);
+  std::string text = "XOFF: " + n + " Keys Wait, ^Q Sends";
+  return text.size() <= room ? text : "XOFF: " + n + " ^Q Sends";
+}
+
+std::string line_name_text(const Context& ctx) {
   static constexpr char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
   const SessionSettings& s = ctx.settings;
-  std::string text = port_index(s.port_base) == 1 ? "COM2 " : "COM1 ";
+  int port = port_index(s.port_base);
+  std::string text = port == 1 ? "COM2 " : "COM1 ";
+  std::string spec = ctx.plat.line_spec(port);
+  const LineKind& kind = line_kind_of(spec);
+  if (!spec.empty() && *kind.prefix) {
+    std::string_view prefix = kind.prefix;
+    text += std::string(prefix.substr(0, prefix.size() - 1));
+    std::string_view rest = line_spec_rest(spec);
+    if (kind.runs_program && rest.substr(0, rest.find(' ')).find('/') != std::string_view::npos)
+      rest.remove_prefix(rest.substr(0, rest.find(' ')).rfind('/') + 1);  // the program's name
+    if (!rest.empty()) text += ' ' + std::string(rest);
+    return text;
+  }
   text += std::to_string(s.speed_bps) + ' ';
   text += static_cast<char>('5' + (s.word_length_code & 3));
   text += kParity[s.parity_code & 7];
@@ -108,12 +124,12 @@ std::string line_format_text(const Context& ctx) {
 void show_line_format(Context& ctx) {
   if (ctx.settings.status_line_on != 1) return;
   std::string field = line_field(ctx);
-  if (row_one_shows(ctx, kKeysHeldCol, field)) return;
+  if (row_one_shows(ctx, kFieldCol, field)) return;
   int fg, bg;
   status_colours(ctx, fg, bg);
   int line, col;
   get_cursor(ctx, line, col);
-  put_at(ctx, kKeysHeldCol, field.c_str(), fg, bg);
+  put_at(ctx, kFieldCol, field.c_str(), fg, bg);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
   set_cursor(ctx, line, col);
 }

@@ -390,7 +390,7 @@ TEST(SendKey, BreakAndHold) {
   s.machine.key(0x1E61, s.machine.tick_count() + 3);
   send_key(s.ctx, keys::kCtrlF1);
   EXPECT_EQ(during, "(Hold)");
-  EXPECT_EQ(s.machine.row_text(1).substr(39, 6), "      ");
+  EXPECT_EQ(s.machine.row_text(1).substr(32, 15), "COM1 1200 8N1  ") << "the field it stood in";
   EXPECT_EQ(s.sent(), "") << "the key that ends Hold is discarded";
 }
 

@@ -95,9 +95,46 @@ TEST(StatusLine, TheFreeFieldShowsPortSpeedAndFormat) {
   draw_line_state(s.ctx);
   EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 115200 8N1");
   show_keys_held(s.ctx, true);
-  EXPECT_EQ(s.m.row_text(1).substr(32, 15), kKeysHeldText);
+  EXPECT_EQ(s.m.row_text(1).substr(32, 15), "XOFF: 0 Keys Wa");
   show_keys_held(s.ctx, false);
   EXPECT_EQ(s.m.row_text(1).substr(32, 15), "COM1 115200 8N1") << "not a blank field";
+}
+
+// A device line shows its speed and format; any other line its kind and
+// what it reaches, never a speed.  While capture is on the field stops
+// before "Capture On".
+TEST(StatusLine, TheFieldNamesTheLine) {
+  struct Case {
+    const char* spec;
+    uint16_t port;
+    uint32_t bps;
+    bool capture;
+    const char* shown;  // columns 33 to 62
+  } cases[] = {
+      {"/dev/ttyUSB0,1500000", kCom1Base, 1500000, false, "COM1 1500000 8N1"},
+      {"/dev/ttyS1", kCom2Base, 4000000, true, "COM2 4000000 8N1 Capture On"},
+      {"exec:bash", kCom1Base, 1200, false, "COM1 exec bash"},
+      {"exec:/usr/bin/ssh -p 2222 me@host", kCom1Base, 1200, false,
+       "COM1 exec ssh -p 2222 me@host"},
+      {"exec:./run /tmp/x", kCom1Base, 1200, false, "COM1 exec run /tmp/x"},
+      {"telnet:bbs.example:23", kCom1Base, 1200, false, "COM1 telnet bbs.example:23"},
+      {"telnet:bbs.example:23", kCom1Base, 1200, true, "COM1 telnet bbs. Capture On"},
+      {"tcp:10.0.0.7:4001", kCom2Base, 9600, false, "COM2 tcp 10.0.0.7:4001"},
+      {"modem:", kCom1Base, 2400, false, "COM1 modem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    UiSession s;
+    s.m.line_specs[port_index(c.port)] = c.spec;
+    s.ctx.settings.port_base = c.port;
+    s.ctx.settings.speed_bps = c.bps;
+    s.ctx.capture_on = c.capture;
+    draw_status_line(s.ctx, 1);
+    std::string want = c.shown;
+    want.resize(30, ' ');
+    EXPECT_EQ(s.m.row_text(1).substr(32, 30), want);
+    EXPECT_EQ(s.m.row_text(1).substr(63, 2), "  ") << "the lock keys' columns";
+  }
 }
 
 // A line programmed anew (the Settings menu, a modem's CONNECT speed)
