@@ -74,6 +74,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
       cl.help = true;
     } else if (arg == "--version") {
       cl.version = true;
+    } else if (arg == "--list" || arg == "-l") {
+      cl.list = true;
     } else if (arg == "--mono") {
       cl.mono = true;
     } else if (arg == "--dump-screen") {

@@ -16,6 +16,7 @@ struct CommandLine {
   int dump_screen = 0;  // 1 text, 2 text and attributes
   std::string config;
   bool help = false, version = false;
+  bool list = false;  // --list: the machine's serial devices
 };
 
 // Environment fallbacks (ORN_COM1, ORN_COM2, ORN_PRINTER) are read by the

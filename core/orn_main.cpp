@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "platform/line_kinds.h"
 #include "platform/linux/linux_host.h"
+#include "platform/linux/serial_list.h"
 #include "platform/replay_line.h"
 #include "platform/test_machine.h"
 #include "serial/comm.h"
@@ -107,6 +108,13 @@ int orn_main(int argc, char** argv) {
   }
   if (cl.version) {
     std::printf("orn %s\n", ORN_VERSION);
+    return 0;
+  }
+  if (cl.list) {
+    auto devices = linuxhost::list_serial_devices();
+    for (const linuxhost::SerialDevice& d : devices)
+      std::printf("%s\n", linuxhost::format_serial_device(d).c_str());
+    if (devices.empty()) std::fputs("orn: no serial devices found\n", stderr);
     return 0;
   }
   if (!cl.replay.empty()) {

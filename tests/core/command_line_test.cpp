@@ -95,6 +95,17 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out, "orn " ORN_VERSION "\n");
 }
 
+// The machine's devices go to standard output, one a line, each a /dev
+// name; whatever the machine has, the list ends with status 0 and starts
+// no session.
+TEST(CommandLine, ListNamesDevicesAndEnds) {
+  for (const char* args : {"--list", "-l"}) {
+    Result r = run(args, "2>/dev/null");
+    EXPECT_EQ(r.status, 0) << args;
+    for (const std::string& l : lines(r.out)) EXPECT_EQ(l.rfind("/dev/", 0), 0u) << l;
+  }
+}
+
 // A script that starts orn on a line that is not there must see it fail:
 // the status and one line on standard error, nothing on standard output.
 TEST(CommandLine, ALineThatCannotBeOpenedEndsWithStatusOne) {
