@@ -1,8 +1,10 @@
 #include "core/cli.h"
 
+#include <utility>
+
 #include "platform/device_spec.h"
+#include "platform/file_status.h"
 #include "platform/line_kinds.h"
-#include "serial/comm.h"
 
 namespace orn {
 
@@ -48,6 +50,17 @@ bool take_value(const std::string& arg, int& i, int argc, char** argv, CommandLi
   return true;
 }
 
+// A lone argument names the line to start on rather than a configuration
+// when it is a SPEC of a kind with a prefix or a character device (with
+// its ,BPS[,FORMAT]); a path under /dev/ counts as one too, so an adapter
+// that is not plugged in is reported as a device that cannot be opened.
+bool names_a_line(const std::string& arg) {
+  if (*line_kind_of(arg).prefix) return true;
+  DeviceSpec device;
+  parse_device_spec(arg, device);
+  return device.path.rfind("/dev/", 0) == 0 || is_char_device(device.path);
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -91,6 +104,14 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
       error = "orn: more than one configuration named ('" + arg + "')";
       return false;
     }
+  }
+  if (!cl.config.empty() && names_a_line(cl.config)) {
+    if (!cl.com1.empty()) {
+      error = "orn: two lines for COM1 ('" + cl.com1 + "' and '" + cl.config + "')";
+      return false;
+    }
+    cl.com1 = std::move(cl.config);
+    cl.config.clear();
   }
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
     std::string why = spec->empty() ? "" : check_line_spec(*spec);

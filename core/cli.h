@@ -1,5 +1,7 @@
 // The command line: orn [--com1 SPEC] [--com2 SPEC] [--speed BPS]
-// [--printer SPEC] [--mono] [--replay FILE [--dump-screen[=attrs]]] [CONFIG]
+// [--printer SPEC] [--mono] [--replay FILE [--dump-screen[=attrs]]]
+// [CONFIG | DEVICE[,BPS[,FORMAT]] | SPEC], and orn --list.  A lone device
+// or line SPEC is COM1's, as --com1 would name it.
 #pragma once
 
 #include <string>

@@ -95,6 +95,52 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out, "orn " ORN_VERSION "\n");
 }
 
+// A lone argument that is a character device (with its speed and format)
+// or a line SPEC opens it on COM1, as --com1 does; anything else is a
+// configuration's name.
+TEST(CommandLine, ALoneDeviceOrLineIsComOnes) {
+  char tmpl[] = "/tmp/orn_lone_XXXXXX";
+  std::filesystem::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "host.vt") << "name=x\n";
+  std::filesystem::create_symlink("/dev/null", dir / "adapter");
+  std::string file = (dir / "host.vt").string(), link = (dir / "adapter").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string com1, config;
+  } cases[] = {
+      {{"/dev/null"}, "/dev/null", ""},
+      {{"/dev/null,115200"}, "/dev/null,115200", ""},
+      {{"/dev/null,1500000,7E1"}, "/dev/null,1500000,7E1", ""},
+      {{link + ",9600"}, link + ",9600", ""},  // a link to a device is one
+      {{"/dev/ttyUSB9"}, "/dev/ttyUSB9", ""},  // not plugged in: said so when opened
+      {{"exec:bash"}, "exec:bash", ""},
+      {{"telnet:bbs.example"}, "telnet:bbs.example", ""},
+      {{"tcp:10.0.0.7:4001"}, "tcp:10.0.0.7:4001", ""},
+      {{"host"}, "", "host"},
+      {{"host.vt"}, "", "host.vt"},
+      {{file}, "", file},
+      {{"--com2", "/dev/null", "lab"}, "", "lab"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"orn"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    SCOPED_TRACE(words.back());
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(parse_command_line(static_cast<int>(argv.size()), argv.data(), cl, error)) << error;
+    EXPECT_EQ(cl.com1, c.com1);
+    EXPECT_EQ(cl.config, c.config);
+  }
+  // Errors: a second line for COM1, and a lone device's bad speed.
+  EXPECT_NE(run("--com1 /dev/null /dev/zero").out.find("two lines for COM1"), std::string::npos);
+  Result bad = run("/dev/null,12");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.out.find("from 50 to 4000000 bit/s, not 12"), std::string::npos) << bad.out;
+  std::filesystem::remove_all(dir);
+}
+
 // The machine's devices go to standard output, one a line, each a /dev
 // name; whatever the machine has, the list ends with status 0 and starts
 // no session.
