@@ -190,9 +190,12 @@ int typed_byte(const Context& ctx, uint8_t c) {
   return static_cast<int>(u);
 }
 
+// Enter sends what the Terminal dialog's Enter Key says (CR or LF), as the
+// keypad's + does; a CR is followed by LF in newline mode.
 void send_enter(Context& ctx) {
-  send_one(ctx, 0x0D, true);
-  if (ctx.term.newline_mode) send_one(ctx, 0x0A, true);
+  uint8_t code = ctx.settings.enter_code == ascii::kLf ? ascii::kLf : ascii::kCr;
+  send_one(ctx, code, true);
+  if (code == ascii::kCr && ctx.term.newline_mode) send_one(ctx, ascii::kLf, true);
 }
 
 // Keys whose meaning is fixed whatever the level; true when handled.

@@ -7,6 +7,7 @@
 
 #include "config/config_file.h"
 #include "core/context.h"
+#include "platform/ascii.h"
 #include "platform/line_kinds.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
@@ -30,6 +31,26 @@ constexpr char kLineClosed[] = "Line Closed";
 constexpr char kLineStalled[] = "Line Stalled";
 constexpr char kLineReopened[] = "Line Reopened";
 
+// The line is a device (or the machine cannot say): row 1 gives its speed.
+bool line_has_speed(const Context& ctx) {
+  std::string spec = ctx.plat.line_spec(port_index(ctx.settings.port_base));
+  return spec.empty() || !*line_kind_of(spec).prefix;
+}
+
+// The keyboard's settings that differ from the start, after the line's
+// name: a device's name is never cut for them (its speed would read
+// wrong), another's is, so they stay in sight.
+std::string with_key_flags(const Context& ctx, std::string name, size_t room) {
+  std::string flags;
+  if (ctx.kbd.local_echo) flags += " Echo";
+  if (ctx.settings.enter_code == ascii::kLf) flags += " LF";
+  if (ctx.settings.backspace_code == ascii::kBs) flags += " BS";
+  if (name.size() + flags.size() <= room) return name + flags;
+  if (line_has_speed(ctx) || flags.size() >= room) return name;
+  name.resize(room - flags.size());
+  return name + flags;
+}
+
 // What the field says: a closed line, then a stalled one, one that has
 // just come back, then held keys, and otherwise the line itself.
 std::string line_field(const Context& ctx) {
@@ -38,7 +59,7 @@ std::string line_field(const Context& ctx) {
                      : ctx.serial.line_stalled  ? kLineStalled
                      : ctx.serial.line_reopened ? kLineReopened
                      : ctx.serial.held_shown    ? held_keys_text(ctx, room)
-                                                : line_name_text(ctx);
+                                                : with_key_flags(ctx, line_name_text(ctx), room);
   text.resize(room, ' ');
   if (ctx.capture_on) text += " Capture On";
   text.resize(kFieldWidth, ' ');
@@ -103,9 +124,9 @@ std::string line_name_text(const Context& ctx) {
   const SessionSettings& s = ctx.settings;
   int port = port_index(s.port_base);
   std::string text = port == 1 ? "COM2 " : "COM1 ";
-  std::string spec = ctx.plat.line_spec(port);
-  const LineKind& kind = line_kind_of(spec);
-  if (!spec.empty() && *kind.prefix) {
+  if (!line_has_speed(ctx)) {
+    std::string spec = ctx.plat.line_spec(port);
+    const LineKind& kind = line_kind_of(spec);
     std::string_view prefix = kind.prefix;
     text += std::string(prefix.substr(0, prefix.size() - 1));
     std::string_view rest = line_spec_rest(spec);

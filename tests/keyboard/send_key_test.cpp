@@ -276,13 +276,28 @@ TEST(SendKey, KeysWithoutACharacterSendNul) {
       EXPECT_EQ(send({level, 0, 0, 0, k, ""}), std::string(1, '\0')) << std::hex << k;
 }
 
-TEST(SendKey, EnterCodeIsTheKeypadPlusOnly) {
-  test::Session s;
-  s.open_line();
-  s.ctx.settings.enter_code = 0x0A;
-  send_key(s.ctx, keys::kKeypadPlus);
-  send_key(s.ctx, keys::kEnter);
-  EXPECT_EQ(s.sent(), "\n\r");
+// Enter and the keypad's + send the Enter Key setting; newline mode adds
+// LF after a CR only.
+TEST(SendKey, EnterSendsTheEnterCode) {
+  struct Case {
+    uint8_t code;
+    uint8_t newline_mode;
+    const char* sent;  // by keypad +, then Enter
+  } cases[] = {
+      {0x0D, 0, "\r\r"},
+      {0x0A, 0, "\n\n"},
+      {0x0D, 1, "\r\r\n"},
+      {0x0A, 1, "\n\n"},
+  };
+  for (const Case& c : cases) {
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.enter_code = c.code;
+    s.ctx.term.newline_mode = c.newline_mode;
+    send_key(s.ctx, keys::kKeypadPlus);
+    send_key(s.ctx, keys::kEnter);
+    EXPECT_EQ(s.sent(), c.sent) << int(c.code) << " " << int(c.newline_mode);
+  }
 }
 
 TEST(SendKey, BackspaceWithCtrlSendsTheOtherCode) {
