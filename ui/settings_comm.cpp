@@ -61,10 +61,10 @@ const SettingsField kFields[] = {
      [](C c, int i) -> const char* {
        return i == 1 && c.plat.com_count() < 2 ? "There Is No Line On COM2" : nullptr;
      }},
-    {"Flow Control ............... [     ]", kFlow, [](C c) { return c.settings.flow_cts ? 1 : 0; },
+    {"Flow Control ............... [       ]", kFlow, [](C c) { return c.settings.flow_cts ? 1 : 0; },
      [](Context& c, int i) { c.settings.flow_cts = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
-    {"Word Length ................ [     ]", kBits,
+    {"Word Length ................ [       ]", kBits,
      [](C c) { return c.settings.word_length_code <= 2 ? c.settings.word_length_code : 3; },
      [](Context& c, int i) { c.settings.word_length_code = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
