@@ -65,13 +65,19 @@ bool names_a_line(const std::string& arg) {
 
 std::string usage_text() {
   return "usage: orn [--com1 SPEC] [--com2 SPEC] [-b|--speed BPS] [--printer SPEC] [--mono]\n"
-         "           [CONFIG]\n"
+         "           [CONFIG | DEVICE[,BPS[,FORMAT]] | SPEC]\n"
+         "       orn --list\n"
          "       orn --replay FILE [--dump-screen[=attrs]]\n"
          "  SPEC for a line:\n" +
          line_kinds_help(4) +
          "    a device path may end in ,BPS or ,BPS,FORMAT (FORMAT as 8N1, 7E1, 8N2)\n"
+         "  A device or SPEC given alone is COM1's line (orn /dev/ttyUSB0,115200).\n"
          "  --speed BPS: the speed of the line ORN starts on (50 to 4000000)\n"
-         "  A speed or format given here wins over the configuration's for the run.\n" +
+         "  A speed or format given here wins over the configuration's for the run.\n"
+         "  --list, -l: the serial devices (driver, USB ids, by-id names, lock holder)\n"
+         "  Keys while connected: Alt-E local echo, Alt-N Enter sends CR or LF,\n"
+         "    Alt-B Backspace sends DEL or BS, Ctrl-Q sends keys held by a device's\n"
+         "    XOFF; Alt-K lists every key of ORN's own.\n" +
          "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
          "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC\n";

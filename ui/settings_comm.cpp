@@ -61,7 +61,8 @@ const SettingsField kFields[] = {
      [](C c, int i) -> const char* {
        return i == 1 && c.plat.com_count() < 2 ? "There Is No Line On COM2" : nullptr;
      }},
-    {"Flow Control ............... [       ]", kFlow, [](C c) { return c.settings.flow_cts ? 1 : 0; },
+    {"Flow Control ............... [       ]", kFlow,
+     [](C c) { return c.settings.flow_cts ? 1 : 0; },
      [](Context& c, int i) { c.settings.flow_cts = static_cast<uint16_t>(i); },
      StoreWhen::kOnLeave},
     {"Word Length ................ [       ]", kBits,
