@@ -91,6 +91,25 @@ TEST(SetupLine, ARefusedSpeedKeepsTheOldOneAndSaysWhy) {
   EXPECT_EQ(s.machine.line(0).formats.back().bits_per_second, 921600);
 }
 
+// A streaming sender may run about a second of a device's bytes ahead,
+// never more than on a line that paces itself: far behind, the host would
+// stop reading the line and miss the peer's cancel.
+TEST(SetupLine, TheBacklogMarkFollowsTheRealSpeed) {
+  struct Case {
+    uint32_t bps;
+    bool paces_itself;
+    size_t mark;
+  } cases[] = {{300, false, 128},      {9600, false, 960},      {115200, false, 11520},
+               {250000, false, 25000}, {1500000, false, 32768}, {1200, true, 32768}};
+  for (const Case& c : cases) {
+    LineSession s;
+    s.machine.line(0).holds = c.paces_itself;
+    s.ctx.settings.speed_bps = c.bps;
+    s.open_line();
+    EXPECT_EQ(s.machine.line_backlog_mark(0), c.mark) << c.bps;
+  }
+}
+
 TEST(SetupLine, ClearsAnOldXoff) {
   LineSession s;
   s.open_line();
