@@ -252,6 +252,18 @@ const char* colour_word(int c, const char* other) {
 
 }  // namespace
 
+namespace {
+
+// A device's speed and format are the file's baud=, parity=, bits= and
+// stop=: line= keeps only its path, or it would win over them when read.
+std::string spec_without_format(const std::string& spec) {
+  DeviceSpec device;
+  if (*line_kind_of(spec).prefix || !parse_device_spec(spec, device).empty()) return spec;
+  return device.path;
+}
+
+}  // namespace
+
 void set_format_codes(SessionSettings& s, const LineFormat& f) {
   struct Parity {
     char letter;
@@ -304,7 +316,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   line(std::string("bold=") + (s.bold_colour == 7 ? "WHITE" : colour_word(s.bold_colour, "")));
   line(s.dec_charset == 0 ? "charset=IBM" : "charset=DEC");
   for (int i = 0; i < 10; ++i) line("F" + std::to_string(i + 1) + "=" + s.function_keys[i]);
-  if (!line_spec.empty()) line("line=" + line_spec);
+  if (!line_spec.empty()) line("line=" + spec_without_format(line_spec));
   if (!s.zmodem_autostart) line("zauto=off");
   if (s.allow_overwrite) line("overwrite=on");
   if (s.scrollback_lines != kDefaultScrollbackLines)

@@ -176,6 +176,35 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   EXPECT_EQ(text.find("line="), text.rfind("line="));
 }
 
+// A device opened with its speed and format after the path is saved by
+// its path: the speed and format the session runs at now are the file's
+// own lines, and read back as they are.
+TEST(ConfigWriter, ADevicesLineKeepsOnlyItsPath) {
+  SessionSettings s;
+  reset_settings(s);
+  s.speed_bps = 9600;
+  s.word_length_code = 3;
+  struct Case {
+    const char* opened;
+    const char* written;
+  } cases[] = {{"/dev/ttyUSB0,1500000,7E1", "line=/dev/ttyUSB0\n"},
+               {"/dev/ttyUSB0,1500000", "line=/dev/ttyUSB0\n"},
+               {"./dir,with,commas/tty,2400", "line=./dir,with,commas/tty\n"},
+               {"tcp:host:23", "line=tcp:host:23\n"},
+               {"exec:stty 9600,cs8", "line=exec:stty 9600,cs8\n"}};
+  for (const Case& c : cases) {
+    std::string text = format_configuration(s, 0x3F8, 7, c.opened);
+    EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    SessionSettings r;
+    reset_settings(r);
+    PendingConfig p;
+    apply_config_text(text, r, p, ReaderOptions{});
+    apply_spec_format(r, p.line_spec);
+    EXPECT_EQ(r.speed_bps, 9600u) << c.opened;
+    EXPECT_EQ(r.word_length_code, 3) << c.opened;
+  }
+}
+
 // Each speed goes into the file as itself and comes back so, those the
 // old table lacked (600 was saved as 1200) and those beyond it.
 TEST(ConfigWriter, EverySpeedIsSavedAsItself) {
