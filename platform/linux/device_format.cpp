@@ -49,15 +49,21 @@ void put_format(struct termios2& t, const LineFormat& f) {
   put_speed(t, f.bits_per_second);
 }
 
+// A device that has gone away refuses nothing: its end is the line's news.
+std::string failure() {
+  int e = errno;
+  return e == EIO || e == ENODEV || e == ENXIO || e == EBADF ? "" : std::strerror(e);
+}
+
 }  // namespace
 
 std::string set_device_format(int fd, const LineFormat& f) {
   struct termios2 was;
-  if (ioctl(fd, TCGETS2, &was) != 0) return std::strerror(errno);
+  if (ioctl(fd, TCGETS2, &was) != 0) return failure();
   struct termios2 t = was;
   put_format(t, f);
   // TCSETSW2: bytes already written go out in the old format.
-  if (ioctl(fd, TCSETSW2, &t) != 0) return std::strerror(errno);
+  if (ioctl(fd, TCSETSW2, &t) != 0) return failure();
   long got = device_speed(fd);
   long want = f.bits_per_second;
   if (got > 0 && std::labs(got - want) * 50 > want) {

@@ -11,6 +11,7 @@ namespace orn::linuxhost {
 
 // Puts `f` on the device; when the driver refuses it, or runs at a rate
 // more than 2% off, the device is left as it was and the reason returned.
+// A device that has gone away gives no reason.
 std::string set_device_format(int fd, const LineFormat& f);
 // The output rate the device reports (TCGETS2), 0 when it says none.
 long device_speed(int fd);

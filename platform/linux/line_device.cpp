@@ -99,7 +99,9 @@ class DeviceLine : public LineEndpoint {
   bool buffered() const override { return !ended_ && io_.stashed(); }
   WriteQueue* write_queue() override { return &io_; }
 
-  std::string set_format(const LineFormat& f) override { return set_device_format(fd_, f); }
+  std::string set_format(const LineFormat& f) override {
+    return ended_ ? std::string() : set_device_format(fd_, f);
+  }
 
   void set_modem(bool dtr, bool rts) override {
     int dtr_bit = TIOCM_DTR, rts_bit = TIOCM_RTS;

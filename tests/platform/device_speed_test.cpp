@@ -69,6 +69,24 @@ TEST(DeviceSpeed, AnyRateHoldsAsTheKernelReadsIt) {
   }
 }
 
+// A device that went away (here the pty's other end) refuses nothing: the
+// line's end says what happened, not a message about its speed.
+TEST(DeviceSpeed, ALineThatWentAwayRefusesNothing) {
+  PtyPair p;
+  ASSERT_GE(p.held, 0);
+  std::string error;
+  auto line = open_device_line(p.path + ",9600", error);
+  ASSERT_TRUE(line) << error;
+  close(p.held);
+  p.held = -1;
+  close(p.master);
+  p.master = -1;
+  uint8_t buf[16];
+  while (line->read_some(buf, sizeof buf) > 0) {
+  }
+  EXPECT_EQ(line->set_format(LineFormat{115200, 8, 'N', 1}), "");
+}
+
 // A rate set by another program before ORN, even one no B-constant names,
 // is the device's again once ORN lets it go.
 TEST(DeviceSpeed, TheDevicesOwnRateComesBackAtClose) {
