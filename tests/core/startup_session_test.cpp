@@ -80,5 +80,31 @@ TEST(StartupSession, TheCommandLinesSpeedAndFormatWinOverTheFiles) {
   fs::remove_all(dir);
 }
 
+// A configuration's speed that the device refuses is said at the start,
+// in the device's words, and the session runs on at the speed the line
+// has, which row 1 shows.
+TEST(StartupSession, ASpeedTheDeviceRefusesIsSaidAndTheLineKeepsItsOwn) {
+  char tmpl[] = "/tmp/orn_start_refused_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "HOST.VT") << "baud=3000000\nstatus=on\n";
+  TestMachine m;
+  m.line().max_bps = 2000000;
+  std::string box;
+  m.on_wait = [&] {
+    for (int r = 2; r <= 25 && box.empty(); ++r)
+      if (m.row_text(r).find("refused") != std::string::npos) box = m.row_text(r);
+  };
+  for (uint32_t t = 1; t < 200; t += 20) m.key(keys::kEnter, t);
+  Context ctx(m);
+  int status = -1;
+  ASSERT_TRUE(startup(ctx, (dir / "HOST.VT").string(), status));
+  EXPECT_NE(box.find("3000000 bit/s refused (Invalid argument); stays at 1200"), std::string::npos)
+      << box;
+  EXPECT_EQ(ctx.settings.speed_bps, 1200u);
+  EXPECT_EQ(m.uart(0)->format().bits_per_second, 1200);
+  EXPECT_EQ(m.row_text(1).substr(32, 15), "COM1 1200 8N1  ");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace orn
