@@ -18,7 +18,8 @@ struct SessionSettings {
   uint16_t word_length_code;
   uint16_t stop_bits_code;
   uint16_t parity_code;
-  uint16_t baud_index;
+  // The line's speed in bits per second (kMinBps to kMaxBps).
+  uint32_t speed_bps;
   uint16_t port_base;
   uint16_t flow_cts;
   uint8_t backspace_code;

@@ -7,6 +7,7 @@
 #include "core/line_return.h"
 #include "core/program.h"
 #include "keyboard/keymap_screens.h"
+#include "keyboard/line_keys.h"
 #include "keyboard/send_key.h"
 #include "platform/ticks.h"
 #include "serial/comm.h"
@@ -75,6 +76,9 @@ constexpr LocalKey kLocalKeys[] = {
     {keys::kAltK, &full_screen<&show_keyboard_map>},
     {keys::kAltL, &toggle_status_line},
     {keys::kAltP, &toggle_auto_print},
+    {keys::kAltE, &toggle_local_echo},
+    {keys::kAltN, &toggle_enter_code},
+    {keys::kAltB, &toggle_backspace_code},
 };
 
 const LocalKey* find_local(KeyCode key) {

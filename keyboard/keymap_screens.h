@@ -1,6 +1,7 @@
 // The keyboard map: two full-screen pictures of the function keys and the
 // keypad labelled with the DEC keys they send, one for NumLock off and one
-// for the EDT keypad with NumLock on.  Space switches pages, Esc leaves.
+// for the EDT keypad with NumLock on, then the list of ORN's own keys.
+// Space goes to the next page (after the last the first), Esc leaves.
 #pragma once
 
 #include <array>

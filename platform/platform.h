@@ -214,6 +214,9 @@ class Platform {
   // The line of COM1 (0) or COM2 (1) carries bytes as fast as both ends
   // take them (a pty, TCP, a program): its speed setting paces nothing.
   virtual bool line_paces_itself(int index) const { return false; }
+  // Why the line of COM1 (0) or COM2 (1) refused the last format the
+  // registers asked for (it runs on as before), once; empty when it took it.
+  virtual std::string take_line_refusal(int index) { return {}; }
   // Bytes written to COM1 (0) or COM2 (1) that its line has not taken yet.
   virtual size_t line_backlog(int index) { return 0; }
   // How far a sender that streams may run ahead of the line: the backlog

@@ -31,7 +31,11 @@ class ScriptedLine : public LineEndpoint {
     out.append(reinterpret_cast<const char*>(buf), n);
     return true;
   }
-  void set_format(const LineFormat& f) override { formats.push_back(f); }
+  std::string set_format(const LineFormat& f) override {
+    if (f.bits_per_second > max_bps) return "Invalid argument";
+    formats.push_back(f);
+    return {};
+  }
   void set_modem(bool dtr, bool rts) override {
     if (hangup_closes && !modem.empty() && modem.back().dtr && !dtr) closed = true;
     modem.push_back({dtr, rts});
@@ -49,6 +53,7 @@ class ScriptedLine : public LineEndpoint {
   std::vector<LineFormat> formats;
   std::vector<ModemChange> modem;
   std::vector<bool> breaks;
+  long max_bps = 4000000;  // faster is refused, as a driver refuses
   bool cts_line = true;
   bool dcd_line = true;
   bool kept_dtr = false;

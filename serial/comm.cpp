@@ -54,9 +54,10 @@ size_t filter_bytes(Context& ctx, uint8_t* data, size_t n) {
   return kept;
 }
 
-// Row 1 says so while typed bytes wait behind the host's XOFF.
+// Row 1 says so, and how many, while typed bytes wait behind the host's
+// XOFF.
 void keys_held(Context& ctx, bool held) {
-  if (ctx.serial.held_shown == (held ? 1 : 0)) return;
+  if (!held && !ctx.serial.held_shown) return;
   ctx.serial.held_shown = held ? 1 : 0;
   if (ctx.commands.show_keys_held) ctx.commands.show_keys_held(ctx, held);
 }
@@ -153,14 +154,27 @@ void comm_send_byte(Context& ctx, uint16_t value) {
   keys_held(ctx, s.pending.count > s.pending.read_index);
 }
 
+// A line that paces itself (a program, a network line) needs no XOFF: a
+// 13h there is a stray byte of the output, and obeying it would only
+// freeze the keys.
 void comm_host_flow(Context& ctx, uint8_t c) {
+  if (comm_line_lossless(ctx)) return;
   if (c == ascii::kXoff) {
     ctx.serial.tx_held = 1;
-    return;
+  } else if (c == ascii::kXon) {
+    comm_release_tx(ctx);
   }
-  if (c != ascii::kXon) return;
-  ctx.serial.tx_held = 0;
-  comm_send_byte(ctx, kNoByte);
+}
+
+bool comm_release_tx(Context& ctx) {
+  SerialState& s = ctx.serial;
+  bool was = s.tx_held != 0;
+  s.tx_held = 0;
+  if (s.pending.count > s.pending.read_index)
+    comm_send_byte(ctx, kNoByte);
+  else
+    keys_held(ctx, false);
+  return was;
 }
 
 bool comm_line_lossless(const Context& ctx) {

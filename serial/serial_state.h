@@ -43,7 +43,9 @@ struct SerialState {
   uint8_t rx_self_paced = 0;  // the line last asked for room waits by itself
   uint8_t irq_enabled[2]{};
   Vector saved_vectors[2]{};
-  uint8_t line_ready = 0;    // the handler has been installed once
+  uint8_t line_ready = 0;  // the handler has been installed once
+  // The speed the line last took; every line starts at 1200.
+  uint32_t line_bps = 1200;
   uint8_t line_stalled = 0;  // the session's line takes nothing of what is queued
   uint8_t line_closed = 0;   // the session's line has closed (row 1 says so)
   // A device line that went away is tried again at reopen_at; once it is

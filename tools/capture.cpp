@@ -41,6 +41,7 @@ void show_status(Context& ctx, const char* text) {
   set_colour(ctx, fg, bg);
   write_text_at(ctx, 1, kStatusCol, text);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  draw_line_state(ctx);  // the line's field is cut short beside it, or not
 }
 
 // Writes what the buffer holds; false when the file took less.

@@ -82,7 +82,7 @@ struct Rig {
     ctx = std::make_unique<Context>(*host);
     if (!ctx->allocate_buffers()) return false;
     ctx->settings.port_base = kCom1Base;
-    ctx->settings.baud_index = 11;
+    ctx->settings.speed_bps = 115200;
     ctx->settings.terminal_level = 200;
     comm_save_vector(*ctx);
     comm_install_handler(*ctx);

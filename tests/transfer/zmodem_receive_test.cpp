@@ -465,7 +465,7 @@ std::vector<uint32_t> positions_asked(const std::string& sent) {
 // reaches it: far more than the garbage allowance at 1200 bps, with a
 // ZCRCW among it.  All of it is read past, and the one request stands.
 TEST_F(Receive, DataInFlightAfterARequestIsReadPastWithoutAskingAgain) {
-  s.ctx.settings.baud_index = static_cast<uint16_t>(baud_index_of(1200));
+  s.ctx.settings.speed_bps = 1200;
   const std::string a(1024, 'a'), b(1024, 'b'), c(100, 'c');
   Wire w;
   w.file("flight.bin", "2148 0 644");

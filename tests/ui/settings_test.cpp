@@ -101,16 +101,16 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
 TEST(CommunicationsDialog, CyclesStoredOnLeavingAndWrapping) {
   test::Session s(2);
   s.open_line();
-  s.ctx.settings.baud_index = 8;  // 19200
+  s.ctx.settings.speed_bps = 19200;
   // Baud: Shift-Tab from Comm Port wraps to it; 19200 -> 38400 -> 57600 ->
-  // 115k2 -> 300.
+  // 115200 -> 230400.
   press(s.machine, std::vector<KeyCode>{kShiftTab, keys::kKeypadPlus, keys::kKeypadPlus} +
                        std::vector<KeyCode>{kEsc});
   communications_dialog(s.ctx);
-  EXPECT_EQ(s.ctx.settings.baud_index, 10);
+  EXPECT_EQ(s.ctx.settings.speed_bps, 57600u);
   press(s.machine, std::vector<KeyCode>{kShiftTab, kKeypadEnter, kKeypadEnter, kTab});
   communications_dialog(s.ctx);
-  EXPECT_EQ(s.ctx.settings.baud_index, 2) << "Tab from Baud Rate stores it";
+  EXPECT_EQ(s.ctx.settings.speed_bps, 230400u) << "Tab from Baud Rate stores it";
   // Tab from Baud Rate goes to Comm Port.
   press(s.machine, std::vector<KeyCode>{kUp, kTab, keys::kKeypadPlus, kEsc});
   communications_dialog(s.ctx);
@@ -133,10 +133,74 @@ TEST(CommunicationsDialog, EnterAndSpaceStepAValue) {
   for (KeyCode k : {kEnter, keys::kSpace, kKeypadEnter}) {
     test::Session s;
     s.open_line();
-    s.ctx.settings.baud_index = 4;  // 1200
+    s.ctx.settings.speed_bps = 1200;
     press(s.machine, {kShiftTab, k, k, kEsc});
     communications_dialog(s.ctx);
-    EXPECT_EQ(s.ctx.settings.baud_index, 6) << "key " << std::hex << k;
+    EXPECT_EQ(s.ctx.settings.speed_bps, 4800u) << "key " << std::hex << k;
+  }
+}
+
+// The keys of a typed number, as the keyboard gives them.
+std::vector<KeyCode> digits(const std::string& text) {
+  std::vector<KeyCode> k;
+  for (char c : text) k.push_back(static_cast<KeyCode>(((c == '0' ? 0x0B : c - '0' + 1) << 8) | c));
+  return k;
+}
+
+// Baud Rate steps through the common rates (from a rate not among them to
+// the next above) and takes any rate typed into its box; a bad one is
+// refused in a box and the speed stays.
+TEST(CommunicationsDialog, BaudRateStepsAndTakesATypedRate) {
+  const KeyCode kPlus = keys::kKeypadPlus, kBs = keys::kBackspace;
+  struct Case {
+    const char* name;
+    uint32_t before;
+    std::vector<KeyCode> keys;  // in the Baud Rate field
+    uint32_t after;
+    const char* shown;  // the box after the keys, before Esc
+    bool refused;
+  } cases[] = {
+      {"step", 115200, {kPlus}, 230400, " 230400", false},
+      {"step to the top", 3000000, {kPlus}, 4000000, "4000000", false},
+      {"wrap", 4000000, {kPlus}, 300, "    300", false},
+      {"uncommon to the next", 1234567, {kPlus}, 1500000, "1500000", false},
+      {"typed, Enter", 9600, digits("1500000") + std::vector<KeyCode>{kEnter}, 1500000, "1500000",
+       false},
+      {"typed, Tab leaves with it", 9600, digits("250000") + std::vector<KeyCode>{kTab}, 250000,
+       nullptr, false},
+      {"typed, Esc takes it", 9600, digits("921600"), 921600, "921600 ", false},
+      {"Backspace", 9600, digits("7600") + std::vector<KeyCode>{kBs, kBs, kBs} + digits("6800"),
+       76800, "76800  ", false},
+      {"no more than 7 digits", 9600, digits("40000009") + std::vector<KeyCode>{kEnter}, 4000000,
+       "4000000", false},
+      {"typed 600", 9600, digits("600") + std::vector<KeyCode>{kEnter}, 600, "    600", false},
+      {"too slow", 9600, digits("49") + std::vector<KeyCode>{kEnter, kEnter}, 9600, "   9600",
+       true},
+      {"too fast", 9600, digits("4000001") + std::vector<KeyCode>{kEnter, kEnter}, 9600, "   9600",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.speed_bps = c.before;
+    bool refused = false;
+    std::string box;
+    s.machine.on_wait = [&] {
+      for (int r = 1; r <= 25; ++r)
+        if (s.machine.row_text(r).find("Baud Rate: a speed from 50 to 4000000") !=
+            std::string::npos)
+          refused = true;
+      box = s.machine.row_text(14).substr(53, 7);
+    };
+    // Esc after a while, so the box is seen as the keys left it.
+    std::vector<KeyCode> keys = std::vector<KeyCode>{kShiftTab} + c.keys;
+    press(s.machine, keys);
+    s.machine.key(kEsc, s.machine.tick_count() + static_cast<uint32_t>(keys.size()) + 20);
+    communications_dialog(s.ctx);
+    EXPECT_EQ(s.ctx.settings.speed_bps, c.after);
+    EXPECT_EQ(refused, c.refused);
+    if (c.shown) EXPECT_EQ(box, c.shown);
   }
 }
 
@@ -164,8 +228,8 @@ TEST(SettingsMenu, EscAppliesTheLineRightDoesNot) {
     press(s.machine, {0x2E63, kUp, keys::kKeypadPlus, kEsc, esc ? kEsc : kRight});
     KeyCode r = settings_menu(s.ctx);
     EXPECT_EQ(r, esc ? 0 : keys::kAltM);
-    EXPECT_EQ(s.ctx.settings.baud_index, 5);
-    EXPECT_EQ(s.machine.uart(0)->divisor(), esc ? baud_divisor(5) : before) << esc;
+    EXPECT_EQ(s.ctx.settings.speed_bps, 2400u);
+    EXPECT_EQ(s.machine.uart(0)->divisor(), esc ? speed_divisor(2400) : before) << esc;
   }
 }
 
