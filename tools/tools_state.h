@@ -23,6 +23,9 @@ struct ToolsState {
 
   std::unique_ptr<uint8_t[]> capture_buffer;
   uint32_t capture_count = 0;
+  // The next byte logged begins a line (a time stamp goes before it when
+  // the log is stamped).
+  bool capture_line_start = true;
   std::FILE* capture_file = nullptr;
   std::string capture_path;  // the host file, to remove if a failure left it empty
   // A write to the capture file failed (a full disk): the file was closed

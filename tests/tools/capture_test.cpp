@@ -22,6 +22,12 @@ namespace {
 
 using keys::kEsc;
 using test::fill_disk_under;
+
+int taps_hung(const Context& ctx) {
+  int n = 0;
+  for (const RxTap& t : ctx.serial.taps.slot) n += t.fn != nullptr;
+  return n;
+}
 using test::name_keys;
 using test::Page;
 using test::read_file;
@@ -244,7 +250,7 @@ TEST(Capture, FailuresLeaveItOff) {
     KeyCode left;
     EXPECT_FALSE(s.m.key_ready(left));
     comm_read_byte(s.ctx);  // no tap is left behind
-    EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+    EXPECT_EQ(taps_hung(s.ctx), 0);
     if (k.link_to) {
       EXPECT_FALSE(std::filesystem::exists(tmp.path(k.link_to))) << "not made through the link";
     }
@@ -282,7 +288,7 @@ TEST(Capture, FullDiskClosesAndTells) {
   }
   EXPECT_EQ(s.ctx.capture_on, 0);
   EXPECT_EQ(s.ctx.tools.capture_file, nullptr);
-  EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+  EXPECT_EQ(taps_hung(s.ctx), 0);
   EXPECT_FALSE(std::filesystem::exists(tmp.path("full"))) << "an empty capture is not left";
   EXPECT_EQ(s.m.row_text(1).substr(49, 10), "Capture On") << "told later, not mid-sequence";
   s.clear_seen();
