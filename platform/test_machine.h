@@ -92,6 +92,12 @@ class TestMachine : public PcMachine {
 
   // --- Platform
   uint32_t tick_count() override { return now_; }
+  // The time of day on the virtual clock, counting how often it is read.
+  uint32_t local_millis() override {
+    ++millis_reads;
+    return Platform::local_millis();
+  }
+  int millis_reads = 0;
   bool wait(uint32_t deadline) override;
   void poll() override;
   bool quit_requested() const override { return exhausted_; }

@@ -31,14 +31,20 @@ void stamp_line_begun(Context& ctx) {
   ctx.term.stamp_row = static_cast<uint8_t>(ctx.plat.cursor_row());
 }
 
-void stamp_due_line(Context& ctx) {
+void stamp_due_line(Context& ctx, bool keep_cursor) {
   TerminalState& t = ctx.term;
   if (!t.stamp_due) return;
   t.stamp_due = 0;
   if (!stamping(ctx) || ctx.plat.cursor_row() != t.stamp_row) return;
   char stamp[kTimeStampLength];
   format_time_stamp(ctx.plat.local_millis(), stamp);
+  int row = ctx.plat.cursor_row(), col = ctx.plat.cursor_col();
+  uint16_t wrap = t.pending_wrap, hidden = t.hidden_column;
   put_own_text(ctx, stamp, sizeof stamp, stamp_attr(ctx));
+  if (!keep_cursor) return;
+  ctx.plat.bios_set_cursor(row, col);
+  t.pending_wrap = wrap;
+  t.hidden_column = hidden;
 }
 
 void stamps_switch(Context& ctx, bool on) {

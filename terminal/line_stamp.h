@@ -15,7 +15,9 @@ struct Context;
 // After a line feed: the line the cursor is on now is due a stamp.
 void stamp_line_begun(Context& ctx);
 // Before text or a line feed: the stamp, if the line is still due one.
-void stamp_due_line(Context& ctx);
+// Before a line feed the cursor stays where it was, so the next line
+// starts where the host meant it to.
+void stamp_due_line(Context& ctx, bool keep_cursor = false);
 // Switches the screen's stamps (Alt-T); a line already begun gets none.
 void stamps_switch(Context& ctx, bool on);
 // The stamp's attribute: apart from the text on every display.

@@ -42,7 +42,7 @@ class TermSink final : public VtSink {
 
   void control(uint8_t c) override {
     if (ctx_.parser.zmodem.armed) zmodem_give_up(ctx_);
-    if (c == ascii::kLf) stamp_due_line(ctx_);
+    if (c == ascii::kLf) stamp_due_line(ctx_, true);
     term_control(ctx_, c);
     if (c == ascii::kLf) stamp_line_begun(ctx_);
     if (c == ascii::kCan && how_ == TermFeed::kSession) zmodem_arm(ctx_);

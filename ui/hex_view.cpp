@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kRows = 24;  // screen rows 2..25
 constexpr int kPerRow = 16;
-constexpr int kHexCol = 10;    // the first byte's two digits
-constexpr int kTextCol = 60;   // the bar before the printable column
+constexpr int kHexCol = 10;   // the first byte's two digits
+constexpr int kTextCol = 60;  // the bar before the printable column
 
 HexView& view(Context& ctx) { return ctx.display.hex_view; }
 
@@ -127,9 +127,7 @@ void move_by(HexView& v, long rows) {
 
 }  // namespace
 
-void hex_view_listen(Context& ctx) {
-  comm_add_tap(ctx, RxTap{&keep, &ctx});
-}
+void hex_view_listen(Context& ctx) { comm_add_tap(ctx, RxTap{&keep, &ctx}); }
 
 bool hex_view_open(const Context& ctx) { return ctx.display.hex_view.open; }
 
