@@ -78,6 +78,9 @@ class TestMachine : public PcMachine {
   void key(KeyCode k, uint32_t at = 0);
   void key_event(KeyEvent ev, uint32_t at = 0);
   void keys(const std::vector<KeyCode>& ks);
+  // The script goes on after the program stopped at its end (a test that
+  // runs the main loop again with more input).
+  void go_on() { exhausted_ = false; }
 
   // --- inspection
   ScriptedLine& line(int com = 0) { return *lines_[com & 1]; }

@@ -52,7 +52,8 @@ TEST(LineStamps, OnlyLinesBegunByALineFeed) {
       {"a move to a new line", "a\r\n\x1b[4;1Hb", {"a", "", "", "b"}},
       {"a move up and text", "a\r\nb\x1b[Ac", {"a" + rep(' ', 15) + "c", kStamp + "b"}},
       {"a wrapped line", "\r\n" + rep('x', 85), {"", kStamp + rep('x', 65), rep('x', 20)}},
-      {"text that fills the line", "\r\n" + rep('y', 65) + "\r\nz",
+      {"text that fills the line",
+       "\r\n" + rep('y', 65) + "\r\nz",
        {"", kStamp + rep('y', 65), kStamp + "z"}},
   };
   for (const StampCase& c : cases) {
