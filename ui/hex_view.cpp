@@ -88,11 +88,19 @@ void draw_row(const HexView& v, uint64_t n, uint8_t* row, Attrs a) {
   }
 }
 
+std::string hex(uint64_t value) {
+  uint8_t cells[16];
+  put_hex(cells, 0, value, 8, 0);
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += static_cast<char>(cells[i * 2]);
+  return text;
+}
+
 void draw_row_one(Context& ctx) {
   const HexView& v = view(ctx);
-  std::string text = " Hex view: " + std::to_string(v.fed) + " bytes received";
-  if (!v.at_live) text += ", from " + std::to_string(v.top_row * kPerRow);
-  const char hint[] = "Shift-PgUp Shift-PgDn  Alt-V:screen ";
+  std::string text = " Hex view: " + std::to_string(v.fed) + " bytes";
+  text += v.at_live ? " received" : ", rows from " + hex(v.top_row * kPerRow);
+  const char hint[] = "Shift-PgUp/PgDn  Alt-V:screen ";
   size_t room = kScreenCols - (sizeof hint - 1);
   if (text.size() < room) text.resize(room, ' ');
   if (text.size() == room) text += hint;

@@ -87,9 +87,9 @@ TEST(HexView, FollowsTheNewestAndPagesThroughWhatIsKept) {
   };
   const Step steps[] = {
       {0, "00000270", "000003E0", "1000 bytes received"},
-      {keys::kShiftPgUp, "000000F0", "00000260", "1000 bytes received, from 240"},
-      {keys::kShiftPgUp, "00000000", "00000170", "from 0"},
-      {keys::kShiftPgDn, "00000180", "000002F0", "from 384"},
+      {keys::kShiftPgUp, "000000F0", "00000260", "1000 bytes, rows from 000000F0"},
+      {keys::kShiftPgUp, "00000000", "00000170", "rows from 00000000"},
+      {keys::kShiftPgDn, "00000180", "000002F0", "rows from 00000180"},
       {keys::kShiftPgDn, "00000270", "000003E0", "1000 bytes received "},
   };
   for (const Step& step : steps) {
@@ -97,6 +97,7 @@ TEST(HexView, FollowsTheNewestAndPagesThroughWhatIsKept) {
     EXPECT_EQ(s.shown(2).substr(0, 8), step.top) << step.where;
     EXPECT_EQ(s.shown(25).substr(0, 8), step.bottom) << step.where;
     EXPECT_NE(s.shown(1).find(step.where), std::string::npos) << s.shown(1);
+    EXPECT_EQ(s.shown(1).substr(50), "Shift-PgUp/PgDn  Alt-V:screen ") << "the way back is told";
   }
   EXPECT_EQ(s.shown(25).substr(0, 34), "000003E0  65 66 67 68 69 6A 6B 6C ");
   s.host(counted(20000 - 1000 + 8));  // 20008 in all; from 3624 on kept
