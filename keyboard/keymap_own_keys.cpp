@@ -36,7 +36,8 @@ std::array<std::string, kKeymapLines> own_keys_page() {
   for (std::string& l : lines) l.assign(kKeymapWidth, ' ');
   int y = 1;
   for (const OwnKey& k : kOwnKeys) {
-    std::string text = std::string(k.key) + std::string(kKeyWidth - std::strlen(k.key), ' ') + k.what;
+    std::string text =
+        std::string(k.key) + std::string(kKeyWidth - std::strlen(k.key), ' ') + k.what;
     lines[y++].replace(2, text.size(), text);
   }
   const char* notes[] = {"timestamps=screen, log or both in the configuration file stamps",
