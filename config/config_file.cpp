@@ -47,6 +47,11 @@ constexpr Word kCursor[] = {{"block", 0}, {"line", 1}};
 constexpr Word kColours[] = {{"GREEN", 2}, {"BLUE", 3}, {"BROWN", 6}, {"WHITE", 7}};
 constexpr Word kCharset[] = {{"IBM", 0}, {"DEC", 1}};
 constexpr Word kDialMethod[] = {{"PULSE", 1}, {"TONE", 0}};
+constexpr Word kStamps[] = {{"off", 0},
+                            {"on", kStampScreen},
+                            {"screen", kStampScreen},
+                            {"log", kStampLog},
+                            {"both", kStampScreen | kStampLog}};
 
 // Leading blanks, an optional sign, digits; no digits is 0.
 long leading_number(const std::string& v) {
@@ -171,6 +176,7 @@ const Keyword kKeywords[] = {
     {"SCROLLBACK", &on_scrollback},
     {"RECONNECT", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.reconnect); }},
     {"ZRESUME", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_resume); }},
+    {"TIMESTAMPS", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kStamps), s.timestamps); }},
 };
 
 bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
@@ -238,6 +244,7 @@ void reset_for_load(SessionSettings& s) {
   s.scrollback_lines = d.scrollback_lines;
   s.reconnect = d.reconnect;
   s.zmodem_resume = d.zmodem_resume;
+  s.timestamps = d.timestamps;
 }
 
 namespace {
@@ -253,6 +260,11 @@ const char* colour_word(int c, const char* other) {
     default:
       return other;
   }
+}
+
+const char* stamps_word(int bits) {
+  static const char* const kWords[] = {"off", "screen", "log", "both"};
+  return kWords[bits & 3];
 }
 
 }  // namespace
@@ -328,6 +340,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
     line("scrollback=" + std::to_string(s.scrollback_lines));
   if (!s.reconnect) line("reconnect=off");
   if (s.zmodem_resume) line("zresume=on");
+  if (s.timestamps) line(std::string("timestamps=") + stamps_word(s.timestamps));
   return out;
 }
 

@@ -47,7 +47,12 @@ struct SessionSettings {
   // start of a file takes only the rest.  Off by default, since a receiver
   // may trust the length alone.
   uint8_t zmodem_resume;
+  // Where received lines get a time stamp: TimeStamps bits.
+  uint8_t timestamps;
 };
+
+// Received lines stamped with the time on the screen, in the capture log.
+enum TimeStamps : uint8_t { kStampScreen = 0x01, kStampLog = 0x02 };
 
 constexpr uint32_t kDefaultScrollbackLines = 3000;
 // Bounds the scrollback's memory (160 bytes a line) whatever a file asks.

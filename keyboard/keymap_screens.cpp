@@ -13,29 +13,10 @@ namespace orn {
 
 namespace {
 
-constexpr int kPages = 3;
-constexpr const char* kTitles[kPages] = {
+constexpr const char* kTitles[kKeymapPages] = {
     "\xB5 Keyboard Map: NumLock OFF \xC6",
     "\xB5 EDT Keyboard, NumLock ON \xC6\xCD",
-    "\xB5 ORN's Own Keys \xC6\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD",
-};
-// The keys ORN keeps for itself: they never reach the host.
-constexpr const char* kOwnKeys[] = {
-    "Alt-X    the square menu (Exit, Suspend, DOS, Help)",
-    "Alt-F    File menu: transfers, Text Upload, Log File, Screen Image",
-    "Alt-S    Settings menu          Alt-M    Modem menu",
-    "Alt-H    help                   Alt-K    this keyboard map",
-    "Alt-L    status line on/off     Alt-P    AutoPrint on/off",
-    "",
-    "Alt-E    local echo on/off",
-    "Alt-N    Enter sends CR or LF",
-    "Alt-B    Backspace sends DEL or BS (Ctrl-Backspace: the other)",
-    "         row 1 shows Echo, LF and BS while they are on",
-    "",
-    "Ctrl-Q   sends the keys held back by the host's XOFF",
-    "Ctrl-F1  holds the screen until the next key",
-    "Shift-PgUp, Shift-PgDn   the scrollback",
-    "Alt-F1 to Alt-F10        your own strings (Settings, Function Keys)",
+    "\xB5 ORN's Own Keys \xC6\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD",
 };
 constexpr char kFooter[] = "\xB5 <SP> For Next Screen \xB3 <ESC> To Exit \xC6";
 
@@ -46,12 +27,8 @@ void text_at(Context& ctx, int row, int col, const char* text, int fg, int bg) {
 
 void draw_page(Context& ctx, int page, int fg, int bg) {
   text_at(ctx, 1, 6, kTitles[page], fg, bg);
-  if (page == kPages - 1) {
-    int row = 4;
-    for (const char* line : kOwnKeys) text_at(ctx, row++, 9, line, fg, bg);
-    return;
-  }
-  std::array<std::string, kKeymapLines> lines = keymap_picture(page);
+  std::array<std::string, kKeymapLines> lines =
+      page < kKeymapPages - 1 ? keymap_picture(page) : own_keys_page();
   for (int i = 0; i < kKeymapLines; ++i) text_at(ctx, 3 + i, 7, lines[i].c_str(), fg, bg);
 }
 
@@ -76,7 +53,7 @@ void show_keyboard_map(Context& ctx) {
     pause_quarters(ctx, 1);
     win_clear(ctx, w);
     pause_quarters(ctx, 1);
-    page = (page + 1) % kPages;
+    page = (page + 1) % kKeymapPages;
     draw_page(ctx, page, fg, bg);
   }
   pause_quarters(ctx, 1);

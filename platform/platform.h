@@ -99,6 +99,9 @@ class Platform {
   // Minutes since local midnight (0..1439).  By default the tick count
   // read as the BIOS reads the time of day from it.
   virtual int local_minutes();
+  // Milliseconds since local midnight, for the time stamps of received
+  // lines.  By default the tick count, as local_minutes reads it.
+  virtual uint32_t local_millis();
 
   // Block until a line byte or key is delivered, a line's backlog that was
   // above its mark when the wait began falls to it, or the tick count

@@ -83,6 +83,9 @@ class TestMachine : public PcMachine {
   void key(KeyCode k, uint32_t at = 0);
   void key_event(KeyEvent ev, uint32_t at = 0);
   void keys(const std::vector<KeyCode>& ks);
+  // The script goes on after the program stopped at its end (a test that
+  // runs the main loop again with more input).
+  void go_on() { exhausted_ = false; }
 
   // --- inspection
   ScriptedLine& line(int com = 0) { return *lines_[com & 1]; }
@@ -97,6 +100,12 @@ class TestMachine : public PcMachine {
 
   // --- Platform
   uint32_t tick_count() override { return now_; }
+  // The time of day on the virtual clock, counting how often it is read.
+  uint32_t local_millis() override {
+    ++millis_reads;
+    return Platform::local_millis();
+  }
+  int millis_reads = 0;
   bool wait(uint32_t deadline) override;
   void poll() override;
   bool quit_requested() const override { return exhausted_; }

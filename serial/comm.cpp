@@ -68,8 +68,7 @@ void ring_drained(Context& ctx) {
 
 // Every read ends here: the tap sees the bytes, then the host may go on.
 void taken(Context& ctx, const uint8_t* data, size_t n) {
-  const RxTap& tap = ctx.serial.tap;
-  if (tap.fn && n) tap.fn(tap.arg, data, n);
+  ctx.serial.taps.pass(data, n);
   ring_drained(ctx);
 }
 
@@ -251,8 +250,7 @@ void comm_take_run(Context& ctx, size_t n) {
   const uint8_t* data = nullptr;
   n = ctx.serial.ring.contiguous(&data, n);
   if (n == 0) return;
-  const RxTap& tap = ctx.serial.tap;
-  if (tap.fn) tap.fn(tap.arg, data, n);
+  ctx.serial.taps.pass(data, n);
   ctx.serial.ring.drop(n);
   ring_drained(ctx);
 }
@@ -272,6 +270,33 @@ size_t comm_filter_received(Context& ctx, uint8_t* data, size_t n) {
 
 void comm_echo_local(Context& ctx, uint8_t b) { ctx.serial.ring.push(b); }
 
-void comm_set_tap(Context& ctx, const RxTap& tap) { ctx.serial.tap = tap; }
+bool comm_add_tap(Context& ctx, const RxTap& tap) {
+  if (!tap.fn || comm_has_tap(ctx, tap)) return tap.fn != nullptr;
+  for (RxTap& t : ctx.serial.taps.slot)
+    if (!t.fn) {
+      t = tap;
+      return true;
+    }
+  return false;
+}
+
+void comm_remove_tap(Context& ctx, const RxTap& tap) {
+  for (RxTap& t : ctx.serial.taps.slot)
+    if (t == tap) t = RxTap{};
+}
+
+bool comm_has_tap(const Context& ctx, const RxTap& tap) {
+  for (const RxTap& t : ctx.serial.taps.slot)
+    if (tap.fn && t == tap) return true;
+  return false;
+}
+
+RxTaps comm_take_taps(Context& ctx) {
+  RxTaps taps = ctx.serial.taps;
+  ctx.serial.taps = RxTaps{};
+  return taps;
+}
+
+void comm_restore_taps(Context& ctx, const RxTaps& taps) { ctx.serial.taps = taps; }
 
 }  // namespace orn

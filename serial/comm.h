@@ -76,8 +76,15 @@ size_t comm_filter_received(Context& ctx, uint8_t* data, size_t n);
 void comm_take_run(Context& ctx, size_t n);
 // Puts a byte into the ring as if received (local echo).
 void comm_echo_local(Context& ctx, uint8_t b);
-// Installs (or, with an empty tap, removes) the tap on taken bytes.
-void comm_set_tap(Context& ctx, const RxTap& tap);
+// Hangs a tap on taken bytes beside the others; false when all the
+// slots are taken.  Hanging one already there changes nothing.
+bool comm_add_tap(Context& ctx, const RxTap& tap);
+void comm_remove_tap(Context& ctx, const RxTap& tap);
+bool comm_has_tap(const Context& ctx, const RxTap& tap);
+// Takes every tap off (a reader that passes the bytes itself, later) and
+// hangs them again.
+RxTaps comm_take_taps(Context& ctx);
+void comm_restore_taps(Context& ctx, const RxTaps& taps);
 // Stops the host (XOFF, or RTS down with CTS flow) for `why`, unless it is
 // already held; it goes on (XON, RTS up) when the last reason lets it go,
 // so no owner's release undoes another's hold.

@@ -11,10 +11,23 @@
 
 namespace orn {
 
-// Sees every byte taken from the ring, by any reader (capture hooks here).
+// Sees every byte taken from the ring, by any reader (capture and the hex
+// view hang here).
 struct RxTap {
   void (*fn)(void* arg, const uint8_t* data, size_t n) = nullptr;
   void* arg = nullptr;
+  bool operator==(const RxTap&) const = default;
+};
+
+// The taps hung on the ring, in the order they were hung; a free slot has
+// no fn.
+struct RxTaps {
+  static constexpr int kMost = 4;
+  RxTap slot[kMost];
+  void pass(const uint8_t* data, size_t n) const {
+    for (const RxTap& t : slot)
+      if (t.fn && n) t.fn(t.arg, data, n);
+  }
 };
 
 // Why the program holds the host (has sent XOFF, or dropped RTS with CTS
@@ -30,7 +43,7 @@ struct TxPending {
 
 struct SerialState {
   RxRing ring;
-  RxTap tap;
+  RxTaps taps;
   TxPending pending;
   uint8_t rx_throttled = 0;  // HostHold bits: the host is held, and for what
   uint16_t cts_ready = 0;

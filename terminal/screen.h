@@ -25,6 +25,10 @@ bool double_width(const Context& ctx, int line);
 // were drawn; the caller hands it the rest.
 size_t put_text(Context& ctx, const uint8_t* run, size_t n);
 void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg);
+// ORN's own text (a line's time stamp) at the cursor in `attr`, placed and
+// wrapped as received text is, never through the character sets nor to
+// the printer.
+void put_own_text(Context& ctx, const char* text, size_t n, uint8_t attr);
 
 // Screen rows and columns, 1-based; n = 0 clears the window.
 void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n, int down);

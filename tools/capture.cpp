@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/file_status.h"
 #include "platform/host_files.h"
 #include "platform/ticks.h"
+#include "platform/time_stamp.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -56,7 +58,7 @@ bool write_buffer(ToolsState& t) {
 // it (or emptied it), and an empty file would look like a capture.
 void end_capture(Context& ctx, bool failed = false) {
   ToolsState& t = ctx.tools;
-  comm_set_tap(ctx, RxTap{});
+  comm_remove_tap(ctx, RxTap{&tap, &ctx});
   std::optional<FileStatus> st;
   if (t.capture_file && failed) st = file_status(t.capture_file);
   if (t.capture_file) std::fclose(t.capture_file);
@@ -76,6 +78,19 @@ const char* failure_notice(int error) {
 void write_failed(Context& ctx, int error) {
   end_capture(ctx, true);
   ctx.tools.capture_notice = failure_notice(error);
+}
+
+void keep(Context& ctx, const uint8_t* data, size_t n) {
+  ToolsState& t = ctx.tools;
+  while (n && t.capture_buffer) {
+    size_t room = kCaptureBufferSize - t.capture_count;
+    size_t take = n < room ? n : room;
+    std::copy(data, data + take, t.capture_buffer.get() + t.capture_count);
+    t.capture_count += static_cast<uint32_t>(take);
+    data += take;
+    n -= take;
+    if (t.capture_count == kCaptureBufferSize && !write_buffer(t)) write_failed(ctx, errno);
+  }
 }
 
 void start_capture(Context& ctx) {
@@ -132,8 +147,9 @@ const char* capture_open(Context& ctx, const char* path, std::string* why) {
   t.capture_file = f;
   t.capture_path = path;
   t.capture_count = 0;
+  t.capture_line_start = true;
   ctx.capture_on = 1;
-  comm_set_tap(ctx, RxTap{&tap, &ctx});
+  comm_add_tap(ctx, RxTap{&tap, &ctx});
   show_status(ctx, "Capture On");
   return nullptr;
 }
@@ -147,14 +163,27 @@ void capture_toggle(Context& ctx) {
 
 void capture_bytes(Context& ctx, const uint8_t* data, size_t n) {
   ToolsState& t = ctx.tools;
-  while (n && t.capture_buffer) {
-    size_t room = kCaptureBufferSize - t.capture_count;
-    size_t take = n < room ? n : room;
-    std::copy(data, data + take, t.capture_buffer.get() + t.capture_count);
-    t.capture_count += static_cast<uint32_t>(take);
+  if (!n) return;
+  if (!(ctx.settings.timestamps & kStampLog)) {
+    keep(ctx, data, n);
+    t.capture_line_start = data[n - 1] == ascii::kLf;
+    return;
+  }
+  // A line's stamp goes in with its first byte, so it tells when the line
+  // began to arrive.
+  while (n) {
+    if (t.capture_line_start) {
+      char stamp[kTimeStampLength];
+      format_time_stamp(ctx.plat.local_millis(), stamp);
+      keep(ctx, reinterpret_cast<const uint8_t*>(stamp), sizeof stamp);
+      t.capture_line_start = false;
+    }
+    const void* lf = std::memchr(data, ascii::kLf, n);
+    size_t take = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data) + 1 : n;
+    keep(ctx, data, take);
+    t.capture_line_start = lf != nullptr;
     data += take;
     n -= take;
-    if (t.capture_count == kCaptureBufferSize && !write_buffer(t)) write_failed(ctx, errno);
   }
 }
 

@@ -3,6 +3,8 @@
 // it fills, once the bytes in it have waited about a second, and at every
 // stop, from the File menu's toggle until the next toggle or the end of
 // the program.
+// With timestamps=log (or both) each line begins with the time its first
+// byte came, "[HH:MM:SS.mmm] "; without it the log is the raw bytes.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +22,9 @@ void capture_toggle(Context& ctx);
 // failure returns the message to show (and `why` the reason) and capture
 // stays off.
 const char* capture_open(Context& ctx, const char* path, std::string* why = nullptr);
-// Appends received bytes; a full buffer goes out in one write.  Nothing
-// happens without a buffer.
+// Appends received bytes (after a line's time stamp when the log is
+// stamped); a full buffer goes out in one write.  Nothing happens without
+// a buffer.
 void capture_bytes(Context& ctx, const uint8_t* data, size_t n);
 // At program exit: writes what is buffered and closes the file.
 void capture_close(Context& ctx);

@@ -28,6 +28,9 @@ struct ToolsState {
   // When the idle path first saw bytes held (the byte path reads no clock).
   bool held_seen = false;
   uint32_t held_since = 0;
+  // The next byte logged begins a line (a time stamp goes before it when
+  // the log is stamped).
+  bool capture_line_start = true;
   std::FILE* capture_file = nullptr;
   std::string capture_path;  // the host file, to remove if a failure left it empty
   // A write to the capture file failed (a full disk): the file was closed

@@ -107,11 +107,8 @@ void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uin
                             const PeerRun& on_run) {
   // The bytes pass the tap (a capture) here, each once: the protocol's as
   // they are dropped, the peer's text when the terminal takes it.
-  const RxTap tap = ctx.serial.tap;
-  comm_set_tap(ctx, RxTap{});
-  auto pass = [&](const uint8_t* d, size_t n) {
-    if (tap.fn && n) tap.fn(tap.arg, d, n);
-  };
+  const RxTaps taps = comm_take_taps(ctx);
+  auto pass = [&](const uint8_t* d, size_t n) { taps.pass(d, n); };
   std::vector<uint8_t> recent;
   uint32_t end = comm_deadline(ctx, limit);
   bool went_quiet = false;
@@ -142,7 +139,7 @@ void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uin
       at = text_tail_start(recent.data(), recent.size());
   }
   pass(recent.data(), at);
-  comm_set_tap(ctx, tap);
+  comm_restore_taps(ctx, taps);
   for (size_t i = at; i < recent.size(); ++i) comm_echo_local(ctx, recent[i]);
 }
 

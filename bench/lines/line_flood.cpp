@@ -183,7 +183,7 @@ double orn_run(Link& link, long size, bool drawn) {
     *static_cast<long*>(arg) += static_cast<long>(n);
   };
   tap.arg = &got;
-  orn::comm_set_tap(*ctx, tap);
+  orn::comm_add_tap(*ctx, tap);
   double t0 = now_s();
   link.start();
   uint32_t idle_limit = 18 * 10;

@@ -84,6 +84,12 @@ TEST(ConfigReader, KeysAndValues) {
       {"scrollback=-5\n", [](S s, P) { return s.scrollback_lines == kDefaultScrollbackLines; }},
       {"reconnect=off\n", [](S s, P) { return s.reconnect == 0; }},
       {"reconnect=maybe\n", [](S s, P) { return s.reconnect == 1; }},
+      {"timestamps=on\n", [](S s, P) { return s.timestamps == kStampScreen; }},
+      {"TIMESTAMPS=Screen\n", [](S s, P) { return s.timestamps == kStampScreen; }},
+      {"timestamps=log\n", [](S s, P) { return s.timestamps == kStampLog; }},
+      {"timestamps=both\n", [](S s, P) { return s.timestamps == (kStampScreen | kStampLog); }},
+      {"timestamps=both\ntimestamps=off\n", [](S s, P) { return s.timestamps == 0; }},
+      {"timestamps=yes\n", [](S s, P) { return s.timestamps == 0; }},
       {"F10=^[OP\n", [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
       {"F11=x\nF0=y\nF01=z\n",
        [](S s, P) {
@@ -173,6 +179,7 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   s.allow_overwrite = 1;
   s.scrollback_lines = 500;
   s.reconnect = 0;
+  s.timestamps = kStampScreen | kStampLog;
   set_text(s.function_keys[4], "ls -l^M");
   std::string text = format_configuration(s, kCom2Base, 3, "/dev/ttyUSB0");
   SessionSettings r;
@@ -246,6 +253,10 @@ TEST(ConfigWriter, OddValues) {
   EXPECT_EQ(text.find("overwrite"), std::string::npos) << "only written when on";
   EXPECT_EQ(text.find("scrollback"), std::string::npos) << "only written when not the default";
   EXPECT_EQ(text.find("reconnect"), std::string::npos) << "only written when off";
+  EXPECT_EQ(text.find("timestamps"), std::string::npos) << "only written when on";
+  s.timestamps = kStampLog;
+  text = format_configuration(s, kCom1Base, 7, "");
+  EXPECT_NE(text.find("timestamps=log\n"), std::string::npos) << text;
 }
 
 // A file without the line leaves no file to be replaced, whatever the
@@ -264,9 +275,11 @@ TEST(ConfigReader, ScrollbackAndReconnectStartFromTheirDefaultsForEachFile) {
   reset_settings(s);
   s.scrollback_lines = 10;
   s.reconnect = 0;
+  s.timestamps = kStampScreen;
   reset_for_load(s);
   EXPECT_EQ(s.scrollback_lines, kDefaultScrollbackLines);
   EXPECT_EQ(s.reconnect, 1);
+  EXPECT_EQ(s.timestamps, 0);
 }
 
 TEST(SessionLabel, NameOrFileBase) {

@@ -35,22 +35,42 @@ TEST(KeymapScreens, SpaceSwitchesPagesAndEscGivesTheScreenBack) {
     EXPECT_EQ(s.m.cursor_col(), 11);
     EXPECT_FALSE(s.m.cursor_hidden());
     std::vector<int> pages;
-    auto pic0 = keymap_picture(0), pic1 = keymap_picture(1);
+    const std::array<std::string, kKeymapLines> pics[] = {keymap_picture(0), keymap_picture(1),
+                                                          own_keys_page()};
+    const char* titles[] = {"\xB5 Keyboard Map: NumLock OFF \xC6",
+                            "\xB5 EDT Keyboard, NumLock ON \xC6\xCD",
+                            "\xB5 ORN's Own Keys \xC6\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"};
     for (const Page& p : s.seen) {
       int shown = -1;
-      if (UiSession::text(p, 1, 6, 29) == "\xB5 Keyboard Map: NumLock OFF \xC6") shown = 0;
-      if (UiSession::text(p, 1, 6, 29) == "\xB5 EDT Keyboard, NumLock ON \xC6\xCD") shown = 1;
-      if (UiSession::text(p, 1, 6, 16) == "\xB5 ORN's Own Keys")
-        shown = UiSession::text(p, 10, 9, 26) == "Alt-E    local echo on/off" ? 2 : -1;
-      else if (shown < 0 || UiSession::text(p, 13, 7, 67) != (shown ? pic1 : pic0)[10])
-        continue;
-      if (shown < 0) continue;
+      for (int i = 0; i < kKeymapPages; ++i)
+        if (UiSession::text(p, 1, 6, 29) == titles[i]) shown = i;
+      if (shown < 0 || UiSession::text(p, 13, 7, 67) != pics[shown][10]) continue;
       if (pages.empty() || pages.back() != shown) pages.push_back(shown);
       EXPECT_EQ(UiSession::text(p, 25, 6, 40), "\xB5 <SP> For Next Screen \xB3 <ESC> To Exit \xC6");
       EXPECT_EQ(UiSession::attr(p, 10, 40), mono ? 0x70 : 0x30);
       EXPECT_EQ(UiSession::ch(p, 1, 1), 201);
     }
     EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 0}));
+  }
+}
+
+// The map's last page names exactly the Alt letters ORN keeps for itself:
+// each one that sends nothing to the host is there, and no other.
+TEST(KeymapScreens, TheOwnKeysPageNamesEveryLocalAltLetter) {
+  std::string page;
+  for (const std::string& line : own_keys_page()) page += line + "\n";
+  const std::pair<const char*, uint8_t> rows[] = {
+      {"QWERTYUIOP", 0x10}, {"ASDFGHJKL", 0x1E}, {"ZXCVBNM", 0x2C}};
+  for (const auto& [letters, first_scan] : rows) {
+    for (int i = 0; letters[i]; ++i) {
+      test::Session s;
+      wire_commands(s.ctx.commands);
+      s.open_line();
+      dispatch_key(s.ctx, static_cast<KeyCode>((first_scan + i) << 8));
+      bool local = s.machine.line_out().empty();
+      bool listed = page.find(std::string("Alt-") + letters[i] + " ") != std::string::npos;
+      EXPECT_EQ(local, listed) << "Alt-" << letters[i];
+    }
   }
 }
 

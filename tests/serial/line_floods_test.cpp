@@ -87,7 +87,7 @@ struct Rig {
     comm_save_vector(*ctx);
     comm_install_handler(*ctx);
     comm_setup_line(*ctx);
-    comm_set_tap(*ctx, RxTap{&Received::tap, &got});
+    comm_add_tap(*ctx, RxTap{&Received::tap, &got});
     host->uart(0)->record_writes = true;
     return true;
   }

@@ -72,7 +72,7 @@ struct Link {
       size_t room = 400 - std::min<size_t>(400, link->first_bytes.size());
       link->first_bytes.append(reinterpret_cast<const char*>(data), std::min(n, room));
     };
-    comm_set_tap(rig.ctx(), tap);
+    comm_add_tap(rig.ctx(), tap);
   }
   std::string peer_init() const { return first_init(first_bytes); }
   // 7 data bits and even parity on ORN's side.
@@ -310,7 +310,7 @@ struct ProgramLink {
     tap.fn = [](void* arg, const uint8_t* data, size_t n) {
       static_cast<ProgramLink*>(arg)->saw(data, n);
     };
-    comm_set_tap(rig.ctx(), tap);
+    comm_add_tap(rig.ctx(), tap);
   }
   void saw(const uint8_t* data, size_t n) {
     for (size_t i = 0; i < n; ++i) {

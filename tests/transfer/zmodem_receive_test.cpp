@@ -377,12 +377,12 @@ TEST_F(Receive, ACancelAtAShellPromptLeavesTheShellsTextForTheTerminal) {
                 static_cast<std::string*>(arg)->append(reinterpret_cast<const char*>(d), n);
               },
               &tapped};
-    comm_set_tap(s.ctx, tap);
+    comm_add_tap(s.ctx, tap);
     TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
     EXPECT_EQ(out.ended, xfer::kCancelled);
     std::string left;
     while (!s.ctx.serial.ring.empty()) left += static_cast<char>(comm_read_byte(s.ctx));
-    comm_set_tap(s.ctx, RxTap{});
+    comm_remove_tap(s.ctx, tap);
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(tapped, line + rest) << "every byte reaches a capture once";
   }

@@ -59,13 +59,14 @@ TEST(TerminalDialog, EachFieldStepsItsSetting) {
       {3, 0, false, [](C c) { return c.settings.enter_code == 0x0A; }, "enter"},
       {4, 0, false, [](C c) { return c.settings.bell_on == 0; }, "bell"},
       {6, 0, false, [](C c) { return c.kbd.local_echo == 1; }, "echo"},
-      {7, 0, false, [](C c) { return c.settings.dial_pulse == 1; }, "no printer: dial method"},
-      {7, 1, false, [](C c) { return c.printer.auto_print == 1; }, "printer: autoprint"},
-      {8, 1, false, [](C c) { return c.printer.print_control == 1; }, "printer: printcontrol"},
-      {8, 0, false, [](C c) { return c.settings.cursor_start_line == 6; }, "shape, colour"},
-      {8, 0, true, [](C c) { return c.settings.cursor_start_line == 11; }, "shape, mono"},
-      {9, 0, false, [](C c) { return c.settings.terminal_level == 52; }, "VT200 wraps to VT52"},
-      {10, 0, false, [](C c) { return c.charsets.g_sets[0] == kSetGraphics; }, "GRAPHIC"},
+      {7, 0, false, [](C c) { return c.settings.timestamps == kStampScreen; }, "time stamps"},
+      {8, 0, false, [](C c) { return c.settings.dial_pulse == 1; }, "no printer: dial method"},
+      {8, 1, false, [](C c) { return c.printer.auto_print == 1; }, "printer: autoprint"},
+      {9, 1, false, [](C c) { return c.printer.print_control == 1; }, "printer: printcontrol"},
+      {9, 0, false, [](C c) { return c.settings.cursor_start_line == 6; }, "shape, colour"},
+      {9, 0, true, [](C c) { return c.settings.cursor_start_line == 11; }, "shape, mono"},
+      {10, 0, false, [](C c) { return c.settings.terminal_level == 52; }, "VT200 wraps to VT52"},
+      {11, 0, false, [](C c) { return c.charsets.g_sets[0] == kSetGraphics; }, "GRAPHIC"},
       {-1, 0, false, [](C c) { return c.settings.bold_colour == 2; }, "Up wraps to Bold"},
       {-1, 1, true, [](C c) { return c.settings.bold_colour == 0; }, "mono: no colour"},
   };
@@ -85,12 +86,12 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
   s.open_line();
   // Character Set (AutoPrint and PrintControl are passed over): ASCII ->
   // GRAPHIC -> NRC -> IBM, then leave with Esc.
-  press(s.machine, repeat(kDown, 10) + repeat(keys::kKeypadPlus, 3) + std::vector<KeyCode>{kEsc});
+  press(s.machine, repeat(kDown, 11) + repeat(keys::kKeypadPlus, 3) + std::vector<KeyCode>{kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.dec_charset, 0);
   EXPECT_EQ(s.ctx.charsets.g_sets[0], kSetAscii);
   // Normal GREEN, Bold GREEN: the same colour means no bold colour.
-  press(s.machine, repeat(kDown, 11) +
+  press(s.machine, repeat(kDown, 12) +
                        std::vector<KeyCode>{keys::kKeypadPlus, kDown, keys::kKeypadPlus, kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.fore_colour, 2);
