@@ -202,6 +202,36 @@ TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
   EXPECT_TRUE(test::read_file(s.dir.file("b.bin")) == b);
 }
 
+// A 128-byte block 0 after a 1024-byte data block: its fields come from
+// its own 128 bytes, never from what the data block left behind them.
+TEST(YmodemReceive, AShortBlockZeroIsReadAtItsOwnLength) {
+  struct Case {
+    const char* name;
+    std::string block0;  // exactly 128 bytes
+    std::string stored_as;
+    size_t length;  // of the file stored
+  };
+  const std::string digits = "0000300";  // 300, padded to the block's end
+  const Case cases[] = {
+      {"a name that fills it", std::string(128, 'b'), std::string(128, 'b'), 1024},
+      {"a length that runs to its end",
+       "c.bin" + std::string(1, '\0') + std::string(128 - 6 - digits.size(), '0') + digits, "c.bin",
+       300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.block0.size(), 128u);
+    TransferSession s;
+    const std::string a(1024, '7'), b = test::pattern_bytes(1024, 3);
+    SendingPeer peer(s, {header("a.bin", "1024 0"), frame(1, a), eot(), frame(0, c.block0),
+                         frame(1, b), eot(), end_of_batch()});
+    TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(listing(s.dir.path), (std::vector<std::string>{"a.bin", c.stored_as}));
+    EXPECT_TRUE(test::read_file(s.dir.file(c.stored_as)) == b.substr(0, c.length));
+  }
+}
+
 TEST(YmodemReceive, ElevenTimeoutsEndTheTransfer) {
   TransferSession s;
   SendingPeer peer(s, {});

@@ -25,7 +25,7 @@ namespace orn::kermit {
 // or the next state's letter.
 constexpr char kComplete = 'C', kAbort = 'A';
 constexpr int kRetryLimit = 10;  // a packet goes out at most 11 times
-// A data field shrinks to no less than this after errors.
+// A new data field shrinks to no less than this after errors.
 constexpr size_t kSmallestField = 40;
 // The file bytes the sender holds: more than the longest field can take,
 // so a field never runs out of input before the file does.

@@ -2,8 +2,10 @@
 // then B.  An ACK for n, or a NAK for n + 1 (the peer already waits for
 // the next packet), moves a state on; a NAK for n, a damaged answer or
 // none sends the same packet again at once, at most 11 times; a late
-// answer to an earlier packet is passed over.  A data packet sent again
-// shrinks, and the length grows back after a run of clean packets.  When
+// answer to an earlier packet is passed over.  A packet sent again is
+// byte for byte the first: a receiver whose ACK was lost takes it as a
+// repeat.  After errors the next new data packet is shorter, and the
+// length grows back after a run of clean packets.  When
 // both sides stream, data packets go without waiting for answers.
 #include <cstdio>
 #include <cstring>
@@ -173,10 +175,8 @@ char send_attributes(Engine& e) {
   return next_data(e);
 }
 
-void shrink(Engine& e) {
-  e.limit = e.limit / 2 > kSmallestField ? e.limit / 2 : kSmallestField;
-  fill_field(e);
-}
+// Only the next field is cut: the one held goes out again as it was.
+void shrink(Engine& e) { e.limit = e.limit / 2 > kSmallestField ? e.limit / 2 : kSmallestField; }
 
 void grow(Engine& e) {
   size_t most = static_cast<size_t>(send_packet_limit(e.peer) - 12);

@@ -74,7 +74,7 @@ struct Batch {
   }
   Step receive_block(size_t size);
   Step check(size_t size);
-  int take_header();
+  int take_header(size_t size);
   bool take_data(size_t size);
   bool finish_file();
   int run();
@@ -114,8 +114,9 @@ Step Batch::check(size_t size) {
 
 // 1: the batch is over; 0: a file could not be created (the batch is
 // cancelled); -1: go on.
-int Batch::take_header() {
-  header = ymodem::parse_header(data, sizeof data);
+int Batch::take_header(size_t size) {
+  // Only this block's bytes: a 128-byte one leaves the last block's behind it.
+  header = ymodem::parse_header(data, size);
   if (header.end) {
     reply(kAck);
     return 1;
@@ -216,7 +217,7 @@ int Batch::run() {
       continue;
     }
     if (!have_header) {
-      int h = take_header();
+      int h = take_header(size);
       if (h >= 0) return h;
       continue;
     }
