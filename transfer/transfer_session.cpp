@@ -80,6 +80,20 @@ int TransferSession::read(uint32_t ticks) {
   }
 }
 
+int TransferSession::peek(uint32_t ticks) {
+  uint32_t deadline = comm_deadline(ctx, ticks);
+  for (;;) {
+    if (ended_) return ended_;
+    const uint8_t* run = nullptr;
+    if (comm_peek_run(ctx, &run, 1) == 1) return run[0];
+    if (int e = check()) return e;
+    if (comm_deadline_passed(ctx, deadline)) return xfer::kTimeout;
+    uint32_t slice = comm_deadline(ctx, kLineCheckTicks);
+    uint32_t until = deadline_passed(slice, deadline) ? deadline : slice;
+    if (comm_wait_event(ctx, until, true) == WaitResult::kQuit) return end_with(xfer::kQuit);
+  }
+}
+
 size_t TransferSession::take_waiting(uint8_t* out, size_t n) {
   size_t got = 0;
   const uint8_t* run = nullptr;

@@ -42,6 +42,9 @@ class TransferSession {
   // The next byte within `ticks`, or xfer::kTimeout, kCancelled,
   // kLineClosed or kQuit.  Keys other than Esc and Ctrl-X are dropped.
   int read(uint32_t ticks);
+  // The same, but a byte stays in the ring for the next read (or for the
+  // terminal, when it is a shell's text after the peer has gone).
+  int peek(uint32_t ticks);
   // Bytes already waiting in the ring, at most `n`, without a wait.
   size_t take_waiting(uint8_t* out, size_t n);
   // Looks at the keys and the line without waiting: 0 to go on, or

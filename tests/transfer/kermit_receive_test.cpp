@@ -204,11 +204,11 @@ TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
   TransferOutcome out = k.outcome();
   EXPECT_EQ(out.result, 0);
   EXPECT_FALSE(out.done);
-  EXPECT_EQ(out.note, "Unable to create foo.txt");
+  EXPECT_EQ(out.note, "No such folder: foo.txt not created");
   auto errors = k.of_type('E');
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]->data, "Unable to create foo.txt");
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Unable to create foo.txt");
+  EXPECT_EQ(errors[0]->data, "No such folder: foo.txt not created");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "No such folder: foo.txt not created");
 }
 
 TEST(KermitReceive, EmptyFilesAndAttributePacketsArriveAsSent) {

@@ -190,7 +190,7 @@ TEST_F(ReceivedFilePolicy, RefusedWhenNothingCanBeCreatedInTheFolder) {
   write_file(dir.file("notadir"), "");
   ReceivedFile r = store("foo.txt", "new", WhenTaken::kNewName, dir.file("notadir"));
   EXPECT_EQ(r.file, nullptr);
-  EXPECT_EQ(r.error, "Unable to create foo.txt");
+  EXPECT_EQ(r.error, "No such folder: foo.txt not created");
   EXPECT_FALSE(r.renamed);
 }
 

@@ -338,7 +338,7 @@ TEST(XmodemReceive, WriteErrorCancelsAndSaysWhy) {
   SendingPeer peer(s, data_frames(std::string(128, 'z'), 128));
   EXPECT_EQ(receive_file(s, true, "rb"), 0);
   EXPECT_EQ(s.sent(), std::string("C\x06") + kCanCan);
-  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Unable to write the file");
+  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Bad file descriptor: file not stored");
 }
 
 TEST(XmodemReceive, NothingIsDrawnWhileAScriptRuns) {

@@ -167,5 +167,32 @@ TEST(XYmodemEnds, AFileTheDiskCannotHoldFailsAndTheSenderIsCancelled) {
   }
 }
 
+// A receiver at a shell that throws its last ACK away as it exits: once
+// every block was acknowledged, the prompt in the EOT's answer says it has
+// gone.  The file went whole; one more EOT would be a Ctrl-D to the shell.
+TEST(XYmodemEnds, AnXmodemSendEndsWellWhenAShellAnswersItsEot) {
+  const std::string prompt = "\r\nuser@host:~$ ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> eot_answers;
+  } cases[] = {
+      {"the prompt at once", {prompt}},
+      {"a NAK, then the prompt", {std::string(1, test::kNak), prompt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    test::write_file("out.bin", test::pattern_bytes(3000));
+    ReceivingPeer peer(s, 'C', true);
+    peer.eot_answers = c.eot_answers;
+    TransferOutcome out = run_transfer(s.ctx, kProtoXmodem, true, {.name = "out.bin"});
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(peer.eots, static_cast<int>(c.eot_answers.size())) << "an EOT went to the shell";
+    std::string left;
+    while (!s.ctx.serial.ring.empty()) left += static_cast<char>(s.ctx.serial.ring.pop());
+    EXPECT_EQ(left, prompt);
+  }
+}
+
 }  // namespace
 }  // namespace orn

@@ -122,7 +122,7 @@ TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
       EXPECT_EQ(saw_skip, allow == 1);
       EXPECT_EQ(out.done, allow == 0);
       if (allow) {
-        EXPECT_EQ(out.note, "Unable to create keep.txt");
+        EXPECT_EQ(out.note, "a link, not followed: keep.txt not created");
       } else {
         EXPECT_EQ(read("keep-1.txt"), "new data");
       }

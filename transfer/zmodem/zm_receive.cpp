@@ -5,6 +5,7 @@
 // string) until 20 in a row; a good subpacket restores the budget.
 #include "transfer/zmodem/zm_receive.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/received_file.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/zmodem/line_speed.h"
@@ -241,8 +243,9 @@ Next receive_data(Receiver& r) {
       case GOTCRCW:
       case GOTCRCE:
         if (!write_subpacket(r, at < r.pos ? r.pos - at : 0)) {
-          zm_message(z, "file write ERROR");
-          z.session.failed("Unable to write " + r.name);
+          std::string why = write_failed(r.path, r.name, errno);
+          panel_message_text(z.ctx, z.ctx.transfer.zmodem, z.block, why.c_str());
+          z.session.failed(why);
           return Next::kFail;
         }
         at += static_cast<uint32_t>(z.rx_count);
