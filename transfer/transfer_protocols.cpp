@@ -7,6 +7,7 @@
 #include "transfer/panel.h"
 #include "transfer/received_file.h"
 #include "transfer/transfer_session.h"
+#include "transfer/xmodem/block_wire.h"
 
 namespace orn {
 
@@ -44,6 +45,8 @@ int xmodem_receive_job(TransferSession& s, const TransferJob& j) {
   std::string last = cut == std::string::npos ? j.name : j.name.substr(cut + 1);
   ReceivedFile got = open_received(s, dir, last);
   if (!got.file) {
+    // The sender waits for our start: it is told.
+    xfer::stop_peer(s);
     s.failed(got.error);
     return 0;
   }

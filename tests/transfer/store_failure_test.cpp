@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <iostream>
 
 #include "core/context.h"
 #include "serial/comm.h"
@@ -35,7 +34,7 @@ constexpr PeerCase kSenders[] = {
     {"ZMODEM from sz", kProtoZmodem, "sz data.bin"},
     {"YMODEM from sb", kProtoYmodem, "sb -k data.bin"},
     {"XMODEM from sx", kProtoXmodem, "sx -k data.bin"},
-    {"Kermit from C-Kermit", kProtoKermit, "kermit -Y -q -i -s data.bin"},
+    {"Kermit from C-Kermit", kProtoKermit, "setsid -w -c kermit -Y -q -i -s data.bin"},
 };
 
 enum class Folder { kFull, kReadOnly };
@@ -86,7 +85,6 @@ TEST(StoreFailure, TheSenderIsStoppedAndTheReasonShown) {
       }
       unsetenv("KERMIT_DIR");
       EXPECT_EQ(::chdir(cwd), 0);
-      std::cerr << p.name << " / " << f.name << ": " << out.note << "\n";
       EXPECT_FALSE(out.done);
       EXPECT_EQ(out.note.rfind(f.reason, 0), 0u) << out.note;
       EXPECT_NE(peer.wait(30), -1) << "the sender was left running";
@@ -105,9 +103,9 @@ TEST(StoreFailure, AFileRemovedBeforeItsEndIsNoSuccess) {
   std::string h = "gone.bin";
   h += '\0';
   h += "2048 0";
-  SendingPeer peer(s, {frame(0, padded(h, 128)), frame(1, data.substr(0, 1024)),
-                       frame(2, data.substr(1024)), std::string(1, kEot), std::string(1, kEot),
-                       frame(0, std::string(128, '\0'))});
+  SendingPeer peer(
+      s, {frame(0, padded(h, 128)), frame(1, data.substr(0, 1024)), frame(2, data.substr(1024)),
+          std::string(1, kEot), std::string(1, kEot), frame(0, std::string(128, '\0'))});
   auto look = s.machine.on_wait;
   s.machine.on_wait = [&] {
     if (peer.sends == 3) ::unlink("gone.bin");

@@ -120,18 +120,24 @@ int stop_for(TransferSession& s, TransferMessage& m, long block, int why) {
     panel_message_text(s.ctx, m, block, "Line Closed");
     return 0;
   }
-  send_cancel(s.ctx);
-  if (why == kQuit) return 0;
-  // Blocks have no end a reader can find from their middle: only a short
-  // text at the end, as a shell's prompt, is the terminal's.
-  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, 18, 18 * 10, {});
+  if (why == kQuit) {
+    send_cancel(s.ctx);
+    return 0;
+  }
+  stop_peer(s);
   panel_message_text(s.ctx, m, block, "Cancelled");
   return 0;
 }
 
-int give_up(TransferSession& s, TransferMessage& m, long block, const std::string& reason) {
+void stop_peer(TransferSession& s) {
   send_cancel(s.ctx);
-  s.drain();
+  // Blocks have no end a reader can find from their middle: only a short
+  // text at the end, as a shell's prompt, is the terminal's.
+  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, 18, 18 * 10, {});
+}
+
+int give_up(TransferSession& s, TransferMessage& m, long block, const std::string& reason) {
+  stop_peer(s);
   panel_message_text(s.ctx, m, block, reason.c_str());
   s.failed(reason);
   return 0;

@@ -396,16 +396,26 @@ void send_cancel(Layer& z) {
   for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, z.ctx.settings.backspace_code);
 }
 
+namespace {
+
+// The peer told to stop, and what it still sends dropped: only the text
+// after its stream (its shell's prompt) is left for the terminal.
+void stop_peer(Layer& z) {
+  send_cancel(z);
+  z.session.drain(
+      [&z](const uint8_t* d, size_t n) {
+        return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
+      },
+      18, 18 * 10, {});
+}
+
+}  // namespace
+
 void zm_finish(Layer& z, bool failed) {
   TransferSession& s = z.session;
   switch (s.ended()) {
     case xfer::kCancelled:
-      send_cancel(z);
-      s.drain(
-          [&z](const uint8_t* d, size_t n) {
-            return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
-          },
-          18, 18 * 10, {});
+      stop_peer(z);
       zm_message(z, "Cancelled");
       break;
     case xfer::kLineClosed:
@@ -415,7 +425,7 @@ void zm_finish(Layer& z, bool failed) {
       break;
     default:
       if (failed) {
-        send_cancel(z);
+        stop_peer(z);
       } else if (!s.note().empty()) {
         panel_message_text(z.ctx, z.ctx.transfer.zmodem, z.block, s.note().c_str());
       } else if (s.files_stored() > 0) {
