@@ -14,6 +14,7 @@
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
 #include "transfer/run_transfer.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/transfer_window.h"
 #include "ui/prompts.h"
@@ -80,11 +81,15 @@ void send_dialog(Context& ctx, const TransferProtocol& t) {
     char name[kNameMax + 1];
     if (!w.edit_name(name)) return;
     FileList list;
-    if (!file_list_first(ctx, list, name)) {
-      std::string which = ("Which One? " + list.ambiguous).substr(0, 48);
-      w.notice(!list.ambiguous.empty()    ? which.c_str()
-               : std::strpbrk(name, "*?") ? "No files match"
-                                          : "File Not Found!");
+    if (!t.find(ctx, list, name)) {
+      // A receiver started at the host is waiting: it is told, so the
+      // user's typing does not go to it.
+      std::string why = nothing_to_send(list, name);
+      {
+        TransferSession session(ctx, t, true);
+        t.refuse(session, why);
+      }
+      w.notice(why.c_str());
       return;
     }
     job.name = name;
@@ -115,10 +120,16 @@ void receive_dialog(Context& ctx, const TransferProtocol& t) {
   }
   if (!ask_rest(w, t.receive_asks, job)) return;
   if (!path.empty()) {
-    job.file = open_for_writing(path, mode);
+    std::string why;
+    job.file = open_for_writing(path, mode, &why);
     if (!job.file) {
+      why = unable_to_open(job.name, why);
+      {
+        TransferSession session(ctx, t, false);
+        t.refuse(session, why);
+      }
       console_put(ctx, ascii::kBel);
-      w.notice("Unable to Open File!");
+      w.notice(why.substr(0, 48).c_str());
       return;
     }
   }

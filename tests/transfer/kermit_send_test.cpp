@@ -172,7 +172,8 @@ TEST(KermitSend, GivesUpAfterElevenTriesAndSaysWhy) {
   auto inits = k.of_type('S');
   ASSERT_EQ(inits.size(), 11u);
   EXPECT_EQ(inits[1]->at - inits[0]->at, 182u);
-  EXPECT_LT(k.s.machine.tick_count() - start, 11u * 182 + 20);
+  // Eleven tries, then the drain's three quiet seconds.
+  EXPECT_LT(k.s.machine.tick_count() - start, 11u * 182 + 20 + 3 * 18);
   // The peer is told, so it does not wait on.
   ASSERT_EQ(k.seen.size(), 12u);
   EXPECT_EQ(k.seen.back().type, 'E');

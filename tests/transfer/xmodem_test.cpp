@@ -24,6 +24,9 @@ using test::SendingPeer;
 using test::TransferSession;
 
 constexpr char kCanCan[] = "\x18\x18";
+// How ORN stops a peer: a run of CANs that a receiver speaking ZMODEM too
+// does not take for noise.
+const std::string kCancel(8, '\x18');
 
 int send_file(TransferSession& s, const std::string& data, int block_size) {
   test::write_file("out.bin", data);
@@ -314,7 +317,7 @@ TEST(XmodemReceive, SilentSenderIsAskedAgainEveryTwelveSecondsUntilCtrlX) {
   s.later(12 * 18 * 3 + 9);
   s.press({keys::kCtrlX});
   EXPECT_EQ(receive_file(s, true), 0);
-  EXPECT_EQ(s.sent(), std::string("CCCC") + kCanCan);
+  EXPECT_EQ(s.sent(), std::string("CCCC") + kCancel);
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Cancelled");
 }
 
@@ -328,7 +331,7 @@ TEST(XmodemReceive, ASenderSilentForElevenAsksIsGivenUp) {
     return o;
   }();
   EXPECT_EQ(out.result, 0);
-  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCanCan);
+  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCancel);
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Maximum number or errors exceeded!");
 }
 
@@ -337,7 +340,7 @@ TEST(XmodemReceive, WriteErrorCancelsAndSaysWhy) {
   test::write_file("in.bin", "");
   SendingPeer peer(s, data_frames(std::string(128, 'z'), 128));
   EXPECT_EQ(receive_file(s, true, "rb"), 0);
-  EXPECT_EQ(s.sent(), std::string("C\x06") + kCanCan);
+  EXPECT_EQ(s.sent(), std::string("C\x06") + kCancel);
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Bad file descriptor: file not stored");
 }
 

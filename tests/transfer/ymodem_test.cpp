@@ -28,6 +28,9 @@ using test::SendingPeer;
 using test::TransferSession;
 
 constexpr char kCanCan[] = "\x18\x18";
+// How ORN stops a peer: a run of CANs that a receiver speaking ZMODEM too
+// does not take for noise.
+const std::string kCancel(8, '\x18');
 
 std::string header(const std::string& name, const std::string& info) {
   std::string h = name;
@@ -102,7 +105,7 @@ TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
     TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
     EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(listing(s.dir.path).empty());
-    EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
+    EXPECT_EQ(s.sent(), std::string("C") + kCancel);
     EXPECT_STREQ(s.ctx.transfer.ymodem.text, "No usable file name");
     EXPECT_EQ(out.note, "No usable file name");
   }
@@ -163,7 +166,7 @@ TEST(YmodemReceive, AFileThatCannotBeCreatedCancelsTheBatch) {
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.note, "a.bin exists");
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "a.bin exists");
-  EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
+  EXPECT_EQ(s.sent(), std::string("C") + kCancel);
   EXPECT_EQ(listing(s.dir.path).size(), 100u);
   EXPECT_EQ(test::read_file(s.dir.file("a.bin")), "old");
 }
@@ -237,7 +240,7 @@ TEST(YmodemReceive, ElevenTimeoutsEndTheTransfer) {
   SendingPeer peer(s, {});
   EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Maximum number or errors exceeded!");
-  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCanCan);
+  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCancel);
 }
 
 TEST(YmodemReceive, CanPartWayKeepsThePartReceived) {
@@ -390,7 +393,7 @@ struct SendFailCase {
 
 TEST(YmodemSend, Failures) {
   const SendFailCase cases[] = {
-      {"no match", "*.zip", [](ReceivingPeer&) {}, 0, "No files match '*.zip'"},
+      {"no match", "*.zip", [](ReceivingPeer&) {}, 0, "No files match"},
       {"no start", "*.dat", [](ReceivingPeer&) {}, 0, "Missing startup character!"},
       {"no ack on eot", "*.dat", [](ReceivingPeer& p) { p.eot_answer = "\x15"; }, 'C',
        "No ACK on EOT!"},

@@ -132,8 +132,8 @@ char next_data(Engine& e) {
   return fail(e, "File I/O Error");
 }
 
-bool open_next(Engine& e) {
-  e.file = open_regular_file(e.ctx.plat.dos_path(e.path));
+bool open_next(Engine& e, std::string& why) {
+  e.file = open_regular_file(e.ctx.plat.dos_path(e.path), true, &why);
   if (!e.file) return false;
   e.src_len = e.field_took = 0;
   e.file_end = e.discard = false;
@@ -144,7 +144,8 @@ bool open_next(Engine& e) {
 }
 
 char send_file_header(Engine& e) {
-  if (!e.file && !open_next(e)) return fail(e, "Unable to Open '" + e.path + "'");
+  std::string why;
+  if (!e.file && !open_next(e, why)) return fail(e, unable_to_open(e.path, why));
   std::string name = announced_name(e.path);
   Coding c = e.coding;
   c.text = false;
@@ -298,10 +299,8 @@ void field_acknowledged(Engine& e) {
 
 char run_sender(Engine& e, const char* pattern) {
   std::string typed = pattern ? pattern : "";
-  if (!file_list_first(e.ctx, e.list, typed.c_str())) {
-    bool pattern = typed.find_first_of("*?") != std::string::npos;
-    return fail(e, pattern ? "No files match" : "File Not Found!");
-  }
+  if (!file_list_first(e.ctx, e.list, typed.c_str()))
+    return fail(e, nothing_to_send(e.list, typed));
   e.path = e.list.path;
   return run_states(e, 'S', send_step);
 }

@@ -30,33 +30,6 @@ constexpr uint32_t kCancelQuiet = 3 * 18, kCancelLimit = 15 * 18;
 // (a window's), and a peer that read the E has gone, perhaps to its shell.
 constexpr uint32_t kResentAfter = 18;
 
-// After the E that stops the peer: what it still sends is dropped, but
-// the text after its last packet (a shell's prompt) is the terminal's.  A
-// peer that missed the E sends its packet again after its own time-out:
-// each whole packet it sends so gets the E again, at once.
-void drain_peer(Engine& e, const std::string& text) {
-  int again = 0;
-  bool in_packet = false, gap = false, resent = false;
-  uint32_t last = comm_deadline(e.ctx, 0);
-  auto answer = [&](const uint8_t* d, size_t n) {
-    uint32_t now = comm_deadline(e.ctx, 0);
-    if (deadline_passed(now, deadline_after(last, kResentAfter))) gap = true;
-    last = now;
-    for (size_t i = 0; i < n; ++i) {
-      uint8_t b = d[i] & 0x7F;
-      if (b == kMark) {
-        in_packet = true;
-        resent = gap;
-        gap = false;
-      } else if (in_packet && (b == ascii::kCr || b == e.peer.eol)) {
-        in_packet = false;
-        if (resent && again++ < kCancelRepeats) kermit_error(e, text);
-      }
-    }
-  };
-  e.session.drain(text_after_packets, kCancelQuiet, kCancelLimit, answer);
-}
-
 // A cancel tells the peer in an E packet, so it stops at once instead of
 // retrying, and drops what it still sends; a closed line or the program's
 // end stops without a word on the line.  The E answers the peer's next
@@ -76,6 +49,31 @@ char session_ended(Engine& e, int why) {
 }
 
 }  // namespace
+
+// A peer that missed the E sends its packet again after its own
+// time-out: each whole packet it sends so gets the E again, at once.
+void drain_peer(Engine& e, const std::string& text) {
+  int again = 0;
+  bool in_packet = false, gap = false, resent = false;
+  uint32_t last = comm_deadline(e.ctx, 0);
+  auto answer = [&](const uint8_t* d, size_t n) {
+    uint32_t now = comm_deadline(e.ctx, 0);
+    if (deadline_passed(now, deadline_after(last, kResentAfter))) gap = true;
+    last = now;
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t b = d[i] & 0x7F;
+      if (b == kMark) {
+        in_packet = true;
+        resent = gap;
+        gap = false;
+      } else if (in_packet && (b == ascii::kCr || b == e.peer.eol)) {
+        in_packet = false;
+        if (resent && again++ < kCancelRepeats) send_error_packet(e, text);
+      }
+    }
+  };
+  e.session.drain(text_after_packets, kCancelQuiet, kCancelLimit, answer);
+}
 
 // No way out is silent: a run that stops for any other reason than the
 // session's end says why and tells the peer.
@@ -108,7 +106,9 @@ bool link_is_reliable(Context& ctx) {
 
 }  // namespace kermit
 
-int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
+namespace {
+
+std::unique_ptr<kermit::Engine> make_engine(TransferSession& session, int mode) {
   Context& ctx = session.ctx;
   auto e = std::make_unique<kermit::Engine>(session);
   e->text = mode == 1 || mode == 2;
@@ -118,12 +118,25 @@ int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
   e->reliable = kermit::link_is_reliable(ctx);
   e->kermit_dir = ctx.plat.getenv("KERMIT_DIR");
   ctx.transfer.kermit = TransferMessage{};
+  return e;
+}
+
+}  // namespace
+
+int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
+  auto e = make_engine(session, mode);
   bool sending = mode == 1 || mode == 3;
   char end = sending ? kermit::run_sender(*e, pattern) : kermit::run_receiver(*e);
   // A failure drains as a cancel does: the peer had the E with the reason.
   if (end != kermit::kComplete && e->failed && !session.ended())
     kermit::drain_peer(*e, session.note());
   return end == kermit::kComplete ? 1 : 0;
+}
+
+void kermit_refuse(TransferSession& session, const std::string& why) {
+  auto e = make_engine(session, 3);
+  kermit::send_error_packet(*e, why);
+  kermit::drain_peer(*e, why);
 }
 
 }  // namespace orn

@@ -18,6 +18,10 @@ namespace {
 
 // How long the line must stay quiet after a start letter in a banner.
 constexpr uint32_t kStartQuietTicks = 2;
+// The CANs that stop a peer: a receiver that also speaks ZMODEM takes
+// fewer than five for noise while it waits for its first block.
+constexpr int kCancelRun = 8;
+constexpr int kCancelRepeats = 3;
 
 bool is_start(int b) { return b == kCrcRequest || b == ascii::kNak; }
 
@@ -130,11 +134,26 @@ int stop_for(TransferSession& s, TransferMessage& m, long block, int why) {
 }
 
 void stop_peer(TransferSession& s) {
-  send_cancel(s.ctx);
+  send_cancel(s.ctx, kCancelRun);
+  // A receiver that asks again on its own (a lone 'C' or NAK) missed it.
+  int again = 0;
+  auto answer = [&](const uint8_t* d, size_t n) {
+    if (n == 1 && is_start(d[0]) && again++ < kCancelRepeats) send_cancel(s.ctx, kCancelRun);
+  };
   // Blocks have no end a reader can find from their middle: only a short
   // text at the end, as a shell's prompt, is the terminal's.
-  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, 18, 18 * 10, {});
+  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, 18, 18 * 10, answer);
 }
+
+}  // namespace orn::xfer
+
+namespace orn {
+
+void xymodem_refuse(TransferSession& s, const std::string&) { xfer::stop_peer(s); }
+
+}  // namespace orn
+
+namespace orn::xfer {
 
 int give_up(TransferSession& s, TransferMessage& m, long block, const std::string& reason) {
   stop_peer(s);

@@ -133,11 +133,12 @@ int send_data(Sender& s, std::FILE* f, long total) {
 // Block 0 and the data of the file at `path`; 1 when it was acknowledged.
 int send_file(Sender& s, const std::string& path) {
   Context& ctx = s.s.ctx;
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(path));
+  std::string why;
+  std::FILE* f = open_regular_file(ctx.plat.dos_path(path), true, &why);
   std::optional<FileStatus> st = f ? file_status(f) : std::nullopt;
   if (!st) {
     if (f) std::fclose(f);
-    return give_up(s.s, s.m, 0, "Unable to Open '" + path + "'");
+    return give_up(s.s, s.m, 0, unable_to_open(path, why));
   }
   s.number = 0;
   s.count = 0;
@@ -185,7 +186,7 @@ int ymodem_send(TransferSession& session, const char* pattern, int block_size) {
   FileList list;
   bool more = file_list_first(ctx, list, pattern);
   // A receiver already waiting is stopped too.
-  if (!more) return give_up(session, s.m, 0, std::string("No files match '") + pattern + "'");
+  if (!more) return give_up(session, s.m, 0, nothing_to_send(list, pattern));
   for (bool first = true;; first = false) {
     int b = await_start(session, more ? 60 : kEndStartSeconds, first);
     if (ends_transfer(b)) return stop_for(session, s.m, s.count, b);

@@ -396,26 +396,21 @@ void send_cancel(Layer& z) {
   for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, z.ctx.settings.backspace_code);
 }
 
-namespace {
-
-// The peer told to stop, and what it still sends dropped: only the text
-// after its stream (its shell's prompt) is left for the terminal.
-void stop_peer(Layer& z) {
+void zm_stop_peer(Layer& z) {
   send_cancel(z);
   z.session.drain(
       [&z](const uint8_t* d, size_t n) {
         return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
       },
       18, 18 * 10, {});
+  z.ctx.plat.poll();
 }
-
-}  // namespace
 
 void zm_finish(Layer& z, bool failed) {
   TransferSession& s = z.session;
   switch (s.ended()) {
     case xfer::kCancelled:
-      stop_peer(z);
+      zm_stop_peer(z);
       zm_message(z, "Cancelled");
       break;
     case xfer::kLineClosed:
@@ -425,7 +420,7 @@ void zm_finish(Layer& z, bool failed) {
       break;
     default:
       if (failed) {
-        stop_peer(z);
+        zm_stop_peer(z);
       } else if (!s.note().empty()) {
         panel_message_text(z.ctx, z.ctx.transfer.zmodem, z.block, s.note().c_str());
       } else if (s.files_stored() > 0) {

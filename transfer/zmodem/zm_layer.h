@@ -86,10 +86,12 @@ void zsdata(Layer& z, const uint8_t* data, size_t n, uint8_t end);
 void zshhdr_pos(Layer& z, int type, uint32_t pos);
 // Ten CANs, then ten of the session's backspace code.
 void send_cancel(Layer& z);
-// The end of an engine's run: a cancel typed sends the cancel and drops
-// what the peer still sends; a failure of its own (`failed`) sends the
-// cancel; the message field says why the run ended, or after a good run
-// shows the session's note or nothing.
+// The cancel, then what the peer still sends dropped but for the text
+// after its stream (its shell's prompt), which the terminal gets.
+void zm_stop_peer(Layer& z);
+// The end of an engine's run: a cancel typed or a failure of its own
+// (`failed`) stops the peer as zm_stop_peer does; the message field says why the run ended, or
+// after a good run shows the session's note or nothing.
 void zm_finish(Layer& z, bool failed);
 
 }  // namespace orn::zm
