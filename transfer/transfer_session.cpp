@@ -161,6 +161,21 @@ void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uin
   for (size_t i = at; i < recent.size(); ++i) comm_echo_local(ctx, recent[i]);
 }
 
+void TransferSession::give_back(const uint8_t* data, size_t n) {
+  if (n == 0) return;
+  // What the ring holds comes after them; it has not passed the tap yet.
+  const RxTap tap = ctx.serial.tap;
+  comm_set_tap(ctx, RxTap{});
+  std::vector<uint8_t> rest(data, data + n);
+  const uint8_t* run = nullptr;
+  while (size_t k = comm_peek_run(ctx, &run, kRingSize)) {
+    rest.insert(rest.end(), run, run + k);
+    comm_take_run(ctx, k);
+  }
+  comm_set_tap(ctx, tap);
+  for (uint8_t b : rest) comm_echo_local(ctx, b);
+}
+
 void TransferSession::renamed(const std::string& name) { note_ = "Saved as " + name; }
 
 void TransferSession::skipped(const std::string& reason) {

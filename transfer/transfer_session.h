@@ -68,6 +68,11 @@ class TransferSession {
   void drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit,
              const PeerRun& on_run);
 
+  // Bytes an engine took from the ring and did not use (what came after
+  // its protocol's last unit) go back before what the ring still holds,
+  // for the terminal.
+  void give_back(const uint8_t* data, size_t n);
+
   // A login script runs it: the panel stays silent.
   bool silent() const;
 

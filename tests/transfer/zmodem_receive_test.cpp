@@ -303,6 +303,34 @@ TEST_F(Receive, ZfinAnsweredOnlyWhileTheSenderAsks) {
   }
 }
 
+// The sender's shell speaks once it has gone: its prompt after the "OO",
+// or in its place when the sender's exit flush lost the "OO", is left for
+// the terminal.  Nothing of the end's own bytes comes with it; without an
+// "OO" the line end before the prompt cannot be told from a header's own.
+TEST_F(Receive, TheShellsPromptAfterTheEndIsLeftForTheTerminal) {
+  const std::string prompt = "\r\nuser@host:~$ ";
+  struct Case {
+    const char* what;
+    std::string after;  // a second after the ZFIN
+    std::string left;   // for the terminal
+  } cases[] = {
+      {"after the over and out", "OO" + prompt, prompt},
+      {"after noise and the over and out", "\r\n\x11OO" + prompt, prompt},
+      {"the over and out lost", "\x11" + prompt, prompt.substr(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.open_line();
+    uint32_t t0 = now();
+    s.machine.line_in(Wire{}.hex(ZFIN).bytes, t0 + 1);
+    s.machine.line_in(c.after, t0 + 18);
+    EXPECT_EQ(run(), 1);
+    std::string left;
+    while (!s.ctx.serial.ring.empty()) left += static_cast<char>(s.ctx.serial.ring.pop());
+    EXPECT_EQ(left, c.left);
+  }
+}
+
 // Esc or Ctrl-X in the middle of a file sends the cancel, keeps the part
 // received and drops what the sender still streams; a closed line ends
 // the receive at once, with nothing sent.

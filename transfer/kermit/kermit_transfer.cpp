@@ -130,6 +130,9 @@ int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
   // A failure drains as a cancel does: the peer had the E with the reason.
   if (end != kermit::kComplete && e->failed && !session.ended())
     kermit::drain_peer(*e, session.note());
+  // After the last packet the peer's shell may speak: its text, taken
+  // with the packet, is the terminal's.
+  if (end == kermit::kComplete) session.give_back(e->in + e->in_pos, e->in_len - e->in_pos);
   return end == kermit::kComplete ? 1 : 0;
 }
 

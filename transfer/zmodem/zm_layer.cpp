@@ -246,6 +246,13 @@ bool zm_interrupted(Layer& z) { return z.session.check() != 0; }
 
 int zm_waiting_byte(Layer& z) { return fill(z) ? z.in[z.in_at] : -1; }
 
+int zm_waiting_byte_held(Layer& z) { return z.in_at < z.in_len ? z.in[z.in_at] : -1; }
+
+void zm_give_back(Layer& z) {
+  z.session.give_back(z.in + z.in_at, z.in_len - z.in_at);
+  z.in_at = z.in_len = 0;
+}
+
 int zm_peek_byte(Layer& z, int tenths) {
   if (fill(z)) return z.in[z.in_at];
   int c = z.session.read(ticks_for(z, tenths));

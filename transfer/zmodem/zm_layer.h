@@ -69,6 +69,11 @@ int zm_read_byte(Layer& z, int tenths);
 int zm_peek_byte(Layer& z, int tenths);
 // The next byte if one is already there (it stays), or -1.
 int zm_waiting_byte(Layer& z);
+// The same among the bytes the layer holds, not looking at the ring.
+int zm_waiting_byte_held(Layer& z);
+// What the layer holds and has not read goes back to the terminal (its
+// run ended well and the peer's text may follow its last header).
+void zm_give_back(Layer& z);
 // Drops what has been received and not read.
 void zm_flush_input(Layer& z);
 // True when the session has ended the run (a cancel key, a closed line,
