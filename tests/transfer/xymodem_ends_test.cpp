@@ -194,5 +194,23 @@ TEST(XYmodemEnds, AnXmodemSendEndsWellWhenAShellAnswersItsEot) {
   }
 }
 
+// rb leaves once it has acknowledged the empty block 0, and its exit flush
+// may throw that ACK away: its shell's prompt in the ACK's place ends the
+// batch well, stays for the terminal, and no block goes into the shell.
+TEST(XYmodemEnds, AYmodemBatchEndsWellWhenAShellAnswersItsLastBlock) {
+  const std::string prompt = "\r\nuser@host:~$ ";
+  TransferSession s;
+  test::write_file("one.bin", test::pattern_bytes(100));
+  ReceivingPeer peer(s, 'C', true);
+  peer.batch = true;
+  peer.answer[2] = prompt;  // block 0, the data block, then the empty block 0
+  TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, true, {.name = "one.bin"});
+  EXPECT_TRUE(out.done) << out.note;
+  EXPECT_EQ(peer.blocks.size(), 3u) << "a block went to the shell";
+  std::string left;
+  while (!s.ctx.serial.ring.empty()) left += static_cast<char>(s.ctx.serial.ring.pop());
+  EXPECT_EQ(left, prompt);
+}
+
 }  // namespace
 }  // namespace orn

@@ -22,6 +22,9 @@ constexpr uint32_t kStartQuietTicks = 2;
 // fewer than five for noise while it waits for its first block.
 constexpr int kCancelRun = 8;
 constexpr int kCancelRepeats = 3;
+// One the CANs reached in the middle of a block takes them for its data,
+// times out and asks again within a few seconds: the drain waits for that.
+constexpr uint32_t kCancelQuiet = 4 * 18, kCancelLimit = 20 * 18;
 
 bool is_start(int b) { return b == kCrcRequest || b == ascii::kNak; }
 
@@ -142,7 +145,7 @@ void stop_peer(TransferSession& s) {
   };
   // Blocks have no end a reader can find from their middle: only a short
   // text at the end, as a shell's prompt, is the terminal's.
-  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, 18, 18 * 10, answer);
+  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, kCancelQuiet, kCancelLimit, answer);
 }
 
 }  // namespace orn::xfer
