@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/file_status.h"
 #include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "transfer/transfer_session.h"
@@ -113,6 +115,11 @@ ReceivedFile open_received(TransferSession& s, const std::string& dir, std::stri
   }
   if (r.renamed) s.renamed(r.name);
   return r;
+}
+
+void remove_if_empty(const std::string& path) {
+  std::optional<FileStatus> st = file_status(path);
+  if (st && st->regular && st->size == 0) remove_regular_file(path);
 }
 
 std::string write_failed(const std::string& path, const std::string& name, int error) {

@@ -49,6 +49,10 @@ ReceivedFile open_received(TransferSession& s, const std::string& dir, std::stri
 bool close_received(std::FILE* f, const std::string& path, const std::string& name,
                     std::string& why, long length = -1);
 
+// After a receive that failed before any byte came: the empty file it
+// opened at `path` goes.
+void remove_if_empty(const std::string& path);
+
 // A failed write of a received file (`error` is its errno) for the user.
 std::string write_failed(const std::string& path, const std::string& name, int error);
 

@@ -13,6 +13,7 @@
 #include "platform/host_files.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
+#include "transfer/received_file.h"
 #include "transfer/run_transfer.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
@@ -66,12 +67,15 @@ void finish(Context& ctx, TransferWindow& w, const TransferOutcome& out) {
 
 // The answers stay on show a moment before the panel covers them; a start
 // that asked nothing (ZMODEM's own) goes at once.
-void run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sending,
+// True when it ended "Done.".
+bool run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sending,
          const TransferJob& job, bool asked = true) {
   if (asked && any(sending ? t.send_asks : t.receive_asks)) pause_quarters(ctx, 2);
   w.show_panel(t.cancel_hint);
   if (job.file) panel_file_name(ctx, job.name.c_str());
-  finish(ctx, w, run_transfer(ctx, t, sending, job));
+  TransferOutcome out = run_transfer(ctx, t, sending, job);
+  finish(ctx, w, out);
+  return out.done;
 }
 
 void send_dialog(Context& ctx, const TransferProtocol& t) {
@@ -133,9 +137,11 @@ void receive_dialog(Context& ctx, const TransferProtocol& t) {
       return;
     }
   }
-  run(ctx, w, t, false, job);
-  // A failed receive keeps what came, for the user to judge.
+  bool done = run(ctx, w, t, false, job);
+  // A failed receive keeps what came, for the user to judge; a file that
+  // got nothing goes.
   if (job.file) std::fclose(job.file);
+  if (!done && !path.empty()) remove_if_empty(path);
 }
 
 }  // namespace

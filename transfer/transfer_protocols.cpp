@@ -58,6 +58,7 @@ int xmodem_receive_job(TransferSession& s, const TransferJob& j) {
   int r = xmodem_receive(s, got.file, j.use_crc ? 1 : 0);
   // A failed receive keeps what came, for the user to judge.
   std::fclose(got.file);
+  if (r != 1) remove_if_empty(got.path);
   return r;
 }
 int ymodem_send_job(TransferSession& s, const TransferJob& j) {

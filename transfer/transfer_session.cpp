@@ -176,7 +176,24 @@ void TransferSession::give_back(const uint8_t* data, size_t n) {
   for (uint8_t b : rest) comm_echo_local(ctx, b);
 }
 
-void TransferSession::renamed(const std::string& name) { note_ = "Saved as " + name; }
+namespace {
+
+// What the message field holds on one line.
+constexpr size_t kNoteWidth = 32;
+
+}  // namespace
+
+// Every rename is told: the names while they fit, else how many and the
+// last.
+void TransferSession::renamed(const std::string& name) {
+  renames_.push_back(name);
+  std::string all = "Saved as " + renames_[0];
+  for (size_t i = 1; i < renames_.size(); ++i) all += ", " + renames_[i];
+  if (renames_.size() == 1 || all.size() <= kNoteWidth)
+    note_ = all;
+  else
+    note_ = std::to_string(renames_.size()) + " renamed, last " + name;
+}
 
 void TransferSession::skipped(const std::string& reason) {
   ++lost_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "serial/line_scope.h"
 #include "serial/rx_ring.h"
@@ -84,7 +85,11 @@ class TransferSession {
   void renamed(const std::string& name);
   void skipped(const std::string& reason);
   void failed(const std::string& reason);
+  // Something the user must read that lost no file (a refused command).
+  void notice(const std::string& text) { note_ = text; }
   int files_stored() const { return stored_; }
+  // Every name a file had to take instead of its own, in order.
+  const std::vector<std::string>& renames() const { return renames_; }
   int files_lost() const { return lost_; }
   // The last note a user must read (a rename, a skip, a failure's reason).
   const std::string& note() const { return note_; }
@@ -109,6 +114,7 @@ class TransferSession {
   int ended_ = 0;
   int stored_ = 0, lost_ = 0;
   std::string note_;
+  std::vector<std::string> renames_;
 };
 
 }  // namespace orn

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/context.h"
+#include "platform/key_codes.h"
 #include "tests/transfer/protocol_peers.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
@@ -354,6 +356,33 @@ TEST(XmodemReceive, NothingIsDrawnWhileAScriptRuns) {
   EXPECT_EQ(receive_file(s, true), 1);
   EXPECT_TRUE(test::read_file("in.bin") == data);
   EXPECT_EQ(s.screen(), before);
+}
+
+}  // namespace
+}  // namespace orn
+
+namespace orn {
+namespace {
+
+// A receive cancelled before any block came leaves no empty file behind;
+// one with part of the file keeps that part.
+TEST(XmodemReceive, ACancelBeforeAnyBlockLeavesNoEmptyFile) {
+  struct Case {
+    const char* name;
+    bool one_block;  // a block arrives before the key
+    bool kept;
+  } cases[] = {{"nothing came", false, false}, {"a block came", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TransferSession s;
+    test::SendingPeer peer(s, c.one_block
+                                  ? std::vector<std::string>{test::frame(1, std::string(128, 'a'))}
+                                  : std::vector<std::string>{});
+    s.machine.key(keys::kCtrlX, s.machine.tick_count() + 18 * 15);
+    TransferOutcome out = run_transfer(s.ctx, kProtoXmodem, false, {.name = "in.bin"});
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(std::filesystem::exists(s.dir.file("in.bin")), c.kept);
+  }
 }
 
 }  // namespace

@@ -436,12 +436,15 @@ TEST_F(Receive, RefusedCommandRunsNothing) {
     end.hex(ZFIN);
     s.machine.line_in(end.bytes, now() + 40);
     s.machine.line_in("OO", now() + 60);
-    EXPECT_EQ(run(), 1);
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+    EXPECT_EQ(out.result, 1);
     comm_flush_input(s.ctx);
     while (kbd_key_ready(s.ctx)) kbd_get_key(s.ctx);
     bool refused_unasked =
         std::string(s.ctx.transfer.zmodem.text) == "Host command refused: too long";
     EXPECT_EQ(refused_unasked, !c.asked) << c.command;
+    // Beside the verdict, so "Done." does not stand alone.
+    EXPECT_EQ(out.note == "Host command refused: too long", !c.asked) << out.note;
     EXPECT_FALSE(std::filesystem::exists("ran"));
     bool compl_refused = false;
     for (const Frame& f : headers_of(s.sent())) compl_refused |= f.type == ZCOMPL && f.pos() == 1;

@@ -112,8 +112,11 @@ bool showable(const std::string& command) {
 }
 
 bool user_allows(Receiver& r, const std::string& command) {
+  // Only a command seen whole may run: a long one is refused, and said so
+  // beside the verdict.
   if (!showable(command)) {
     zm_message(r.z, "Host command refused: too long");
+    r.z.session.notice("Host command refused: too long");
     return false;
   }
   return ask_yes_no(r.z.ctx, ("Run " + command + " (Y/N)").c_str()) == 'Y';
