@@ -173,9 +173,7 @@ bool read_own_file(const std::string& path, OwnFile kind, std::string& text, std
 std::FILE* open_for_writing(const std::string& path, WriteMode mode, std::string* why) {
   int fd = ::open(path.c_str(), write_flags(mode), 0666);
   if (fd < 0) {
-    int error = errno;
-    tell_open_failure(why, path, error, false);
-    if (why && !file_exists(path)) *why = storing_failure(path, error);
+    tell_open_failure(why, path, errno, false);
     return nullptr;
   }
   // Emptied only once it is known to be a regular file.
@@ -208,7 +206,8 @@ std::string folder_of(const std::string& path) {
 
 bool is_folder(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  // A folder removed while it was open (the current one) has no links.
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink > 0;
 }
 
 }  // namespace
@@ -233,6 +232,13 @@ std::string storing_failure(const std::string& path, int error) {
       break;
   }
   return std::strerror(error);
+}
+
+std::string create_failure(const std::string& path) {
+  const std::string folder = folder_of(path);
+  if (!is_folder(folder)) return "No such folder";
+  if (::access(folder.c_str(), W_OK) != 0) return storing_failure(path, errno);
+  return {};
 }
 
 std::string stored_file_problem(const std::string& path, long length) {

@@ -43,8 +43,7 @@ enum class WriteMode {
 };
 
 // For writing, created when nothing is there, or null when the name holds
-// a link, a FIFO, a device or a directory (`why` as storing_failure gives
-// it when nothing stands under the name).
+// a link, a FIFO, a device or a directory.
 std::FILE* open_for_writing(const std::string& path, WriteMode mode = WriteMode::kReplace,
                             std::string* why = nullptr);
 
@@ -55,6 +54,10 @@ std::string write_failure(int error);
 // "Disk Full", "Read-only folder", "No such folder", "Permission denied",
 // or the system's reason.
 std::string storing_failure(const std::string& path, int error);
+
+// Why no file can be made at `path` for its folder's sake ("No such
+// folder", "Read-only folder"), or empty when the folder would take one.
+std::string create_failure(const std::string& path);
 
 // Empty when the file just written and closed at `path` is still there, a
 // regular file of `length` bytes; else why not ("No such folder", "File

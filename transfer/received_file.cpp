@@ -109,7 +109,8 @@ ReceivedFile open_received(TransferSession& s, const std::string& dir, std::stri
   std::string why;
   r.file = open_for_writing(r.path, mode, &why);
   if (!r.file) {
-    r.error = why + ": " + r.name + " not created";
+    std::string folder = create_failure(r.path);
+    r.error = (folder.empty() ? why : folder) + ": " + r.name + " not created";
     r.renamed = r.appended = false;
     return r;
   }

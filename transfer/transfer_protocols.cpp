@@ -36,7 +36,7 @@ int xmodem_send_job(TransferSession& s, const TransferJob& j) {
   } else {
     why = unable_to_open(j.name, why);
   }
-  xfer::stop_peer(s);
+  xfer::stop_peer(s, false);
   s.failed(why);
   return 0;
 }
@@ -50,7 +50,7 @@ int xmodem_receive_job(TransferSession& s, const TransferJob& j) {
   ReceivedFile got = open_received(s, dir, last);
   if (!got.file) {
     // The sender waits for our start: it is told.
-    xfer::stop_peer(s);
+    xfer::stop_peer(s, false);
     s.failed(got.error);
     return 0;
   }

@@ -43,7 +43,7 @@ struct ScriptCase {
 struct SendCase {
   const char* name;
   const char* script;
-  const char* sent;
+  std::string sent;
 };
 
 TEST(ScriptRunner, WhatScriptsSend) {
@@ -80,8 +80,10 @@ TEST(ScriptRunner, WhatScriptsSend) {
       {"sleepuntil_without_time", "sleepuntil soon\ntype \"y\"\n", "y"},
       {"loop_without_expect", "loop \"x\"\ntype \"y\"\n", "y"},
       {"empty_wait_text", "wait 3 \"\"\ntype \"y\"\n", "y"},
+      // A receiver waiting at the host is told: XMODEM's run of CANs.
       {"xsend_missing_file",
-       "severity continue\nxsend /nonexistent/orn/file\nif_err_goto e\ntype \"no\"\n:e\n", ""},
+       "severity continue\nxsend /nonexistent/orn/file\nif_err_goto e\ntype \"no\"\n:e\n",
+       std::string(8, '\x18')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -213,7 +213,7 @@ TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {
   EXPECT_EQ(read_file(k.path("foo-1.txt")), "one");
   EXPECT_EQ(read_file(k.path("foo-2.txt")), "two");
   // The message field ends on the rename, not on an old message.
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Saved as foo-2.txt");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Saved as foo-1.txt, foo-2.txt");
 }
 
 TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {

@@ -125,7 +125,7 @@ TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow
     EXPECT_EQ(read_file(d.file("foo.txt")), c.old_file);
     if (c.renamed) {
       EXPECT_EQ(read_file(d.file(c.stored)), "new");
-      EXPECT_EQ(session->note(), std::string("Saved as ") + c.stored);
+      EXPECT_EQ(session->renames().back(), c.stored);
     }
   }
 }

@@ -136,7 +136,7 @@ int stop_for(TransferSession& s, TransferMessage& m, long block, int why) {
   return 0;
 }
 
-void stop_peer(TransferSession& s) {
+void stop_peer(TransferSession& s, bool mid_transfer) {
   send_cancel(s.ctx, kCancelRun);
   // A receiver that asks again on its own (a lone 'C' or NAK) missed it.
   int again = 0;
@@ -145,14 +145,15 @@ void stop_peer(TransferSession& s) {
   };
   // Blocks have no end a reader can find from their middle: only a short
   // text at the end, as a shell's prompt, is the terminal's.
-  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, kCancelQuiet, kCancelLimit, answer);
+  uint32_t quiet = mid_transfer ? kCancelQuiet : 18;
+  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, quiet, kCancelLimit, answer);
 }
 
 }  // namespace orn::xfer
 
 namespace orn {
 
-void xymodem_refuse(TransferSession& s, const std::string&) { xfer::stop_peer(s); }
+void xymodem_refuse(TransferSession& s, const std::string&) { xfer::stop_peer(s, false); }
 
 }  // namespace orn
 
