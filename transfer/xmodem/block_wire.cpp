@@ -25,6 +25,7 @@ constexpr int kCancelRepeats = 3;
 // One the CANs reached in the middle of a block takes them for its data,
 // times out and asks again within a few seconds: the drain waits for that.
 constexpr uint32_t kCancelQuiet = 4 * 18, kCancelLimit = 20 * 18;
+constexpr uint32_t kCancelGap = 9;  // half a second
 
 bool is_start(int b) { return b == kCrcRequest || b == ascii::kNak; }
 
@@ -138,6 +139,13 @@ int stop_for(TransferSession& s, TransferMessage& m, long block, int why) {
 
 void stop_peer(TransferSession& s, bool mid_transfer) {
   send_cancel(s.ctx, kCancelRun);
+  // A receiver reading a block when the CANs come takes the first for a
+  // bad header and throws the rest of its input away; the next run finds
+  // it waiting, and two in a row stop it.  A sender reads them at its ACK.
+  if (mid_transfer && s.sending) {
+    comm_sleep(s.ctx, kCancelGap, false);
+    send_cancel(s.ctx, kCancelRun);
+  }
   // A receiver that asks again on its own (a lone 'C' or NAK) missed it.
   int again = 0;
   auto answer = [&](const uint8_t* d, size_t n) {
