@@ -1,9 +1,13 @@
 #include "transfer/received_file.h"
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/file_status.h"
 #include "platform/host_dir.h"
 #include "platform/host_files.h"
 #include "platform/utf8.h"
@@ -125,15 +129,43 @@ ReceivedFile open_received(TransferSession& s, const std::string& dir, std::stri
     }
   }
   r.path = host(r.name);
-  r.file = open_for_writing(r.path, mode);
+  std::string why;
+  r.file = open_for_writing(r.path, mode, &why);
   if (!r.file) {
-    r.error = "Unable to create " + r.name;
+    std::string folder = create_failure(r.path);
+    r.error = (folder.empty() ? why : folder) + ": " + r.name + " not created";
     r.renamed = r.appended = false;
     return r;
   }
   r.renamed = r.renamed || changed;
   if (r.renamed) s.renamed(r.name);
   return r;
+}
+
+void remove_if_empty(const std::string& path) {
+  std::optional<FileStatus> st = file_status(path);
+  if (st && st->regular && st->size == 0) remove_regular_file(path);
+}
+
+std::string write_failed(const std::string& path, const std::string& name, int error) {
+  return storing_failure(path, error) + ": " + name + " not stored";
+}
+
+bool close_received(std::FILE* f, const std::string& path, const std::string& name,
+                    std::string& why, long length) {
+  bool flushed = std::fflush(f) == 0;
+  int error = errno;
+  if (length < 0) length = std::ftell(f);
+  bool closed = std::fclose(f) == 0;
+  if (flushed && !closed) error = errno;
+  if (!flushed || !closed) {
+    why = write_failed(path, name, error);
+    return false;
+  }
+  std::string problem = stored_file_problem(path, length);
+  if (problem.empty()) return true;
+  why = problem + ": " + name + " not stored";
+  return false;
 }
 
 }  // namespace orn

@@ -45,4 +45,19 @@ struct ReceivedFile {
 ReceivedFile open_received(TransferSession& s, const std::string& dir, std::string_view sent,
                            WhenTaken asked = WhenTaken::kNewName);
 
+// Closes a received file and looks at it where it was stored: true when
+// every byte reached the disk and the file is still there under its name,
+// `length` bytes long (-1: as long as the writes made it).  Else false and
+// `why` for the user, the system's reason first ("Disk Full: NAME not
+// stored"): a folder removed meanwhile keeps the bytes nowhere.
+bool close_received(std::FILE* f, const std::string& path, const std::string& name,
+                    std::string& why, long length = -1);
+
+// After a receive that failed before any byte came: the empty file it
+// opened at `path` goes.
+void remove_if_empty(const std::string& path);
+
+// A failed write of a received file (`error` is its errno) for the user.
+std::string write_failed(const std::string& path, const std::string& name, int error);
+
 }  // namespace orn

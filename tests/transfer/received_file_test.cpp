@@ -144,14 +144,21 @@ TEST_F(ReceivedFilePolicy, AChangedNameIsTold) {
       {"caf\xe9.txt", "caf_.txt", true},
       {"tab\there", "tabhere", true},
   };
+  // One session takes them all, as a batch would: each rename is added
+  // to its note, a name kept as sent adds nothing.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
+    const std::string before = session->note();
     ReceivedFile r = store(c.sent, "x");
     ASSERT_NE(r.file, nullptr) << r.error;
     EXPECT_EQ(r.name, c.stored);
     EXPECT_EQ(r.renamed, c.renamed);
     EXPECT_EQ(read_file(dir.file(c.stored)), "x");
-    EXPECT_EQ(session->note(), c.renamed ? "Saved as " + c.stored : "");
+    const std::string note = session->note();
+    if (c.renamed)
+      EXPECT_NE(note.rfind(c.stored), std::string::npos) << note;
+    else
+      EXPECT_EQ(note, before);
   }
 }
 
@@ -185,7 +192,7 @@ TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow
     EXPECT_EQ(read_file(d.file("foo.txt")), c.old_file);
     if (c.renamed) {
       EXPECT_EQ(read_file(d.file(c.stored)), "new");
-      EXPECT_EQ(session->note(), std::string("Saved as ") + c.stored);
+      EXPECT_EQ(session->renames().back(), c.stored);
     }
   }
 }
@@ -250,7 +257,7 @@ TEST_F(ReceivedFilePolicy, RefusedWhenNothingCanBeCreatedInTheFolder) {
   write_file(dir.file("notadir"), "");
   ReceivedFile r = store("foo.txt", "new", WhenTaken::kNewName, dir.file("notadir"));
   EXPECT_EQ(r.file, nullptr);
-  EXPECT_EQ(r.error, "Unable to create foo.txt");
+  EXPECT_EQ(r.error, "No such folder: foo.txt not created");
   EXPECT_FALSE(r.renamed);
 }
 

@@ -271,7 +271,7 @@ TEST_F(Send, SilentReceiverTimesOutOnThePathname) {
   write("t.bin", "x");
   uint32_t t0 = now();
   EXPECT_EQ(run("t.bin"), 0);
-  EXPECT_EQ(now() - t0, 80u * 18);
+  EXPECT_EQ(now() - t0, 80u * 18 + 18);  // and a quiet second's drain
   EXPECT_STREQ(s.ctx.transfer.zmodem.text, "Timeout on pathname");
 }
 
