@@ -91,7 +91,10 @@ class TestMachine : public PcMachine {
   int beeps = 0;
 
   // --- Platform
-  uint32_t tick_count() override { return now_; }
+  uint32_t tick_count() override {
+    ++clock_reads;
+    return now_;
+  }
   bool wait(uint32_t deadline) override;
   void poll() override;
   bool quit_requested() const override { return exhausted_; }
@@ -141,6 +144,8 @@ class TestMachine : public PcMachine {
   bool printer_is_ready = true;
   // How many times wait() was entered (the program never spins).
   long waits = 0;
+  // How many times the clock was read.
+  long clock_reads = 0;
   // Called at the start of every wait (to look at the screen mid-way).
   std::function<void()> on_wait;
 

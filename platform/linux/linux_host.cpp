@@ -39,12 +39,6 @@ int64_t monotonic_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// The PIT runs at 1193182 Hz and the BIOS counts every 65536th pulse.
-uint64_t ns_to_ticks(int64_t ns) {
-  return static_cast<uint64_t>((static_cast<unsigned __int128>(ns) * 1193182) /
-                               (static_cast<unsigned __int128>(65536) * 1000000000));
-}
-
 std::string default_shell_spec() {
   const char* sh = std::getenv("SHELL");
   return program_line_spec(sh && *sh ? sh : "/bin/sh");
@@ -77,8 +71,9 @@ LinuxHost::LinuxHost(const HostOptions& opt)
   time_t now = time(nullptr);
   tm local;
   localtime_r(&now, &local);
-  tick_origin_ = static_cast<uint32_t>(
-      ns_to_ticks((local.tm_hour * 3600LL + local.tm_min * 60 + local.tm_sec) * 1000000000LL));
+  tick_origin_ = static_cast<uint32_t>(ticks_from_ns(
+      static_cast<uint64_t>(local.tm_hour * 3600LL + local.tm_min * 60 + local.tm_sec) *
+      1000000000));
 }
 
 bool LinuxHost::start(const HostOptions& opt, std::string& error) {
@@ -110,7 +105,8 @@ LinuxHost::~LinuxHost() {
 }
 
 uint32_t LinuxHost::tick_count() {
-  return tick_origin_ + static_cast<uint32_t>(ns_to_ticks(monotonic_ns() - clock_origin_ns_));
+  return tick_origin_ + static_cast<uint32_t>(ticks_from_ns(
+                            static_cast<uint64_t>(monotonic_ns() - clock_origin_ns_)));
 }
 
 int LinuxHost::local_minutes() {
