@@ -29,6 +29,7 @@ class ScriptedLine : public LineEndpoint {
   long read_some(uint8_t*, size_t) override { return 0; }
   bool write_all(const uint8_t* buf, size_t n) override {
     out.append(reinterpret_cast<const char*>(buf), n);
+    writes.push_back(n);
     return true;
   }
   void set_format(const LineFormat& f) override { formats.push_back(f); }
@@ -46,6 +47,7 @@ class ScriptedLine : public LineEndpoint {
   void set_terminal_type(TerminalTypeQuery q) override { terminal_type = q; }
 
   std::string out;
+  std::vector<size_t> writes;  // the size of each write, in order
   std::vector<LineFormat> formats;
   std::vector<ModemChange> modem;
   std::vector<bool> breaks;
