@@ -214,6 +214,10 @@ class Platform {
   // The line of COM1 (0) or COM2 (1) carries bytes as fast as both ends
   // take them (a pty, TCP, a program): its speed setting paces nothing.
   virtual bool line_paces_itself(int index) const { return false; }
+  // The line of COM1 (0) or COM2 (1) carries every byte whole: a program
+  // or a connection ORN made itself.  A device, a pty opened as one
+  // included, or a modem may be the end of a cable that loses bytes.
+  virtual bool line_loses_nothing(int index) const { return false; }
   // Bytes written to COM1 (0) or COM2 (1) that its line has not taken yet.
   virtual size_t line_backlog(int index) { return 0; }
   // How far a sender that streams may run ahead of the line: the backlog

@@ -163,6 +163,10 @@ void comm_host_flow(Context& ctx, uint8_t c) {
 }
 
 bool comm_line_lossless(const Context& ctx) {
+  return ctx.plat.line_loses_nothing(port_index(ctx.settings.port_base));
+}
+
+bool comm_line_paces_itself(const Context& ctx) {
   return ctx.plat.line_paces_itself(port_index(ctx.settings.port_base));
 }
 

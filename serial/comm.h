@@ -42,9 +42,13 @@ bool comm_line_caught_up(Context& ctx);
 // XON or XOFF received from the host (the terminal's controls): it lets
 // go of or holds the transmitter.
 void comm_host_flow(Context& ctx, uint8_t c);
-// The line loses no bytes and paces itself (a program, a network line):
-// what the engines ask before they stream.
+// The line loses no bytes (a program, a network line; not a device, even a
+// pty opened as one, nor a modem): what the engines ask before they
+// stream or open windows.
 bool comm_line_lossless(const Context& ctx);
+// The line carries bytes as fast as both ends take them (a pty of any
+// kind, a socket, a program): its speed setting paces nothing.
+bool comm_line_paces_itself(const Context& ctx);
 // The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);
 // A byte within kByteWaitTicks (the escape interpreter's limit), or kNoByte.
