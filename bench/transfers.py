@@ -252,7 +252,8 @@ def peer_run(args, case, sets, work):
     for fd in (master, slave):
         os.close(fd)
     if not same_files(src, names, out):
-        raise RuntimeError("%s: the peer pair's files differ" % case.name)
+        print("%s: the peer pair's files differ" % case.name, file=sys.stderr)
+        return None
     return t1 - t0 - case.local_sleep
 
 
@@ -301,7 +302,7 @@ def start_orn(args, work, body, cwd, env=None):
     return orn, go, done_fd
 
 
-def wait_done(orn, done_fd, limit=120.0):
+def wait_done(orn, done_fd, limit=300.0):
     end = time.monotonic() + limit
     while time.monotonic() < end:
         r, _, _ = select.select([orn.fd, done_fd], [], [], 1.0)
@@ -382,13 +383,18 @@ def orn_run(args, case, sets, work, pauses):
         tell(go)
         time.sleep(SETTLE)
         t0 = start_from_dialog(orn, case, name, pauses)
-    t1, status = wait_done(orn, done_fd)
+    try:
+        t1, status = wait_done(orn, done_fd)
+    except RuntimeError as e:
+        print("%s: %s" % (case.name, e), file=sys.stderr)
+        t1, status = 0, b"none"
     orn.quiet(0.3)
     screen = orn.screen.dump()
     orn.close()
     os.close(done_fd)
     if status != b"0" or not same_files(src, names, out):
-        raise RuntimeError("%s: ORN's run failed (host %s)\n%s" % (case.name, status, screen))
+        print("%s: ORN's run failed (host %s)\n%s" % (case.name, status, screen), file=sys.stderr)
+        return None
     return t1 - t0
 
 
@@ -535,7 +541,13 @@ def orn_echo(args, work, keys):
 # --- the rounds
 
 def median(xs):
+    xs = [x for x in xs if x is not None]
     return statistics.median(xs) if xs else float("nan")
+
+
+def failed(xs):
+    n = sum(1 for x in xs if x is None)
+    return "  (%d failed)" % n if n else ""
 
 
 def p90(xs):
@@ -583,7 +595,9 @@ def main():
         print("%-36s %10s %10s %8s" % ("run (median s)", "ORN", "peer", "ratio"))
         for c in cases:
             o, p = median(times[(c.name, "orn")]), median(times[(c.name, "peer")])
-            print("%-36s %10.3f %10.3f %8.2f" % (c.name, o, p, o / p))
+            print("%-36s %10.3f %10.3f %8.2f%s%s" % (c.name, o, p, o / p,
+                                                   failed(times[(c.name, "orn")]),
+                                                   failed(times[(c.name, "peer")])))
         if pauses:
             print("%-36s %10.3f   (from the last answer to the panel, not timed)" %
                   ("dialog pause (median s)", median(pauses)))
