@@ -6,15 +6,17 @@ terminal: it types the keys and reads the screen), with its line an
 `exec:` pty whose program is the host side.  Transfers start as a user
 starts them: ZMODEM receive by itself when `sz` runs on the host, the
 others from the File menu.  Beside each ORN run the peer pair runs on the
-same kind of link (one pty: the host program on its slave end, the local
-program on its master end), in the same round; the figure is the median
-of the rounds, and the ratio ORN / peer is printed.
+same link ORN has: one pty, the host program on its slave end and the
+local program holding its master end, in the same round.  `rx` and `rb`
+hang on a master, so as local receivers they run behind one socat that
+holds it.  The figure is the median of the rounds, and the ratio ORN /
+peer is printed.
 
-    bench/transfers.py [--orn build/orn] [--rounds 5] [--only NAME,...]
+    bench/transfers.py [--orn build/orn] [--rounds 5] [--only WORD,...]
 
 A transfer is timed from the moment its second side starts (the side
-that starts first is set going and left to settle) to the exit of the
-program on the host side; the files are compared afterwards.
+that waits for the other is set going first and left to settle) to the
+exit of the program on the host side; the files are compared afterwards.
 """
 
 import argparse
@@ -35,11 +37,15 @@ import time
 import tty
 
 SETTLE = 0.3  # seconds given to the side that starts first
-# After the last answer a transfer dialog keeps it on show for two quarters
-# of a second (nine ticks) before the panel and the engine start.  That is
-# the dialog's pause, not the transfer's time, and it is not counted: the
-# peer pair has no dialog.
-DIALOG_PAUSE = 9 / 18.2065
+# The panel's last line, drawn when the engine starts: a transfer that ORN
+# starts from a dialog is timed from the moment it is on the page, so the
+# dialog's pause after its last answer (which the peer pair has not) is
+# left out as measured, and printed.
+PANEL_UP = "to Cancel"
+# gkermit sleeps one second before its first packet as a sender, and has
+# no option to skip it; where it sends as the local side of a peer pair
+# (where ORN sends, nothing sleeps) that second is taken off its time.
+GKERMIT_SEND_SLEEP = 1.0
 
 
 # --- a screen model just good enough to find text on ORN's page
@@ -125,11 +131,13 @@ class Orn:
         return True
 
     def wait_text(self, text, limit=20.0):
+        """Waits for `text` on the page; gives the moment it came."""
         end = time.monotonic() + limit
         while not self.screen.has(text):
             if time.monotonic() > end:
                 raise RuntimeError("no %r on ORN's screen:\n%s" % (text, self.screen.dump()))
             self.pump(0.05)
+        return time.monotonic()
 
     def quiet(self, gap=0.1):
         while self.pump(gap):
@@ -167,7 +175,7 @@ def make_files(root):
     os.makedirs(batch)
     for i in range(50):
         with open(os.path.join(batch, "f%02d.bin" % i), "wb") as f:
-            f.write(os.urandom(2000 + i * 997))
+            f.write(os.urandom(160 << 10))
     return {"big": (big, ["data.bin"]), "batch": (batch, sorted(os.listdir(batch)))}
 
 
@@ -192,56 +200,61 @@ def fresh(path):
 class Case:
     """One kind of run: the protocol, the direction, the files, what the
     host runs beside ORN, and the peer pair (host command, local command,
-    whether the host side sends)."""
+    whether the host side sends), with the seconds the local side sleeps
+    before it starts to send."""
 
-    def __init__(self, name, proto, orn_sends, files, host, peer):
+    def __init__(self, name, proto, orn_sends, files, host, peer, local_sleep=0.0):
         self.name, self.proto, self.orn_sends, self.files = name, proto, orn_sends, files
         self.host, self.peer = host, peer  # command lines, {files} filled in
+        self.local_sleep = local_sleep
+
+
+# The side that waits for the other: a ZMODEM, XMODEM or YMODEM sender
+# waits for its receiver, a Kermit receiver for its sender.
+def sender_waits(proto):
+    return proto != "kermit"
 
 
 def peer_run(args, case, sets, work):
-    """The peer pair, each program on a pty of its own (the host program on
-    its slave end as under ORN), the two master ends joined by socat: a
-    program on a master end would set the other's line modes too."""
+    """The peer pair on one pty, as ORN's line is: the host program on its
+    slave end, the local one holding the master end."""
     src, names = sets[case.files]
     out = fresh(os.path.join(work, "peer_out"))
-    host_m, host_s = pty.openpty()
-    local_m, local_s = pty.openpty()
-    for fd in (host_s, local_s):
-        tty.setraw(fd)
-    relay = subprocess.Popen(["socat", "-b", "65536", "FD:%d" % host_m, "FD:%d" % local_m],
-                             pass_fds=(host_m, local_m), stderr=subprocess.DEVNULL)
+    master, slave = pty.openpty()
+    tty.setraw(slave)
     host_cmd, local_cmd, host_sends = (c.format(files=" ".join(names)) if isinstance(c, str) else c
                                        for c in case.peer)
     host_dir, local_dir = (src, out) if host_sends else (out, src)
     devnull = subprocess.DEVNULL
     env = peer_env(args)
 
-    def start(cmd, fd, cwd):
-        return subprocess.Popen(["setsid", "-w", "-c", "sh", "-c", cmd], stdin=fd, stdout=fd,
-                                stderr=devnull, cwd=cwd, env=env)
+    def start_host():
+        return subprocess.Popen(["setsid", "-w", "-c", "sh", "-c", host_cmd], stdin=slave,
+                                stdout=slave, stderr=devnull, cwd=host_dir, env=env)
 
-    start_host = lambda: start(host_cmd, host_s, host_dir)
-    start_local = lambda: start(local_cmd, local_s, local_dir)
+    def start_local():
+        return subprocess.Popen(["sh", "-c", local_cmd], stdin=master, stdout=master,
+                                stderr=devnull, cwd=local_dir, env=env, start_new_session=True)
 
-    # A ZMODEM sender waits for its receiver, a Kermit receiver for its
-    # sender: that side starts first.
-    host_first = host_sends == (case.proto == "zmodem")
+    host_first = host_sends == sender_waits(case.proto)
     first = start_host() if host_first else start_local()
     time.sleep(SETTLE)
     t0 = time.monotonic()
     second = start_local() if host_first else start_host()
-    host = first if host_first else second
+    host, local = (first, second) if host_first else (second, first)
     host.wait()
     t1 = time.monotonic()
-    (second if host_first else first).wait()
-    relay.kill()
-    relay.wait()
-    for fd in (host_m, host_s, local_m, local_s):
+    try:
+        local.wait(timeout=5)
+    except subprocess.TimeoutExpired:  # rz and sz at the end, now and then
+        os.killpg(local.pid, signal.SIGKILL)
+        local.wait()
+    for fd in (master, slave):
         os.close(fd)
     if not same_files(src, names, out):
-        raise RuntimeError("%s: the peer pair's files differ" % case.name)
-    return t1 - t0
+        print("%s: the peer pair's files differ" % case.name, file=sys.stderr)
+        return None
+    return t1 - t0 - case.local_sleep
 
 
 def peer_env(args):
@@ -289,7 +302,7 @@ def start_orn(args, work, body, cwd, env=None):
     return orn, go, done_fd
 
 
-def wait_done(orn, done_fd, limit=120.0):
+def wait_done(orn, done_fd, limit=300.0):
     end = time.monotonic() + limit
     while time.monotonic() < end:
         r, _, _ = select.select([orn.fd, done_fd], [], [], 1.0)
@@ -305,10 +318,18 @@ def wait_done(orn, done_fd, limit=120.0):
 # File-menu items: the pull-down opens on Kermit Send; a protocol's letter
 # moves between its Send and Receive items.
 MENU = {("kermit", True): b"", ("kermit", False): b"k",
-        ("zmodem", True): b"z", ("zmodem", False): b"zz"}
+        ("zmodem", True): b"z", ("zmodem", False): b"zz",
+        ("xmodem", True): b"x", ("xmodem", False): b"xx",
+        ("ymodem", True): b"y", ("ymodem", False): b"yy"}
+# Whether the dialog asks for a name, and the key of its last answer,
+# which starts the transfer (Enter: the one that opens it, or the name's).
+DIALOG = {("kermit", True): (True, b"b"), ("kermit", False): (False, b"b"),
+          ("zmodem", True): (True, b"\r"),
+          ("xmodem", True): (True, b"l"), ("xmodem", False): (True, b"y"),
+          ("ymodem", True): (True, b"l"), ("ymodem", False): (False, b"\r")}
 
 
-def open_dialog(orn, case, names):
+def open_dialog(orn, case, name):
     """Opens the case's dialog and answers all but the last question; gives
     the key that starts the transfer."""
     orn.key(b"\x1bf")
@@ -316,68 +337,100 @@ def open_dialog(orn, case, names):
     for ch in MENU[(case.proto, case.orn_sends)]:
         orn.key(bytes([ch]))
         orn.quiet(0.1)
+    asks_name, start = DIALOG[(case.proto, case.orn_sends)]
+    if not asks_name and start == b"\r":
+        return start
     orn.key(b"\r")
     orn.quiet(0.3)
-    if case.orn_sends:
-        orn.key(names.encode())
+    if asks_name:
+        orn.key(name.encode())
         orn.quiet(0.1)
-        if case.proto == "zmodem":
-            return b"\r"
-        orn.key(b"\r")
-        orn.quiet(0.1)
-    return b"b"
+        if start != b"\r":
+            orn.key(b"\r")
+            orn.quiet(0.1)
+    return start
 
 
-def orn_run(args, case, sets, work):
+def start_from_dialog(orn, case, name, pauses):
+    """Starts the transfer from its dialog; gives the moment its panel is
+    up, and notes the dialog's pause before it."""
+    key = open_dialog(orn, case, name)
+    pressed = time.monotonic()
+    orn.key(key)
+    up = orn.wait_text(PANEL_UP)
+    pauses.append(up - pressed)
+    return up
+
+
+def orn_run(args, case, sets, work, pauses):
     src, names = sets[case.files]
     out = fresh(os.path.join(work, "orn_out"))
     host_cmd = case.host.format(files=" ".join(names))
-    go_host = lambda: tell(go)
-    if case.orn_sends:
-        pattern = "*.*" if len(names) > 1 else names[0]
-        orn, go, done_fd = start_orn(args, work, "cd %s && %s" % (out, host_cmd), src)
-        if case.proto == "kermit":  # the host's receiver first
-            go_host()
-            time.sleep(SETTLE)
-            start = open_dialog(orn, case, pattern)
-            t0 = time.monotonic() + DIALOG_PAUSE
-            orn.key(start)
-        else:  # ORN's sender first
-            orn.key(open_dialog(orn, case, pattern))
-            time.sleep(DIALOG_PAUSE + SETTLE)
-            t0 = time.monotonic()
-            go_host()
-    else:
-        orn, go, done_fd = start_orn(args, work, "cd %s && %s" % (src, host_cmd), out,
-                                     {"KERMIT_DIR": out})
-        if case.proto == "kermit":  # ORN's receiver first
-            orn.key(open_dialog(orn, case, ""))
-            time.sleep(DIALOG_PAUSE + SETTLE)
+    cwd, host_dir = (src, out) if case.orn_sends else (out, src)
+    orn, go, done_fd = start_orn(args, work, "cd %s && %s" % (host_dir, host_cmd), cwd,
+                                 {"KERMIT_DIR": out})
+    name = ("*.*" if len(names) > 1 else names[0]) if case.orn_sends else names[0]
+    orn_waits = case.orn_sends == sender_waits(case.proto)
+    if case.proto == "zmodem" and not case.orn_sends:
         t0 = time.monotonic()  # a ZMODEM receive starts by itself
-        go_host()
-    t1, status = wait_done(orn, done_fd)
+        tell(go)
+    elif orn_waits:
+        start_from_dialog(orn, case, name, pauses)
+        time.sleep(SETTLE)
+        t0 = time.monotonic()
+        tell(go)
+    else:
+        tell(go)
+        time.sleep(SETTLE)
+        t0 = start_from_dialog(orn, case, name, pauses)
+    try:
+        t1, status = wait_done(orn, done_fd)
+    except RuntimeError as e:
+        print("%s: %s" % (case.name, e), file=sys.stderr)
+        t1, status = 0, b"none"
     orn.quiet(0.3)
     screen = orn.screen.dump()
     orn.close()
     os.close(done_fd)
     if status != b"0" or not same_files(src, names, out):
-        raise RuntimeError("%s: ORN's run failed (host %s)\n%s" % (case.name, status, screen))
+        print("%s: ORN's run failed (host %s)\n%s" % (case.name, status, screen), file=sys.stderr)
+        return None
     return t1 - t0
 
 
 # Both ZMODEM directions compare with sz (on the host's pty) to rz: with
 # the two the other way round, rz now and then waits out a long time-out
-# at the end.
+# at the end.  C-Kermit's senders start at once (-D 0) on both sides; the
+# local C-Kermit holds the master as its line (-l 0).
 SZ_RZ = ("sz -q {files}", "rz -q", True)
-CASES = [
-    Case("zmodem receive 8 MiB", "zmodem", False, "big", "sz -q {files}", SZ_RZ),
-    Case("zmodem send 8 MiB", "zmodem", True, "big", "rz -q", SZ_RZ),
-    Case("zmodem receive 50 files", "zmodem", False, "batch", "sz -q {files}", SZ_RZ),
-    Case("zmodem send 50 files", "zmodem", True, "batch", "rz -q", SZ_RZ),
-    Case("kermit receive 8 MiB", "kermit", False, "big", "kermit -Y -q -s {files}",
-         ("kermit -Y -q -s {files}", "kermit -Y -q -r", True)),
-    Case("kermit send 8 MiB", "kermit", True, "big", "kermit -Y -q -r",
-         ("kermit -Y -q -r", "kermit -Y -q -s {files}", False)),
+CK_SEND = "kermit -Y -q -i -D 0 -s {files}"
+CK_RECEIVE = "kermit -Y -q -i -r"
+CK_LOCAL_SEND = "kermit -Y -q -i -l 0 -D 0 -s {files}"
+CK_LOCAL_RECEIVE = "kermit -Y -q -i -l 0 -r"
+GK_SEND, GK_RECEIVE = "gkermit -q -i -s {files}", "gkermit -q -i -r"
+CASES = []
+for files, size in (("big", "8 MiB"), ("batch", "50 files")):
+    CASES += [
+        Case("zmodem receive " + size, "zmodem", False, files, "sz -q {files}", SZ_RZ),
+        Case("zmodem send " + size, "zmodem", True, files, "rz -q", SZ_RZ),
+        Case("kermit receive " + size + " (C-Kermit)", "kermit", False, files, CK_SEND,
+             (CK_SEND, CK_LOCAL_RECEIVE, True)),
+        Case("kermit send " + size + " (C-Kermit)", "kermit", True, files, CK_RECEIVE,
+             (CK_RECEIVE, CK_LOCAL_SEND, False)),
+        Case("kermit receive " + size + " (gkermit)", "kermit", False, files, GK_SEND,
+             (GK_SEND, GK_RECEIVE, True)),
+        Case("kermit send " + size + " (gkermit)", "kermit", True, files, GK_RECEIVE,
+             (GK_RECEIVE, GK_SEND, False), GKERMIT_SEND_SLEEP),
+        Case("ymodem receive " + size, "ymodem", False, files, "sb -k -q {files}",
+             ("sb -k -q {files}", "socat STDIO EXEC:'rb -q'", True)),
+        Case("ymodem send " + size, "ymodem", True, files, "rb -q",
+             ("rb -q", "sb -k -q {files}", False)),
+    ]
+CASES += [
+    Case("xmodem receive 8 MiB", "xmodem", False, "big", "sx -k {files}",
+         ("sx -k {files}", "socat STDIO EXEC:'rx -c {files}'", True)),
+    Case("xmodem send 8 MiB", "xmodem", True, "big", "rx -c {files}",
+         ("rx -c {files}", "sx -k {files}", False)),
 ]
 
 
@@ -488,7 +541,17 @@ def orn_echo(args, work, keys):
 # --- the rounds
 
 def median(xs):
+    xs = [x for x in xs if x is not None]
     return statistics.median(xs) if xs else float("nan")
+
+
+def failed(xs):
+    n = sum(1 for x in xs if x is None)
+    return "  (%d failed)" % n if n else ""
+
+
+def p90(xs):
+    return statistics.quantiles(xs, n=10)[-1] if len(xs) > 1 else float("nan")
 
 
 def main():
@@ -516,9 +579,10 @@ def main():
         echo = wanted("echo")
         stream = make_flood(work, args.flood_mib) if flood else None
         times = {}
+        pauses = []
         for r in range(args.rounds):
             for c in cases:
-                times.setdefault((c.name, "orn"), []).append(orn_run(args, c, sets, work))
+                times.setdefault((c.name, "orn"), []).append(orn_run(args, c, sets, work, pauses))
                 times.setdefault((c.name, "peer"), []).append(peer_run(args, c, sets, work))
             if flood:
                 times.setdefault(("capture", "off"), []).append(
@@ -528,18 +592,24 @@ def main():
                 times.setdefault(("echo", "orn"), []).extend(orn_echo(args, work, args.keys))
                 times.setdefault(("echo", "bare"), []).extend(bare_echo(args.keys))
             print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
-        print("%-26s %10s %10s %8s" % ("run (median s)", "ORN", "peer", "ratio"))
+        print("%-36s %10s %10s %8s" % ("run (median s)", "ORN", "peer", "ratio"))
         for c in cases:
             o, p = median(times[(c.name, "orn")]), median(times[(c.name, "peer")])
-            print("%-26s %10.3f %10.3f %8.2f" % (c.name, o, p, o / p))
+            print("%-36s %10.3f %10.3f %8.2f%s%s" % (c.name, o, p, o / p,
+                                                   failed(times[(c.name, "orn")]),
+                                                   failed(times[(c.name, "peer")])))
+        if pauses:
+            print("%-36s %10.3f   (from the last answer to the panel, not timed)" %
+                  ("dialog pause (median s)", median(pauses)))
         if flood:
             off, on = median(times[("capture", "off")]), median(times[("capture", "on")])
-            print("%-26s %10.3f %10.3f %8.2f   (on / off, %d MiB)" %
+            print("%-36s %10.3f %10.3f %8.2f   (on / off, %d MiB)" %
                   ("capture on vs off", on, off, on / off, args.flood_mib))
         if echo:
-            o, b = median(times[("echo", "orn")]), median(times[("echo", "bare")])
-            print("%-26s %9.2fms %9.2fms %+7.2fms (ORN - bare shell)" %
-                  ("key echo", o * 1e3, b * 1e3, (o - b) * 1e3))
+            for label, at in (("key echo, median", median), ("key echo, 90th percentile", p90)):
+                o, b = at(times[("echo", "orn")]), at(times[("echo", "bare")])
+                print("%-36s %9.2fms %9.2fms %+7.2fms (ORN - bare shell)" %
+                      (label, o * 1e3, b * 1e3, (o - b) * 1e3))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

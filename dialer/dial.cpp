@@ -174,7 +174,7 @@ void follow_speed(Context& ctx, const std::string& result) {
 
 // The speed a call runs at, where the line has one.
 std::string connected_text(const Context& ctx) {
-  std::string text = comm_line_lossless(ctx)
+  std::string text = comm_line_paces_itself(ctx)
                          ? "Connected."
                          : "Connected at " + std::to_string(ctx.settings.speed_bps) + " baud";
   text.resize(39, ' ');

@@ -3,12 +3,11 @@
 // (a device path) takes every SPEC no other row claims.  The command line,
 // the configuration reader, the usage text and the host all read these
 // rows, so a new kind is its own file and one row of the host's table
-// (platform/linux/line_table.cpp).  Two places still name prefixes of
-// their own: the modem's directory (platform/linux/modem_directory.cpp),
-// where a kind the modem may call needs its form, and Kermit's list of
-// lines that lose nothing (transfer/kermit/kermit_transfer.cpp), where a
-// kind that loses nothing must be added until Kermit asks the line
-// (`comm_line_lossless`) as ZMODEM does.
+// (platform/linux/line_table.cpp).  One place still names prefixes of
+// its own: the modem's directory (platform/linux/modem_directory.cpp),
+// where a kind the modem may call needs its form.  Whether a line loses
+// bytes is its endpoint's answer (`LineEndpoint::outlives_program`, asked
+// through `comm_line_lossless`), never a prefix.
 #pragma once
 
 #include <memory>

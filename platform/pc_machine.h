@@ -20,6 +20,11 @@ class PcMachine : public Platform {
   LineState line_state(int index) override;
   bool line_outlives_program(int index) override;
   bool line_paces_itself(int index) const override { return com_[index & 1] && line_holds(index); }
+  // What ORN started or connected to itself ends with ORN; what outlives it
+  // is a device or a modem.
+  bool line_loses_nothing(int index) const override {
+    return com_[index & 1] && !com_[index & 1]->line().outlives_program();
+  }
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
   size_t line_backlog(int index) override;
   size_t line_backlog_mark(int index) const override;

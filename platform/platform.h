@@ -220,6 +220,10 @@ class Platform {
   // Why the line of COM1 (0) or COM2 (1) refused the last format the
   // registers asked for (it runs on as before), once; empty when it took it.
   virtual std::string take_line_refusal(int index) { return {}; }
+  // The line of COM1 (0) or COM2 (1) carries every byte whole: a program
+  // or a connection ORN made itself.  A device, a pty opened as one
+  // included, or a modem may be the end of a cable that loses bytes.
+  virtual bool line_loses_nothing(int index) const { return false; }
   // Bytes written to COM1 (0) or COM2 (1) that its line has not taken yet.
   virtual size_t line_backlog(int index) { return 0; }
   // How far a sender that streams may run ahead of the line: the backlog

@@ -29,6 +29,7 @@ class ScriptedLine : public LineEndpoint {
   long read_some(uint8_t*, size_t) override { return 0; }
   bool write_all(const uint8_t* buf, size_t n) override {
     out.append(reinterpret_cast<const char*>(buf), n);
+    writes.push_back(n);
     return true;
   }
   std::string set_format(const LineFormat& f) override {
@@ -50,6 +51,7 @@ class ScriptedLine : public LineEndpoint {
   void set_terminal_type(TerminalTypeQuery q) override { terminal_type = q; }
 
   std::string out;
+  std::vector<size_t> writes;  // the size of each write, in order
   std::vector<LineFormat> formats;
   std::vector<ModemChange> modem;
   std::vector<bool> breaks;
@@ -99,7 +101,10 @@ class TestMachine : public PcMachine {
   int beeps = 0;
 
   // --- Platform
-  uint32_t tick_count() override { return now_; }
+  uint32_t tick_count() override {
+    ++clock_reads;
+    return now_;
+  }
   // The time of day on the virtual clock, counting how often it is read.
   uint32_t local_millis() override {
     ++millis_reads;
@@ -158,6 +163,8 @@ class TestMachine : public PcMachine {
   bool printer_is_ready = true;
   // How many times wait() was entered (the program never spins).
   long waits = 0;
+  // How many times the clock was read.
+  long clock_reads = 0;
   // Called at the start of every wait (to look at the screen mid-way).
   std::function<void()> on_wait;
 

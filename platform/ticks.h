@@ -23,6 +23,18 @@ constexpr uint32_t ticks_covering_seconds(uint32_t s) { return s * 18 + (s + 4) 
 // quarters are 4, 9, 18 and 36 ticks.
 constexpr uint32_t ticks_from_quarters(uint32_t q) { return q * 182 / 40; }
 
+// The ticks in `ns` nanoseconds of a clock: the PIT runs at 1193182 Hz
+// and the counter counts every 65536th pulse.  Whole seconds and the
+// nanoseconds left are scaled apart, so nothing overflows 64 bits for
+// centuries and each division is by a constant (a multiply, where a
+// 128-bit product would call a library division at every clock read); the
+// result is exact, since floor((s*P*10^9 + r*P) / (65536*10^9)) is
+// floor((s*P + floor(r*P / 10^9)) / 65536).
+constexpr uint64_t ticks_from_ns(uint64_t ns) {
+  constexpr uint64_t kPit = 1193182, kNsPerSecond = 1000000000;
+  return (ns / kNsPerSecond * kPit + ns % kNsPerSecond * kPit / kNsPerSecond) >> 16;
+}
+
 // The deadline `ticks` after `now`; never kForever, which would not pass.
 constexpr uint32_t deadline_after(uint32_t now, uint32_t ticks) {
   uint32_t d = now + ticks;

@@ -157,7 +157,9 @@ void comm_send_byte(Context& ctx, uint16_t value) {
 // 13h there is a stray byte of the output, and obeying it would only
 // freeze the keys.
 void comm_host_flow(Context& ctx, uint8_t c) {
-  if (comm_line_lossless(ctx)) return;
+  // A line without a speed of its own (a pty of any kind, a socket, a
+  // program) is not paced by its ends' XON and XOFF: a 13h is a byte.
+  if (comm_line_paces_itself(ctx)) return;
   if (c == ascii::kXoff) {
     ctx.serial.tx_held = 1;
   } else if (c == ascii::kXon) {
@@ -177,6 +179,10 @@ bool comm_release_tx(Context& ctx) {
 }
 
 bool comm_line_lossless(const Context& ctx) {
+  return ctx.plat.line_loses_nothing(port_index(ctx.settings.port_base));
+}
+
+bool comm_line_paces_itself(const Context& ctx) {
   return ctx.plat.line_paces_itself(port_index(ctx.settings.port_base));
 }
 

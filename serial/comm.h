@@ -46,9 +46,13 @@ void comm_host_flow(Context& ctx, uint8_t c);
 // Lets go of the host's hold, as its XON does: the bytes that waited go
 // out in order and row 1 says so.  False when nothing held them.
 bool comm_release_tx(Context& ctx);
-// The line loses no bytes and paces itself (a program, a network line):
-// what the engines ask before they stream.
+// The line loses no bytes (a program, a network line; not a device, even a
+// pty opened as one, nor a modem): what the engines ask before they
+// stream or open windows.
 bool comm_line_lossless(const Context& ctx);
+// The line carries bytes as fast as both ends take them (a pty of any
+// kind, a socket, a program): its speed setting paces nothing.
+bool comm_line_paces_itself(const Context& ctx);
 // The oldest received byte, or kNoByte when the ring is empty.
 int comm_read_byte(Context& ctx);
 // A byte within kByteWaitTicks (the escape interpreter's limit), or kNoByte.

@@ -35,6 +35,7 @@ bool comm_wait_caught_up(Context& ctx, uint32_t deadline) {
 }
 
 int comm_get_byte_until(Context& ctx, uint32_t deadline) {
+  if (!ctx.serial.ring.empty()) return comm_read_byte(ctx);
   switch (comm_wait_event(ctx, deadline, true)) {
     case WaitResult::kByte:
       return comm_read_byte(ctx);
@@ -48,11 +49,15 @@ int comm_get_byte_until(Context& ctx, uint32_t deadline) {
   return kQuitting;
 }
 
+// A byte the ring already holds is taken without a look at the clock: a
+// deadline is only worth its cost when there is something to wait for.
 int comm_get_byte_or_key(Context& ctx, uint32_t ticks) {
+  if (!ctx.serial.ring.empty()) return comm_read_byte(ctx);
   return comm_get_byte_until(ctx, comm_deadline(ctx, ticks));
 }
 
 int comm_get_byte(Context& ctx, uint32_t ticks) {
+  if (!ctx.serial.ring.empty()) return comm_read_byte(ctx);
   if (comm_wait_event(ctx, comm_deadline(ctx, ticks), false) != WaitResult::kByte) return kNoByte;
   return comm_read_byte(ctx);
 }

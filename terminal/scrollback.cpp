@@ -14,12 +14,13 @@ void Scrollback::set_capacity(int lines) {
   lines = std::clamp(lines, 0, static_cast<int>(kMaxScrollbackLines));
   if (lines == capacity_) return;
   int keep = std::min(count_, lines);
+  // The whole capacity at once: its pages are only touched, and so only
+  // take memory, as lines come, and the store is never copied to grow.
   std::vector<uint8_t> kept;
-  kept.reserve(static_cast<size_t>(keep) * kLineBytes);
+  kept.reserve(static_cast<size_t>(lines) * kLineBytes);
   for (uint64_t n = fed_ - static_cast<uint64_t>(keep); n < fed_; ++n)
     kept.insert(kept.end(), line(n), line(n) + kLineBytes);
   store_ = std::move(kept);
-  store_.shrink_to_fit();
   capacity_ = lines;
   first_ = 0;
   count_ = keep;
@@ -36,12 +37,6 @@ void Scrollback::push(const uint8_t* cells) {
   if (capacity_ == 0) return;
   ++fed_;
   if (count_ < capacity_) {
-    // Grown by hand, so the vector never holds more than the capacity.
-    size_t need = static_cast<size_t>(count_ + 1) * kLineBytes;
-    if (store_.capacity() < need) {
-      size_t lines = std::min<size_t>(capacity_, std::max<size_t>(64, count_ * 2));
-      store_.reserve(lines * kLineBytes);
-    }
     store_.insert(store_.end(), cells, cells + kLineBytes);
     ++count_;
     return;

@@ -1,7 +1,7 @@
 // The lines that scrolled off the top of the full screen, with their
-// attributes, newest last.  The ring holds at most its capacity in lines
-// and takes memory only as lines come, never more than the capacity's
-// worth.  Lines are numbered from the first ever fed, so a reader that
+// attributes, newest last.  The ring holds at most its capacity in lines;
+// its store is reserved once for the capacity, and its pages take memory
+// only as lines come.  Lines are numbered from the first ever fed, so a reader that
 // keeps a number still finds its line after newer ones came (or learns
 // that it has been dropped).
 #pragma once
@@ -28,7 +28,7 @@ class Scrollback {
   // Line number n (oldest() <= n < fed()); null when not held.
   const uint8_t* line(uint64_t n) const;
   void push(const uint8_t* cells);
-  // Storage the ring has taken.
+  // Storage the ring has reserved.
   size_t bytes_held() const { return store_.capacity(); }
 
  private:

@@ -39,12 +39,6 @@ int64_t monotonic_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// The PIT runs at 1193182 Hz and the BIOS counts every 65536th pulse.
-uint64_t ns_to_ticks(int64_t ns) {
-  return static_cast<uint64_t>((static_cast<unsigned __int128>(ns) * 1193182) /
-                               (static_cast<unsigned __int128>(65536) * 1000000000));
-}
-
 // The queue has bytes to move, or the line is to be asked whether it
 // takes bytes again after a stall dropped them.
 bool waits(const WriteQueue* q) { return q && (q->pending() > 0 || q->stalled_ms() > 0); }
@@ -81,8 +75,9 @@ LinuxHost::LinuxHost(const HostOptions& opt)
   time_t now = time(nullptr);
   tm local;
   localtime_r(&now, &local);
-  tick_origin_ = static_cast<uint32_t>(
-      ns_to_ticks((local.tm_hour * 3600LL + local.tm_min * 60 + local.tm_sec) * 1000000000LL));
+  tick_origin_ = static_cast<uint32_t>(ticks_from_ns(
+      static_cast<uint64_t>(local.tm_hour * 3600LL + local.tm_min * 60 + local.tm_sec) *
+      1000000000));
 }
 
 bool LinuxHost::start(const HostOptions& opt, std::string& error) {
@@ -114,7 +109,8 @@ LinuxHost::~LinuxHost() {
 }
 
 uint32_t LinuxHost::tick_count() {
-  return tick_origin_ + static_cast<uint32_t>(ns_to_ticks(monotonic_ns() - clock_origin_ns_));
+  return tick_origin_ + static_cast<uint32_t>(ticks_from_ns(
+                            static_cast<uint64_t>(monotonic_ns() - clock_origin_ns_)));
 }
 
 int LinuxHost::local_minutes() {

@@ -106,7 +106,9 @@ TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
     const char* protocol;
     const char* sender;  // typed at the prompt; %s is the file
     const char* start;   // keys that start ORN's receive ("" : it starts by itself)
-  } cases[] = {{"ZMODEM", "sz %s", ""}, {"Kermit", "kermit -s %s", "M-f Down Enter b"}};
+  } cases[] = {{"ZMODEM", "sz %s", ""},
+               {"Kermit", "kermit -s %s", "M-f Down Enter b"},
+               {"Kermit from gkermit, streaming", "gkermit -s %s", "M-f Down Enter b"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.protocol);
     char tmpl[] = "/tmp/orn_e2e_cancel_XXXXXX";
@@ -156,7 +158,7 @@ TEST(TransferEnds, EscMidFileCancelsAndTheShellPromptComesBack) {
       EXPECT_EQ(screen.find("not found"), std::string::npos) << screen;
       EXPECT_TRUE(test::exit_orn(t)) << t.capture();
     }
-    // As the sender named it: C-Kermit sends names in capitals.
+    // As the sender named it: the Kermits send names in capitals.
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir / "in")) {
       ++files;

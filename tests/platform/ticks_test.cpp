@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace orn {
 namespace {
 
@@ -29,6 +31,33 @@ TEST(Ticks, UnitsRoundAsTheWaitsCount) {
       {"ten seconds covered", ticks_covering_seconds(10), 182},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// The clock's conversion against the exact quotient, at the edges of a
+// tick, of a second and beyond where a 64-bit product would overflow.
+TEST(Ticks, NanosecondsBecomeTicksExactly) {
+  auto exact = [](uint64_t ns) {
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * 1193182 /
+                                 (static_cast<unsigned __int128>(65536) * 1000000000));
+  };
+  // The nanoseconds in n ticks, rounded up: the first at which n is reached.
+  auto tick_start = [](uint64_t n) {
+    return static_cast<uint64_t>(
+        (static_cast<unsigned __int128>(n) * 65536 * 1000000000 + 1193181) / 1193182);
+  };
+  std::vector<uint64_t> at = {0,
+                              1,
+                              999999999,
+                              1000000000,
+                              1000000001,
+                              86400ull * 1000000000,
+                              7730000000000ull,  // past 2^63 / 1193182: a plain product overflows
+                              100ull * 365 * 86400 * 1000000000};
+  for (uint64_t n : {1ull, 18ull, 19ull, 1573040ull, 1000000000ull})
+    for (uint64_t start = tick_start(n); uint64_t d : {0ull, 1ull})
+      at.insert(at.end(), {start - d, start + d});
+  for (uint64_t ns : at) EXPECT_EQ(ticks_from_ns(ns), exact(ns)) << ns;
+  EXPECT_EQ(ticks_from_ns(1000000000), 18u);
 }
 
 TEST(Ticks, DeadlinesAcrossTheWrap) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "serial/comm_wait.h"
 #include "serial/line_scope.h"
 #include "serial/serial_state.h"
 #include "tests/support/line_session.h"
@@ -309,6 +310,32 @@ TEST(WaitByte, ReturnsAtOnceOrTimesOutAfter54Ticks) {
   EXPECT_EQ(s.machine.tick_count() - t0, 54u);
   s.machine.line_in("late", t0 + 60);
   EXPECT_EQ(comm_wait_byte(s.ctx), 'l');
+}
+
+// A byte the ring holds is taken at once by every read that may wait,
+// without a look at the clock: the terminal reads each byte of an escape
+// sequence so.
+TEST(WaitByte, AByteWaitingCostsNoLookAtTheClock) {
+  struct Case {
+    const char* read;
+    int (*get)(Context&);
+  } cases[] = {
+      {"comm_wait_byte", [](Context& c) { return comm_wait_byte(c); }},
+      {"comm_get_byte", [](Context& c) { return comm_get_byte(c, 18); }},
+      {"comm_get_byte_or_key", [](Context& c) { return comm_get_byte_or_key(c, 18); }},
+      {"comm_get_byte_until", [](Context& c) { return comm_get_byte_until(c, kForever); }},
+  };
+  for (const Case& c : cases) {
+    LineSession s;
+    s.open_line();
+    s.receive("ab");
+    s.machine.key(keys::kEsc);
+    long reads = s.machine.clock_reads, waits = s.machine.waits;
+    EXPECT_EQ(c.get(s.ctx), 'a') << c.read << ": the byte comes before the key";
+    EXPECT_EQ(c.get(s.ctx), 'b') << c.read;
+    EXPECT_EQ(s.machine.clock_reads, reads) << c.read;
+    EXPECT_EQ(s.machine.waits, waits) << c.read;
+  }
 }
 
 TEST(WaitByte, ByteArrivingJustInTime) {

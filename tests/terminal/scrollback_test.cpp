@@ -38,6 +38,7 @@ TEST(Scrollback, LinesLeavingTheTopOfTheScreenGoInInOrderWithTheirAttributes) {
   EXPECT_EQ(fed_line(t, 1), "X" + rep('A', 79));
   EXPECT_EQ(fed_line(t, 0), rep('B', 80));
   const uint8_t* first = ring.line(ring.oldest());
+  ASSERT_NE(first, nullptr);
   EXPECT_EQ(first[1], attr) << "the attribute of the cell as it was shown";
   EXPECT_NE(first[3], attr) << "only the cell that had it";
   EXPECT_EQ(t.column1(), "CDEFGHIJKLMNOPQRSTUVWX  ");
@@ -121,12 +122,21 @@ TEST(Scrollback, AGreatFloodStaysWithinTheSetting) {
   Term t;
   t.ctx.settings.scrollback_lines = 1000;
   t.feed(kCsi + "24;1H");
+  // The store is taken once for the setting: as it fills, the first line
+  // held is never copied elsewhere, as a store grown by doubling would be.
+  scroll_numbered(t, 1, 1);
+  const Scrollback& ring = t.ctx.term.scrollback;
+  const uint8_t* first = ring.line(ring.oldest());
+  ASSERT_NE(first, nullptr);
+  scroll_numbered(t, 2, 999);
+  EXPECT_EQ(ring.line(ring.oldest()), first);
   for (int round = 0; round < 10; ++round) {
     scroll_numbered(t, round * 1000 + 1, round * 1000 + 1000);
     EXPECT_LE(t.ctx.term.scrollback.bytes_held(), 1000u * Scrollback::kLineBytes);
   }
   EXPECT_EQ(t.ctx.term.scrollback.count(), 1000);
   EXPECT_EQ(fed_line(t, 999), "line 8978");
+  EXPECT_EQ(ring.bytes_held(), 1000u * Scrollback::kLineBytes);
 }
 
 TEST(Scrollback, AResetOfTheTerminalKeepsWhatScrolledOff) {

@@ -285,12 +285,11 @@ TEST(KermitInterop, CorruptingRelay) {
 }
 
 // ORN on a program line (the peer on a pty of ORN's own, as `exec:`
-// runs it), which loses nothing, so ORN offers streaming when it sends.
-// The peer's Send-Init says whether it does; the packets it sent show
-// whether the transfer streamed (a receiver that streams answers only S,
-// F, A, Z, B), and gkermit's log what it read in ORN's Send-Init.  ORN
-// as receiver does not stream; it offers sliding windows, which C-Kermit
-// offers too.
+// runs it), which loses nothing, so ORN offers streaming both ways.  The
+// peer's Send-Init says whether it does; the packets it sent show whether
+// the transfer streamed when ORN sends (a receiver that streams answers
+// only S, F, A, Z, B), and gkermit's log what it read in ORN's Send-Init
+// and, as sender, whether it streamed.
 struct ProgramLink {
   TempDir dir, orn_dir;
   HostRig rig;
@@ -354,7 +353,7 @@ TEST(KermitInterop, NormalFormNamesAreStoredInLowerCase) {
   }
 }
 
-TEST(KermitInterop, StreamingOnAProgramLineWhenOrnSendsAndThePeerOffersIt) {
+TEST(KermitInterop, StreamingOnAProgramLineWhenThePeerOffersIt) {
   struct Case {
     const char* name;
     const char* peer;
@@ -396,10 +395,12 @@ TEST(KermitInterop, StreamingOnAProgramLineWhenOrnSendsAndThePeerOffersIt) {
     }
     std::string log = read_file(link.dir.file("dbg.log"));
     if (!log.empty()) {
-      // WHATAMI 42 (valid, streaming, binary) from a sender, 34 from a
-      // receiver.
-      const char* whatami = c.orn_sends ? "spar whatami = 0x2a" : "spar whatami = 0x22";
-      EXPECT_NE(log.find(whatami), std::string::npos) << "what ORN offered";
+      // WHATAMI 42 (valid, streaming, binary) both ways.
+      EXPECT_NE(log.find("spar whatami = 0x2a"), std::string::npos) << "what ORN offered";
+      // gkermit as sender logs each look at its input while it streams.
+      if (!c.orn_sends) {
+        EXPECT_EQ(log.find("input streaming") != std::string::npos, c.offers) << "streamed";
+      }
       EXPECT_NE(log.find("spar attributes=1 longpackets=1"), std::string::npos);
     }
   }

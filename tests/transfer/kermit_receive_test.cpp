@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -516,11 +517,15 @@ TEST(KermitReceive, GarbledAndOverlongPacketsCostARetryOnly) {
 }
 
 // A sender that would stream: after the ACK to F it sends every D and
-// the Z at once.
+// the Z at once.  `lossless`: the line is a program's, which loses nothing.
 struct StreamingSender {
   std::vector<std::string> fields;
+  bool lossless = true;
+  // Each D as sent (a test may spoil one).
+  std::function<std::string(int, std::string)> wire = [](int, std::string p) { return p; };
   void start(Receive& k) {
-    k.s.machine.line_specs[0] = "exec:kermit -s f";
+    k.s.machine.line_specs[0] = lossless ? "exec:kermit -s f" : "/dev/ttyS0";
+    k.s.machine.line().outlives = !lossless;
     k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
     k.s.machine.line_in(kermit_packet('S', 0, peer_init('Y', '3', 94, 1000, false, true)));
     k.answer = [this, &k](const SeenPacket& p) -> std::string {
@@ -533,7 +538,8 @@ struct StreamingSender {
       if (p.seq == 1) {
         std::string all;
         for (size_t i = 0; i < fields.size(); ++i)
-          all += kermit_packet('D', static_cast<int>(2 + i), fields[i], 3);
+          all +=
+              wire(static_cast<int>(i), kermit_packet('D', static_cast<int>(2 + i), fields[i], 3));
         return all + kermit_packet('Z', z, "", 3);
       }
       if (p.seq == z) return kermit_packet('B', z + 1, "", 3);
@@ -542,27 +548,105 @@ struct StreamingSender {
   }
 };
 
-// The receiver does not stream, even on a program line with a sender
-// that offers it: every packet is answered, so a cancel's E meets a
-// sender that waits for the answer.
-TEST(KermitReceive, ASenderOfferingStreamingIsAnsweredPacketByPacket) {
-  std::vector<std::string> fields;
-  std::string data;
-  for (int i = 0; i < 10; ++i) {
-    std::string part = "part " + std::to_string(i) + ";";
-    fields.push_back(part);
-    data += part;
+// The receiver streams on a line that loses nothing when the sender
+// offers it: data packets go unanswered (S, F, Z and B are).  On a line
+// that may lose bytes it offers no streaming and answers every packet.
+TEST(KermitReceive, StreamsOnALineThatLosesNothingWhenTheSenderOffersIt) {
+  struct Case {
+    bool lossless;
+    const char* acked;  // the numbers of the ACKs, as characters from '0'
+    char whatami;       // what ORN's Send-Init ACK says
+  } cases[] = {{true, "01<=", 'J'}, {false, "0123456789:;<=", 'B'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lossless);
+    std::vector<std::string> fields;
+    std::string data;
+    for (int i = 0; i < 10; ++i) {
+      std::string part = "part " + std::to_string(i) + ";";
+      fields.push_back(part);
+      data += part;
+    }
+    Receive k;
+    StreamingSender peer{fields, c.lossless};
+    peer.start(k);
+    TransferOutcome out = k.outcome(4);
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(read_file(k.path("s.bin")), data);
+    std::string acked;
+    for (const SeenPacket* p : k.of_type('Y')) acked += static_cast<char>('0' + p->seq);
+    EXPECT_EQ(acked, c.acked);
+    EXPECT_EQ(k.seen[0].data.back(), c.whatami);
+    EXPECT_TRUE(k.of_type('N').empty());
   }
+}
+
+// A streaming sender sends nothing again, so a damaged packet or one out
+// of order is data lost: the transfer ends at once, with an E that says so.
+TEST(KermitReceive, AnErrorWhileStreamingEndsTheTransfer) {
+  struct Case {
+    const char* what;
+    std::function<std::string(int, std::string)> wire;
+  } cases[] = {
+      {"a damaged packet",
+       [](int i, std::string p) {
+         if (i == 3) p[6] = static_cast<char>(p[6] ^ 0x01);
+         return p;
+       }},
+      {"a packet lost", [](int i, std::string p) { return i == 3 ? std::string() : p; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Receive k;
+    StreamingSender peer{{"a;", "b;", "c;", "d;", "e;", "f;"}};
+    peer.wire = c.wire;
+    peer.start(k);
+    TransferOutcome out = k.outcome(4);
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.note, "Transmission error while streaming");
+    auto errors = k.of_type('E');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->data, "Transmission error while streaming");
+    EXPECT_TRUE(k.of_type('N').empty()) << "nothing is asked for again";
+    EXPECT_EQ(read_file(k.path("s.bin")), "a;b;c;");
+  }
+}
+
+// A streaming sender looks at its input only between packets and sends
+// nothing again: while it goes on streaming a second after the E, it has
+// not read it, and gets it again; once it stops, no more E goes out (it
+// would reach the shell it went back to).
+TEST(KermitReceive, ACancelWhileStreamingIsToldAgainWhileTheStreamGoesOn) {
   Receive k;
-  StreamingSender peer{fields};
-  peer.start(k);
+  k.s.machine.line().outlives = false;
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  k.s.machine.line_in(kermit_packet('S', 0, peer_init('Y', '3', 94, 1000, false, true)));
+  uint32_t streamed = 0;  // the tick the stream began
+  k.answer = [&](const SeenPacket& p) -> std::string {
+    if (p.type != 'Y') return {};
+    if (p.seq == 0) {
+      k.check = 3;
+      return kermit_packet('F', 1, "s.bin", 3);
+    }
+    if (p.seq != 1) return {};
+    streamed = k.s.machine.tick_count();
+    for (int i = 0; i < 60; ++i)
+      k.s.machine.line_in(kermit_packet('D', (2 + i) & 63, "data", 3), streamed + 1 + i);
+    k.s.machine.key(keys::kEsc, streamed + 20);
+    return {};
+  };
   TransferOutcome out = k.outcome(4);
-  EXPECT_TRUE(out.done) << out.note;
-  EXPECT_EQ(read_file(k.path("s.bin")), data);
-  std::string acked;
-  for (const SeenPacket* p : k.of_type('Y')) acked += static_cast<char>('0' + p->seq);
-  EXPECT_EQ(acked, "0123456789:;<=");     // 0 to 13
-  EXPECT_EQ(k.seen[0].data.back(), 'B');  // WHATAMI without streaming
+  EXPECT_EQ(out.ended, xfer::kCancelled);
+  auto errors = k.of_type('E');
+  ASSERT_EQ(errors.size(), 3u);
+  uint32_t told = streamed + 20;
+  for (const SeenPacket* e : errors) {
+    EXPECT_EQ(e->data, "Cancelled");
+    EXPECT_GE(e->at, told) << "at " << e->at - streamed;
+    EXPECT_LT(e->at, told + 3) << "at " << e->at - streamed;
+    told = e->at + 18;
+  }
+  EXPECT_LE(errors.back()->at, streamed + 61) << "none after the stream stopped";
+  EXPECT_TRUE(k.s.ctx.serial.ring.empty());
 }
 
 // A windowed sender on a program line: after the ACK to F it sends D 2,
@@ -575,6 +659,7 @@ struct WindowedSender {
   std::string d(int i) { return kermit_packet('D', 2 + i, fields[i], 3); }
   void start(Receive& k) {
     k.s.machine.line_specs[0] = "exec:kermit -s f";
+    k.s.machine.line().outlives = false;
     k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
     k.s.machine.line_in(kermit_packet('S', 0, peer_init('Y', '3', 94, 1000, false, false, 8)));
     k.answer = [this, &k](const SeenPacket& p) -> std::string {
@@ -598,7 +683,7 @@ struct WindowedSender {
 
 // Packets that come ahead of a gap are kept and written in order; the
 // missing one is NAKed once, a repeat is ACKed again and not written.
-// Windows are offered on a program line only.
+// Windows are offered on a line that loses nothing only.
 TEST(KermitReceive, AWindowedSendersPacketsAreWrittenInOrder) {
   Receive k;
   WindowedSender peer{{"zero;", "one;", "two;", "three;"}};

@@ -503,20 +503,22 @@ TEST(KermitSend, AnUnansweredBreakAfterEveryFileStillCompletes) {
 TEST(KermitSend, StreamsOnAProgramLineWhenTheReceiverDoes) {
   struct Case {
     const char* line;
+    bool lossless;  // the line loses nothing (a program's, a socket)
     bool receiver_streams;
     char whatami;  // what ORN's Send-Init says
     bool streams;
   };
   const Case cases[] = {
-      {"exec:kermit -r", true, 'J', true},
-      {"exec:kermit -r", false, 'J', false},
-      {"tcp:host:23", true, 'J', true},
-      {"/dev/ttyS0", true, 'B', false},
+      {"exec:kermit -r", true, true, 'J', true},
+      {"exec:kermit -r", true, false, 'J', false},
+      {"tcp:host:23", true, true, 'J', true},
+      {"/dev/ttyS0", false, true, 'B', false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.line << " " << c.receiver_streams);
     Send k;
     k.s.machine.line_specs[0] = c.line;
+    k.s.machine.line().outlives = !c.lossless;
     std::string data = pattern_bytes(20000);
     write_file(k.path("f"), data);
     k.peer.init = peer_init('Y', '3', 94, 1000, false, c.receiver_streams);
@@ -540,6 +542,7 @@ TEST(KermitSend, StreamsOnAProgramLineWhenTheReceiverDoes) {
   // stream.
   Send k;
   k.s.machine.line_specs[0] = "exec:kermit -r";
+  k.s.machine.line().outlives = false;
   write_file(k.path("f"), pattern_bytes(20000));
   k.peer.init = peer_init('Y', '1', 94, 1000, false, true);
   k.peer.start(k);

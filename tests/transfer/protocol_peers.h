@@ -148,6 +148,20 @@ class ReceivingPeer {
   int eots = 0;
   std::string all;  // every byte ORN sent
 
+  // Every block ORN sent went out in a write of its own, whole.
+  bool blocks_written_whole() {
+    look();
+    size_t at = 0;
+    for (size_t w : s_.machine.line().writes) {
+      if (at >= all.size()) return false;
+      char c = all[at];
+      size_t size = c == kStx ? 1024 : 128;
+      if ((c == kStx || c == kSoh) && w != 3 + size + (crc_ ? 2 : 1)) return false;
+      at += w;
+    }
+    return true;
+  }
+
  private:
   void look() {
     if (start_) {

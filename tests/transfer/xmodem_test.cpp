@@ -79,6 +79,7 @@ TEST(XmodemSend, BlocksArePaddedWithNulsAndChecked) {
     }
     EXPECT_TRUE(got == padded(data, got.size()));
     EXPECT_EQ(peer.eots, 1);
+    EXPECT_TRUE(peer.blocks_written_whole());
     if (c.length > 0) {
       char bytes[24];
       std::snprintf(bytes, sizeof bytes, "%8zu", c.length);

@@ -310,6 +310,7 @@ TEST(YmodemSend, BlockZeroSizesAndPadding) {
     EXPECT_EQ(peer.blocks.back().data, std::string(128, '\0'));
     EXPECT_EQ(peer.eots, 1);
     for (const auto& b : peer.blocks) EXPECT_TRUE(b.crc_ok);
+    EXPECT_TRUE(peer.blocks_written_whole());
   }
 }
 

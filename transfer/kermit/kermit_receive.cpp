@@ -3,15 +3,14 @@
 // answers: an ACK for the packet expected, the same ACK again for a repeat
 // of the one before (the peer lost it), a NAK with n at once when nothing
 // good came.  On a link that loses nothing, where only the round trips
-// slow it down, it offers sliding windows: data packets that come ahead of
-// the one expected are ACKed and kept, the numbers before them NAKed once,
-// and all are written in order.  On a line that may be noisy it does not:
-// there C-Kermit's windowed sender keeps its long packets through errors
-// and gives up, where one packet at a time lets it shorten them.  It does
-// not stream: a streaming sender reads its input only now and then, so a
-// cancel's E could miss it while the stream ran on into the terminal, and
-// the E packets sent again for that would reach its shell once it had
-// gone.  A windowed sender reads every ACK, and so the E.
+// slow it down, it offers streaming and sliding windows.  Streaming data
+// packets go unanswered and any error ends the transfer (nothing is sent
+// again); a cancel's E reaches the sender at its next look at its input.
+// With windows, data packets that come ahead of the one expected are ACKed
+// and kept, the numbers before them NAKed once, and all are written in
+// order.  On a line that may be noisy it offers neither: there C-Kermit's
+// windowed sender keeps its long packets through errors and gives up,
+// where one packet at a time lets it shorten them.
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
@@ -49,7 +48,7 @@ void ack_send_init(Engine& e, int seq) {
   uint8_t init[kInitLength];
   InitOffer offer{.qbin = qbin_answer(e.peer.qbin, e.parity),
                   .chkt = e.peer.chkt,
-                  .streaming = false,
+                  .streaming = e.reliable,
                   .text = e.text,
                   .window = e.reliable ? kMaxWindow : 1};
   size_t n = build_send_init(offer, init);
@@ -87,7 +86,8 @@ char receive_init(Engine& e) {
   e.coding.qctl = e.peer.qctl;
   e.coding.qbin = qbin_agreed(qbin_answer(e.peer.qbin, e.parity), e.peer.qbin);
   e.attributes = e.peer.attributes;
-  e.window.size = e.reliable ? window_agreed(kMaxWindow, e.peer.window) : 1;
+  e.streaming = e.reliable && e.peer.streaming;
+  e.window.size = e.reliable && !e.streaming ? window_agreed(kMaxWindow, e.peer.window) : 1;
   ack_send_init(e, e.n);
   e.talking = true;
   e.framing.check_type = e.peer.chkt;
@@ -171,11 +171,11 @@ bool write_field(Engine& e, const uint8_t* field, size_t len) {
 }
 
 // The packet expected, then those kept ahead of it that now follow on
-// (their ACKs went when they came).
+// (their ACKs went when they came).  A streamed one goes unanswered.
 char write_data(Engine& e) {
   int seq = e.n;
   if (!write_field(e, e.got.data, e.got.len)) return write_failure(e);
-  send_ack(e, seq);
+  if (!e.streaming) send_ack(e, seq);
   while (e.window.holds(e.n)) {
     std::vector<uint8_t> field = e.window.take(e.n);
     if (!write_field(e, field.data(), field.size())) return write_failure(e);
@@ -257,10 +257,15 @@ char end_of_file(Engine& e) {
   return 'F';
 }
 
+// While streaming, the sender sends nothing again: a damaged packet or one
+// out of order is data lost, so the transfer ends.
+constexpr const char* kStreamError = "Transmission error while streaming";
+
 char receive_data(Engine& e) {
   char t = receive_packet(e);
   if (t == 0) {
     if (e.session.ended()) return 'D';
+    if (e.streaming && !e.timed_out) return fail(e, kStreamError);
     if (e.window.size > 1 && !e.timed_out && !window_miss(e)) return fail(e, "Too many retries");
     return unexpected(e, 'D');
   }
@@ -269,6 +274,7 @@ char receive_data(Engine& e) {
     return kAbort;
   }
   int seq = e.got.seq;
+  if (t == 'D' && e.streaming && seq != e.n) return fail(e, kStreamError);
   if (t == 'D') {
     switch (e.window.place(e.n, seq)) {
       case ReceiveWindow::Place::kNext:

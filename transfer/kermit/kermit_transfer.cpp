@@ -1,10 +1,8 @@
 // kermit_transfer: one transfer per call, every value set up afresh.
 #include <memory>
-#include <string_view>
 
 #include "core/context.h"
 #include "platform/ascii.h"
-#include "platform/line_kinds.h"
 #include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
@@ -28,6 +26,8 @@ constexpr uint32_t kCancelQuiet = 3 * 18, kCancelLimit = 15 * 18;
 // A packet after this much quiet is one the peer sent again for want of an
 // answer; packets right behind each other were on their way before the E
 // (a window's), and a peer that read the E has gone, perhaps to its shell.
+// A streaming peer sends nothing again but reads its input only between
+// packets: one still streaming this long after the E has not read it.
 constexpr uint32_t kResentAfter = 18;
 
 // A cancel tells the peer in an E packet, so it stops at once instead of
@@ -51,15 +51,18 @@ char session_ended(Engine& e, int why) {
 }  // namespace
 
 // A peer that missed the E sends its packet again after its own
-// time-out: each whole packet it sends so gets the E again, at once.
+// time-out: each whole packet it sends so gets the E again, at once.  A
+// streaming sender still streaming a second after the E has not read it:
+// it is told again.
 void drain_peer(Engine& e, const std::string& text) {
   int again = 0;
   bool in_packet = false, gap = false, resent = false;
-  uint32_t last = comm_deadline(e.ctx, 0);
+  uint32_t last = comm_deadline(e.ctx, 0), told = last;
   auto answer = [&](const uint8_t* d, size_t n) {
     uint32_t now = comm_deadline(e.ctx, 0);
     if (deadline_passed(now, deadline_after(last, kResentAfter))) gap = true;
     last = now;
+    bool deaf = e.streaming && deadline_passed(now, deadline_after(told, kResentAfter));
     for (size_t i = 0; i < n; ++i) {
       uint8_t b = d[i] & 0x7F;
       if (b == kMark) {
@@ -68,7 +71,11 @@ void drain_peer(Engine& e, const std::string& text) {
         gap = false;
       } else if (in_packet && (b == ascii::kCr || b == e.peer.eol)) {
         in_packet = false;
-        if (resent && again++ < kCancelRepeats) send_error_packet(e, text);
+        if ((resent || deaf) && again++ < kCancelRepeats) {
+          send_error_packet(e, text);
+          told = now;
+          deaf = false;
+        }
       }
     }
   };
@@ -91,19 +98,6 @@ char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
   return state;
 }
 
-namespace {
-
-// A link that loses nothing: a program on a pty or a network connection.
-// A device, a pty opened as one and a modem line may, as a cable may.
-bool link_is_reliable(Context& ctx) {
-  std::string spec = ctx.plat.line_spec(port_index(ctx.settings.port_base));
-  const LineKind& kind = line_kind_of(spec);
-  std::string_view prefix = kind.prefix;
-  return kind.runs_program || prefix == "tcp:" || prefix == "telnet:";
-}
-
-}  // namespace
-
 }  // namespace kermit
 
 namespace {
@@ -115,7 +109,7 @@ std::unique_ptr<kermit::Engine> make_engine(TransferSession& session, int mode) 
   e->parity = ctx.settings.parity_code != 0;
   e->framing.mask = e->parity ? 0x7F : 0xFF;
   e->coding.text = e->text;
-  e->reliable = kermit::link_is_reliable(ctx);
+  e->reliable = comm_line_lossless(ctx);
   e->kermit_dir = ctx.plat.getenv("KERMIT_DIR");
   ctx.transfer.kermit = TransferMessage{};
   return e;

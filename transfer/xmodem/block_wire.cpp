@@ -91,7 +91,7 @@ void drop_waiting(TransferSession& s) {
 }
 
 bool send_frame(TransferSession& s, const uint8_t* frame, size_t n) {
-  return comm_send_block(s.ctx, frame, n);
+  return comm_queue_block(s.ctx, frame, n);
 }
 
 int await_start(TransferSession& s, uint32_t seconds, bool banner) {

@@ -44,7 +44,10 @@ long read_bytes(TransferSession& s, uint8_t* out, size_t n, uint32_t seconds);
 bool purge_and_reply(TransferSession& s, uint8_t reply);
 // Drops every byte waiting in the receive ring.
 void drop_waiting(TransferSession& s);
-// Sends a frame; false when the program must end.
+// Sends a frame in one write, at the next poll or wait: the read of its
+// answer, which finds the ring empty, as drop_waiting leaves it.  A block
+// in two writes would give a receiver that empties its input after each
+// answer a part to lose on a pty.  False when the program must end.
 bool send_frame(TransferSession& s, const uint8_t* frame, size_t n);
 // The receiver's 'C' or NAK within `seconds`, kTimeout, or an end.  Other
 // bytes are what a receiver prints before it starts.  With `banner` a

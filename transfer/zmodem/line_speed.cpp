@@ -11,7 +11,7 @@ namespace orn::zm {
 long line_speed(const Context& ctx) {
   long set = ctx.settings.speed_bps;
   constexpr long kFast = 115200;
-  bool paces_itself = comm_line_lossless(ctx);
+  bool paces_itself = comm_line_paces_itself(ctx);
   return set < kFast && paces_itself ? kFast : set;
 }
 
