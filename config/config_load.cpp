@@ -1,6 +1,5 @@
 #include "config/config_load.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "config/config_dir.h"
@@ -47,13 +46,19 @@ bool read_file(Context& ctx, std::string& text, std::string& why) {
   return read_own_file(found.path, OwnFile::kConfiguration, text, &why);
 }
 
+// The file's own name is at the end of its path: a path too long for
+// its box keeps the end, so the box never names another file.
+std::string path_to_fit(const Context& ctx, size_t room) {
+  std::string shown = shown_folder(ctx, ctx.config_path);
+  if (shown.size() <= room) return shown;
+  return "..." + shown.substr(shown.size() - (room - 3));
+}
+
 void error_window(Context& ctx, const std::string& why) {
   bool colour = colour_display(ctx);
   set_colour(ctx, colour ? 15 : 0, colour ? 4 : 7);
   int w = win_open(ctx, 7, 8, 13, 72, 0);
-  char line[64];
-  std::snprintf(line, sizeof line, "Error Opening %-30.30s", ctx.config_path);
-  write_text_at(ctx, 9, 13, line);
+  write_text_at(ctx, 9, 13, ("Error Opening " + path_to_fit(ctx, 44)).c_str());
   write_text_at(ctx, 10, 13, why.substr(0, 58).c_str());
   write_text_at(ctx, 11, 13, "Previous Settings Not Changed!");
   pause_quarters(ctx, 8);
@@ -87,7 +92,7 @@ bool user_allows(Context& ctx, const std::string& spec) {
   bool colour = colour_display(ctx);
   set_colour(ctx, colour ? 15 : 0, colour ? 4 : 7);
   int w = win_open(ctx, 7, 3, 13, 78, 1);
-  std::string name = std::string(ctx.config_path).substr(0, 40);
+  std::string name = path_to_fit(ctx, 42);
   std::string command(line_spec_rest(spec));
   if (command.size() > 70) command = command.substr(0, 67) + "...";
   write_text_at(ctx, 8, 5, (name + " runs this program as its line:").c_str());

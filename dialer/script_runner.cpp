@@ -303,6 +303,19 @@ void run_lines(ScriptRun& r) {
   }
 }
 
+// A plain name the current folder does not hold is looked for beside the
+// configuration that names it, so one kept in ~/.config/orn (or VT_DIR)
+// finds its script from any folder.  A name with a folder is only that.
+std::string login_path(const Context& ctx, const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  ExistingName here = resolve_existing_name(name);
+  if (here.ambiguous() || file_exists(here.path)) return name;
+  std::string config = ctx.plat.dos_path(ctx.config_path);
+  size_t folder_end = config.rfind('/');
+  if (folder_end == std::string::npos) return name;
+  return config.substr(0, folder_end + 1) + name;
+}
+
 }  // namespace
 
 void run_script_text(Context& ctx, const std::string& text) {
@@ -325,7 +338,7 @@ void run_login_script(Context& ctx) {
     message_box(ctx, (std::string(name) + " is the session screen's name: not run").c_str());
     return;
   }
-  ExistingName file = resolve_existing_name(ctx.plat.dos_path(name));
+  ExistingName file = resolve_existing_name(login_path(ctx, ctx.plat.dos_path(name)));
   std::string text, why;
   if (file.ambiguous()) {
     message_box(ctx, ("Which One? " + file.choices()).c_str());

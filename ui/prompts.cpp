@@ -38,7 +38,8 @@ uint8_t ask_yes_no(Context& ctx, const char* question) {
   cursor_hide(ctx);
   ctx.key_code &= 0x00FF;
   uint8_t answer = upper(static_cast<uint8_t>(ctx.key_code));
-  console_put(ctx, answer);
+  // Enter or Esc would leave the glyph of its code (a note, an arrow).
+  if (answer >= 0x20) console_put(ctx, answer);
   pause_quarters(ctx, 2);
   win_close(ctx, w);
   set_colour(ctx, 7, 0);

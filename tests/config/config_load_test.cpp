@@ -157,6 +157,37 @@ TEST_F(Load, UnreadableFileShowsTheErrorAndChangesNothing) {
   }
 }
 
+// The box names the file that failed: a path longer than the box keeps
+// its end (the file's own name), never a cut that names another file.
+TEST_F(Load, TheErrorBoxNamesTheWholeFileOrItsEnd) {
+  const std::string deep = "a-folder-with-a-long-name/configurations-for-the-lab/";
+  fs::create_directories(deep + "DIR.VT");
+  write("GOOD.VT", "name=Good\n");
+  // A path and whether the box has room for all of it.
+  const std::pair<std::string, bool> cases[] = {
+      {"configurations/of-the-lab/MISSING.VT", true},
+      {deep + "MISSING.VT", false},
+      {deep + "DIR.VT", false},
+  };
+  test::Session s;
+  set_text(s.ctx.config_path, "GOOD.VT");
+  ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+  for (const auto& [path, whole] : cases) {
+    SCOPED_TRACE(path);
+    set_text(s.ctx.config_path, path.c_str());
+    std::string shown;
+    s.machine.on_wait = [&] {
+      if (shown.empty()) shown = s.machine.row_text(9);
+    };
+    EXPECT_EQ(load_configuration(s.ctx, 0), 0);
+    s.machine.on_wait = nullptr;
+    std::string end = path.substr(path.size() - 36);
+    EXPECT_NE(shown.find(whole ? "Error Opening " + path : "Error Opening ..."), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(end + " "), std::string::npos) << shown;
+  }
+}
+
 // A login file under the session screen's name would be painted as the
 // screen at the next start, replaced by Suspend and removed at Exit: a
 // load refuses it and says so; any other name is kept.

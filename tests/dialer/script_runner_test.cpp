@@ -334,6 +334,41 @@ TEST(ScriptRunner, ALoginFileThatIsNoScriptIsNotRead) {
   std::filesystem::remove_all(d);
 }
 
+// A plain login name the current folder does not hold is the one beside
+// the configuration that names it (a configuration kept in ~/.config/orn
+// starts from any folder); the current folder's comes first, and a name
+// with a folder is only ever that.
+TEST(ScriptRunner, APlainLoginNameIsAlsoLookedForBesideTheConfiguration) {
+  struct Case {
+    const char* what;
+    bool in_here;       // a campus.lgn in the current folder too
+    const char* login;  // as the configuration names it
+    const char* sent;   // what the script run types
+  } cases[] = {
+      {"only beside the configuration", false, "campus.lgn", "beside\r"},
+      {"in another case beside it", false, "CAMPUS.LGN", "beside\r"},
+      {"here as well", true, "campus.lgn", "here\r"},
+      {"a name with a folder", false, "./campus.lgn", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir config_dir, here;
+    test::write_file(config_dir.file("campus.VT"), "name=Campus\n");
+    test::write_file(config_dir.file("campus.lgn"), "type \"beside^M\"\r\n");
+    if (c.in_here) test::write_file(here.file("campus.lgn"), "type \"here^M\"\r\n");
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(here.path);
+    ModemSession s;
+    std::snprintf(s.ctx.config_path, sizeof s.ctx.config_path, "%s",
+                  config_dir.file("campus.VT").c_str());
+    std::snprintf(s.ctx.settings.login_file, 64, "%s", c.login);
+    run_login_script(s.ctx);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(s.machine.line_out(), c.sent);
+    EXPECT_EQ(s.seen("Unable to Open"), !*c.sent);
+  }
+}
+
 // The login file named in another case than it was saved in is run; of
 // two that differ only in case neither is, and the message says which.
 TEST(ScriptRunner, TheLoginFileIsFoundInAnotherCaseNeverGuessed) {

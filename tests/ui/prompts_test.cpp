@@ -204,12 +204,18 @@ TEST(LineEdit, AFullLongFieldBeepsAndCtrlUGivesTheBoxBack) {
   EXPECT_EQ(s.m.beeps, 45);
 }
 
+// The answer is echoed after the question; a control key (Enter, Esc)
+// moves nothing and draws no glyph of its code.
 TEST(AskYesNo, AnswersAndTheBox) {
   struct Case {
     KeyCode key;
     uint8_t answer;
-  } cases[] = {
-      {0x1579, 'Y'}, {0x1559, 'Y'}, {0x316E, 'N'}, {keys::kEsc, 0x1B}, {keys::kEnter, 0x0D}};
+    char echoed;
+  } cases[] = {{0x1579, 'Y', 'Y'},
+               {0x1559, 'Y', 'Y'},
+               {0x316E, 'N', 'N'},
+               {keys::kEsc, 0x1B, ' '},
+               {keys::kEnter, 0x0D, ' '}};
   for (bool mono : {false, true}) {
     for (const Case& c : cases) {
       UiSession s(mono);
@@ -226,6 +232,12 @@ TEST(AskYesNo, AnswersAndTheBox) {
       EXPECT_EQ(s.m.cursor_col(), 32);
       const Page* shown = s.find_seen(9, 11, "OK to End ORN Session (Y/N)? ");
       ASSERT_NE(shown, nullptr);
+      const std::string question = "OK to End ORN Session (Y/N)? ";
+      EXPECT_NE(s.find_seen(9, 11, question + c.echoed), nullptr) << "echoed";
+      for (const Page& p : s.seen)
+        if (c.answer < 0x20)
+          EXPECT_NE(UiSession::ch(p, 9, 11 + static_cast<int>(question.size())), c.answer)
+              << "no glyph of a control key";
       EXPECT_EQ(UiSession::ch(*shown, 7, 7), 201);
       EXPECT_EQ(UiSession::ch(*shown, 11, 45), 188);
       EXPECT_EQ(UiSession::attr(*shown, 9, 11), mono ? 0x71 : 0x4F) << "reversed terminal colours";
