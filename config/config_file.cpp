@@ -171,6 +171,7 @@ const Keyword kKeywords[] = {
     {"SCROLLBACK", &on_scrollback},
     {"RECONNECT", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.reconnect); }},
     {"ZRESUME", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_resume); }},
+    {"UTF8", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.utf8); }},
 };
 
 bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
@@ -237,6 +238,7 @@ void reset_for_load(SessionSettings& s) {
   s.scrollback_lines = d.scrollback_lines;
   s.reconnect = d.reconnect;
   s.zmodem_resume = d.zmodem_resume;
+  s.utf8 = d.utf8;
 }
 
 namespace {
@@ -300,6 +302,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
     line("scrollback=" + std::to_string(s.scrollback_lines));
   if (!s.reconnect) line("reconnect=off");
   if (s.zmodem_resume) line("zresume=on");
+  if (s.utf8) line("utf8=on");
   return out;
 }
 

@@ -74,13 +74,14 @@ std::string check_line_arg(const std::string& spec) {
 
 std::string usage_text() {
   return "usage: orn [--com1 SPEC] [--com2 SPEC] [-b|--speed BPS] [--printer SPEC] [--mono]\n"
-         "           [CONFIG]\n"
-         "       orn --replay FILE [--dump-screen[=attrs]]\n"
+         "           [--utf8] [CONFIG]\n"
+         "       orn --replay FILE [--utf8] [--dump-screen[=attrs]]\n"
          "  SPEC for a line:\n" +
          line_kinds_help(4) +
          "    a device path may end in ,BPS or ,BPS,FORMAT (FORMAT as 8N1, 7E1, 8N2)\n"
          "  --speed BPS: the speed of the line ORN starts on (110 to 115200)\n"
-         "  A speed or format given here wins over the configuration's for the run.\n" +
+         "  A speed or format given here wins over the configuration's for the run.\n"
+         "  --utf8: the host speaks UTF-8 (as utf8=on in every configuration of the run)\n" +
          "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
          "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC\n";
@@ -98,6 +99,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
       cl.version = true;
     } else if (arg == "--mono") {
       cl.mono = true;
+    } else if (arg == "--utf8") {
+      cl.utf8 = true;
     } else if (arg == "--dump-screen") {
       cl.dump_screen = 1;
     } else if (arg == "--dump-screen=attrs") {

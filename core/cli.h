@@ -1,5 +1,6 @@
 // The command line: orn [--com1 SPEC] [--com2 SPEC] [--speed BPS]
-// [--printer SPEC] [--mono] [--replay FILE [--dump-screen[=attrs]]] [CONFIG]
+// [--printer SPEC] [--mono] [--utf8] [--replay FILE [--dump-screen[=attrs]]]
+// [CONFIG]
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct CommandLine {
   std::string speed_arg;
   long speed = 0;  // --speed's, 0 when not given
   bool mono = false;
+  bool utf8 = false;  // the host speaks UTF-8, whatever the configuration says
   std::string replay;
   int dump_screen = 0;  // 1 text, 2 text and attributes
   std::string config;

@@ -34,6 +34,10 @@ std::string with_extension(const std::string& name) {
 void start_session(Context& ctx, const LineOverrides& line) {
   int interactive = ctx.config_path[0] ? 0 : 1;
   if (interactive) draw_status_line(ctx, 1);
+  if (line.utf8) {
+    ctx.config.utf8_forced = true;
+    ctx.settings.utf8 = 1;
+  }
   load_configuration(ctx, interactive);
   apply_line_override(ctx, line);
   comm_setup_line(ctx);

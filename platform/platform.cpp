@@ -19,7 +19,7 @@ void Platform::bios_set_cursor_shape(uint8_t start, uint8_t end) {
 
 void Platform::bios_set_mode(int mode) {
   display_.current_mode = mode;
-  bios_scroll(video_, 0, 0, kScreenRows - 1, kScreenCols - 1, 0, 0x07, false);
+  bios_scroll(video_, 0, 0, kScreenRows - 1, kScreenCols - 1, 0, 0x07, false, plane_);
   bios_set_cursor(0, 0);
 }
 

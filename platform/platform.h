@@ -27,6 +27,25 @@ class LineEndpoint;
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kVideoBytes = kScreenRows * kScreenCols * 2;  // 4000
+constexpr int kScreenCells = kScreenRows * kScreenCols;
+
+// The code-point plane: beside each cell of the page, the character the
+// terminal wrote there when code page 437 has no such character (a UTF-8
+// host), with the page byte (its code page 437 stand-in) and attribute it
+// wrote with it.  The character is shown only while the page still holds
+// that byte and attribute, so whatever draws over the cell without knowing
+// the plane (a pop-up window, ORN's own screens) and puts the bytes back
+// needs no part in it.
+struct PlaneCell {
+  uint32_t code = 0;  // 0: the page byte alone; else a character and its flags
+  uint16_t mark = 0;  // a combining mark over the character, or 0
+  uint8_t byte = 0;
+  uint8_t attr = 0;
+  bool operator==(const PlaneCell&) const = default;
+};
+constexpr uint32_t kPlaneChar = 0x1FFFFF;   // the character's bits of `code`
+constexpr uint32_t kPlaneWide = 1u << 24;   // the left half of a two-column character
+constexpr uint32_t kPlaneRight = 1u << 25;  // its right half, which holds no character
 
 // Interrupt numbers the program hooks.
 constexpr int kVecKeyboard = 0x09;
@@ -68,8 +87,19 @@ class Platform {
   // A page of the same form shown instead of the video page, without a
   // cursor, while the program goes on writing the video page (null: the
   // video page again, exactly as it stands).
-  void show_page(const uint8_t* page) { shown_ = page; }
+  // `plane` goes with it (null: none).
+  void show_page(const uint8_t* page, const PlaneCell* plane = nullptr) {
+    shown_ = page;
+    shown_plane_ = plane;
+  }
   const uint8_t* shown_page() const { return shown_ ? shown_ : video_; }
+  const PlaneCell* shown_plane() const { return shown_ ? shown_plane_ : plane_; }
+  // The video page's plane.  Untouched (and not looked at) until the
+  // terminal first writes a character into it.
+  PlaneCell* plane() { return plane_; }
+  const PlaneCell* plane() const { return plane_; }
+  bool plane_used() const { return plane_used_; }
+  void note_plane_used() { plane_used_ = true; }
   // BIOS cursor, 0-based row and column as in the BIOS data area.
   void bios_set_cursor(int row, int col);
   int cursor_row() const { return cur_row_; }
@@ -206,6 +236,9 @@ class Platform {
     error = "no lines on this machine";
     return false;
   }
+  // Lines opened from now on that run a program start it in a UTF-8
+  // locale (on) or in the C locale (off).
+  virtual void set_line_utf8(bool on) {}
   // Where every line, now and later, asks for the terminal's type.
   virtual void set_terminal_type(TerminalTypeQuery q) {}
   // A closed port's line is a device that may come back under its name (a
@@ -240,6 +273,9 @@ class Platform {
 
  private:
   const uint8_t* shown_ = nullptr;
+  const PlaneCell* shown_plane_ = nullptr;
+  PlaneCell plane_[kScreenCells]{};
+  bool plane_used_ = false;
   int cur_row_ = 0, cur_col_ = 0;
   uint8_t cur_start_ = 6, cur_end_ = 7;
   bool blink_ = true;

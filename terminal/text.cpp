@@ -5,6 +5,8 @@
 // Runs of ordinary text take the fast path, which draws straight from the
 // run it is handed up to (never into) column 80.
 #include "core/context.h"
+#include "platform/cp437.h"
+#include "terminal/char_width.h"
 #include "terminal/charsets.h"
 #include "terminal/printer.h"
 #include "terminal/screen.h"
@@ -69,8 +71,9 @@ void put_double(Context& ctx, uint8_t c, int col) {
 }
 
 // One character the slow way: a pending wrap, insert mode, double width,
-// 132 columns, AutoPrint and the last column.
-void put_char(Context& ctx, uint8_t c) {
+// 132 columns, AutoPrint and the last column.  `code` (0: none) is the
+// plane's character for the cell, `c` its stand-in.
+void put_char(Context& ctx, uint8_t c, uint32_t code = 0) {
   TerminalState& t = ctx.term;
   if (t.pending_wrap) do_pending_wrap(ctx);
   t.pending_wrap = 0;
@@ -80,13 +83,65 @@ void put_char(Context& ctx, uint8_t c) {
   if (t.columns == 80 || t.hidden_column == 0) {
     if (t.insert_mode) insert_blank(ctx, dw ? 2 : 1);
     put_cell_advance(ctx, c, t.text_fg, t.text_bg);
+    if (code) {
+      ctx.plat.note_plane_used();
+      const uint8_t* cell = cell_at(ctx, line, col);
+      *plane_at(ctx, line, col) = PlaneCell{code, 0, cell[0], cell[1]};
+    }
   }
   account_column(ctx, col, false);
   if (dw) put_double(ctx, c, col);
   if (ctx.printer.auto_print) print_byte(ctx, c);
 }
 
+// A combining mark joins the character left of the cursor (the one under
+// it while a wrap is pending); one mark a cell, the rest are dropped.
+void join_mark(Context& ctx, uint32_t mark) {
+  int line, col;
+  get_cursor(ctx, line, col);
+  if (!ctx.term.pending_wrap) --col;
+  if (col < 1 || mark > 0xFFFF) return;
+  PlaneCell* p = plane_at(ctx, line, col);
+  const uint8_t* cell = cell_at(ctx, line, col);
+  bool held = ctx.plat.plane_used() && p->code && p->byte == cell[0] && p->attr == cell[1];
+  if (held && (p->code & kPlaneRight) && col > 1) {
+    --col, --p;
+    cell -= 2;
+    held = p->code && p->byte == cell[0] && p->attr == cell[1];
+  }
+  if (held && p->mark) return;
+  if (!held) *p = PlaneCell{cp437_to_unicode(cell[0]), 0, cell[0], cell[1]};
+  p->mark = static_cast<uint16_t>(mark);
+  ctx.plat.note_plane_used();
+}
+
 }  // namespace
+
+// Characters beyond code page 437 are written as '?' with the character
+// in the plane; a wide one as two of them, the second its right half.
+void put_unicode(Context& ctx, uint32_t cp) {
+  int columns = char_columns(cp);
+  if (columns == 0) return join_mark(ctx, cp);
+  int byte = unicode_to_cp437_high(cp);
+  if (columns == 1) {
+    if (byte >= 0)
+      put_char(ctx, static_cast<uint8_t>(byte));
+    else
+      put_char(ctx, kPlaneStandIn, cp);
+    return;
+  }
+  TerminalState& t = ctx.term;
+  // A wide character that does not fit in the last column wraps first.
+  if (!t.pending_wrap && ctx.plat.cursor_col() + 1 == kColumns) {
+    int line = ctx.plat.cursor_row();
+    if (ctx.settings.autowrap)
+      t.pending_wrap = 1;
+    else
+      set_cursor(ctx, line, kColumns - 1);
+  }
+  put_char(ctx, kPlaneStandIn, cp | kPlaneWide);
+  put_char(ctx, kPlaneStandIn, kPlaneRight);
+}
 
 // Capture takes its bytes at the ring's tap, so the fast path serves it too.
 size_t put_text(Context& ctx, const uint8_t* run, size_t n) {
@@ -112,6 +167,7 @@ size_t put_text(Context& ctx, const uint8_t* run, size_t n) {
   size_t fit = static_cast<size_t>(kColumns - col);
   if (fit > n) fit = n;
   const uint8_t attr = static_cast<uint8_t>(t.text_bg * 16 + t.text_fg);
+  plane_clear(ctx, line, col, col + static_cast<int>(fit) - 1);
   uint8_t* p = cell_at(ctx, line, col);
   if (table) {
     for (size_t i = 0; i < fit; ++i, p += 2) p[0] = table[run[i]], p[1] = attr;
