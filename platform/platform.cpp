@@ -32,17 +32,19 @@ bool Platform::key_ready(KeyCode& key) const {
 KeyCode Platform::take_key() {
   if (kb_head_ == kb_tail_) return 0;
   KeyCode k = kb_buf_[kb_head_];
+  key_text_ = kb_text_[kb_head_];
   kb_head_ = (kb_head_ + 1) % 16;
   return k;
 }
 
-void Platform::push_key(KeyCode k) {
+void Platform::push_key(KeyCode k, uint32_t text) {
   int next = (kb_tail_ + 1) % 16;
   if (next == kb_head_) {  // buffer full: the BIOS beeps and drops it
     beep();
     return;
   }
   kb_buf_[kb_tail_] = k;
+  kb_text_[kb_tail_] = text;
   kb_tail_ = next;
 }
 
@@ -61,7 +63,7 @@ void Platform::bios_keyboard(void* self) {
     else if (code == 0x46)
       p->shift_flags_ ^= kShiftScroll;
     else if (p->kbd_pending_key_)
-      p->push_key(p->kbd_pending_key_);
+      p->push_key(p->kbd_pending_key_, p->kbd_pending_text_);
   }
 }
 

@@ -144,6 +144,9 @@ class Platform {
   // handler)
   bool key_ready(KeyCode& key) const;
   KeyCode take_key();
+  // The character beyond ASCII (Unicode) the key take_key() gave last was
+  // typed as, or 0.
+  uint32_t key_text() const { return key_text_; }
   bool kbd_buffer_empty() const { return kb_head_ == kb_tail_; }
   uint8_t shift_flags() const { return shift_flags_; }
   void set_shift_flags(uint8_t f) { shift_flags_ = f; }
@@ -262,10 +265,11 @@ class Platform {
   }
   // The default keyboard handler: what the BIOS does with a key.
   static void bios_keyboard(void* self);
-  void push_key(KeyCode k);
+  void push_key(KeyCode k, uint32_t text = 0);
   // Pending scan code event for the keyboard vector.
   uint8_t kbd_scan_ = 0;
   KeyCode kbd_pending_key_ = 0;
+  uint32_t kbd_pending_text_ = 0;
   DisplayInfo display_;
 
   Vector vectors_[256]{};
@@ -283,6 +287,8 @@ class Platform {
                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   uint8_t crtc_[32]{};
   KeyCode kb_buf_[16]{};
+  uint32_t kb_text_[16]{};
+  uint32_t key_text_ = 0;
   int kb_head_ = 0, kb_tail_ = 0;
   uint8_t shift_flags_ = 0;
   uint8_t kbd_flags2_ = 0;
@@ -295,6 +301,7 @@ class Platform {
 struct KeyEvent {
   uint8_t scan = 0;
   KeyCode key = 0;
+  uint32_t text = 0;  // the character typed beyond ASCII (Unicode), or 0
 };
 
 }  // namespace orn

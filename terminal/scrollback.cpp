@@ -23,6 +23,18 @@ void Scrollback::set_capacity(int lines) {
   capacity_ = lines;
   first_ = 0;
   count_ = keep;
+  drop_old_planes();
+}
+
+void Scrollback::drop_old_planes() {
+  while (!planes_.empty() && planes_.front().n < oldest()) planes_.pop_front();
+}
+
+const PlaneCell* Scrollback::plane_line(uint64_t n) const {
+  if (planes_.empty() || n < oldest() || n >= fed_) return nullptr;
+  auto it = std::lower_bound(planes_.begin(), planes_.end(), n,
+                             [](const PlaneLine& p, uint64_t v) { return p.n < v; });
+  return it != planes_.end() && it->n == n ? it->cells : nullptr;
 }
 
 const uint8_t* Scrollback::line(uint64_t n) const {
@@ -32,9 +44,15 @@ const uint8_t* Scrollback::line(uint64_t n) const {
   return store_.data() + slot * kLineBytes;
 }
 
-void Scrollback::push(const uint8_t* cells) {
+void Scrollback::push(const uint8_t* cells, const PlaneCell* plane) {
   if (capacity_ == 0) return;
   ++fed_;
+  if (plane && std::any_of(plane, plane + kScreenCols, [](const PlaneCell& c) { return c.code; })) {
+    planes_.emplace_back();
+    planes_.back().n = fed_ - 1;
+    std::copy(plane, plane + kScreenCols, planes_.back().cells);
+  }
+
   if (count_ < capacity_) {
     // Grown by hand, so the vector never holds more than the capacity.
     size_t need = static_cast<size_t>(count_ + 1) * kLineBytes;
@@ -48,6 +66,7 @@ void Scrollback::push(const uint8_t* cells) {
   }
   std::memcpy(store_.data() + static_cast<size_t>(first_) * kLineBytes, cells, kLineBytes);
   first_ = (first_ + 1) % capacity_;
+  drop_old_planes();
 }
 
 Scrollback& scrollback(Context& ctx) {
@@ -57,6 +76,8 @@ Scrollback& scrollback(Context& ctx) {
   return ring;
 }
 
-void scrollback_feed_top(Context& ctx) { scrollback(ctx).push(cell_at(ctx, 1, 1)); }
+void scrollback_feed_top(Context& ctx) {
+  scrollback(ctx).push(cell_at(ctx, 1, 1), ctx.plat.plane_used() ? plane_at(ctx, 1, 1) : nullptr);
+}
 
 }  // namespace orn

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace orn {
 
@@ -27,7 +30,11 @@ class Scrollback {
   uint64_t oldest() const { return fed_ - static_cast<uint64_t>(count_); }
   // Line number n (oldest() <= n < fed()); null when not held.
   const uint8_t* line(uint64_t n) const;
-  void push(const uint8_t* cells);
+  // The code-point plane of line n (80 cells); null when it had none.
+  const PlaneCell* plane_line(uint64_t n) const;
+  // `plane` (null: none) is the line's plane, kept only when it holds a
+  // character.
+  void push(const uint8_t* cells, const PlaneCell* plane = nullptr);
   // Storage the ring has taken.
   size_t bytes_held() const { return store_.capacity(); }
 
@@ -37,6 +44,13 @@ class Scrollback {
   int first_ = 0;  // slot of the oldest line
   int count_ = 0;
   uint64_t fed_ = 0;
+  // Only the lines that had characters in the plane, oldest first.
+  struct PlaneLine {
+    uint64_t n;
+    PlaneCell cells[kScreenCols];
+  };
+  std::deque<PlaneLine> planes_;
+  void drop_old_planes();
 };
 
 // The terminal's ring, its capacity brought to the session's setting.
