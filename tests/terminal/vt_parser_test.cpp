@@ -335,8 +335,14 @@ TEST(VtParser, Utf8DecodedInTheGroundState) {
       {"ASCII stays a run", "caf\xC3\xA9!", "P\"caf\" U00E9 P\"!\""},
       {"2, 3 and 4 bytes", "\xCE\xBB\xE2\x82\xAC\xF0\x9F\x98\x80", "U03BB U20AC U1F600"},
       {"the extremes", "\xC2\xA0\xEF\xBF\xBF\xF4\x8F\xBF\xBF", "U00A0 UFFFF U10FFFF"},
-      {"a stray continuation byte", "a\x80" "b", "P\"a\" UFFFD P\"b\""},
-      {"a lead byte before a letter keeps the letter", "\xC3" "b", "UFFFD P\"b\""},
+      {"a stray continuation byte",
+       "a\x80"
+       "b",
+       "P\"a\" UFFFD P\"b\""},
+      {"a lead byte before a letter keeps the letter",
+       "\xC3"
+       "b",
+       "UFFFD P\"b\""},
       {"a lead byte before a control keeps the control", "\xE2\x82\r", "UFFFD C0d"},
       {"a lead byte before ESC: the ESC acts", "\xC3\x1b[2J", "UFFFD S(2 )J"},
       {"two leads", "\xC3\xC3\xA9", "UFFFD U00E9"},
@@ -346,13 +352,22 @@ TEST(VtParser, Utf8DecodedInTheGroundState) {
       {"a surrogate", "\xED\xA0\x80", "UFFFD UFFFD UFFFD"},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", "UFFFD UFFFD UFFFD UFFFD"},
       {"F5h and above never lead", "\xF5\xFF", "UFFFD UFFFD"},
-      {"a C1 byte is no control", "\x9B" "2J", "UFFFD P\"2J\""},
-      {"an encoded C1 control is dropped", "a\xC2\x9B" "b", "P\"ab\""},
+      {"a C1 byte is no control",
+       "\x9B"
+       "2J",
+       "UFFFD P\"2J\""},
+      {"an encoded C1 control is dropped",
+       "a\xC2\x9B"
+       "b",
+       "P\"ab\""},
       {"a C1 byte inside a character is a continuation", "\xE2\x9B\x82", "U26C2"},
       {"a C1 byte inside an escape sequence", E + "[1\x9Bm", "A UFFFD P\"m\""},
       {"a character gives up an escape sequence", E + "[1\xC3\xA9x", "A U00E9 P\"x\""},
       {"ESC inside a character", "\xE2\x82" + E + "[m", "UFFFD S(0 )m"},
-      {"a title keeps its UTF-8", E + "]0;\xC3\xA9\x07" "a", "<OSC d\"0;\xC3\xA9\" >OSC P\"a\""},
+      {"a title keeps its UTF-8",
+       E + "]0;\xC3\xA9\x07"
+           "a",
+       "<OSC d\"0;\xC3\xA9\" >OSC P\"a\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,7 +378,10 @@ TEST(VtParser, Utf8DecodedInTheGroundState) {
 
 TEST(VtParser, Utf8OffLeavesEightBitControls) {
   // Without UTF-8 a 9Bh is CSI and the high bytes are one run, as always.
-  EXPECT_EQ(feed("\x9b" "2J\xC3\xA9").events, "S(2 )J P\"\xC3\xA9\"");
+  EXPECT_EQ(feed("\x9b"
+                 "2J\xC3\xA9")
+                .events,
+            "S(2 )J P\"\xC3\xA9\"");
   EXPECT_EQ(feed("\xC3\xA9", false, false).events, "P\"\xC3\xA9\"");
 }
 
