@@ -152,7 +152,8 @@ void Renderer::render(const Frame& f, std::string& out) {
     for (int c = 0; c < kScreenCols; ++c) {
       int i = first + c;
       glyph[c] = cell_glyph(f.video, f.plane, i);
-      dirty[c] = all || glyph[c] != last_glyph_[i] || f.video[i * 2 + 1] != last_attr_[i];
+      dirty[c] = all || glyph[c] != last_glyph_[i] || f.video[i * 2] != last_byte_[i] ||
+                 f.video[i * 2 + 1] != last_attr_[i];
     }
     // A wide character's halves are drawn together, so a change to either
     // (now or in the last frame) draws both.
@@ -178,6 +179,7 @@ void Renderer::render(const Frame& f, std::string& out) {
     }
     for (int c = 0; c < kScreenCols; ++c) {
       last_glyph_[first + c] = glyph[c];
+      last_byte_[first + c] = f.video[(first + c) * 2];
       last_attr_[first + c] = f.video[(first + c) * 2 + 1];
     }
   }

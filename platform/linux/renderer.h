@@ -70,7 +70,7 @@ class Renderer {
 
   ColourDepth depth_;
   bool valid_ = false;
-  uint8_t last_attr_[kScreenCells]{};
+  uint8_t last_byte_[kScreenCells]{}, last_attr_[kScreenCells]{};
   CellGlyph last_glyph_[kScreenCells]{};
   uint8_t last_palette_[16]{};
   bool last_mono_ = false, last_blink_ = false, last_ul_ = false;

@@ -59,21 +59,35 @@ void expect_screens(const ScreenCase* begin, const ScreenCase* end) {
 
 TEST(Utf8Screen, CharactersAgainstCells) {
   const ScreenCase cases[] = {
-      {"2 and 3 bytes", "caf\xC3\xA9 \xE2\x97\x8F \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xCE\xBB \xE2\x82\xAC",
-       1, "caf\xC3\xA9 \xE2\x97\x8F \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xCE\xBB \xE2\x82\xAC", 1,
+      {"2 and 3 bytes",
+       "caf\xC3\xA9 \xE2\x97\x8F \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xCE\xBB \xE2\x82\xAC", 1,
+       "caf\xC3\xA9 \xE2\x97\x8F \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xCE\xBB \xE2\x82\xAC", 1,
        15},
       {"4 bytes", "\xF0\x9D\x84\x9E!", 1, "\xF0\x9D\x84\x9E!", 1, 3},
-      {"wide characters take two columns", "\xE6\x97\xA5\xE6\x9C\xAC" "ab", 1,
-       "\xE6\x97\xA5\xE6\x9C\xAC" "ab", 1, 7},
-      {"CR, four right and Z", "\xE6\x97\xA5\xE6\x9C\xAC" "ab\r\x1b[4CZ", 1,
-       "\xE6\x97\xA5\xE6\x9C\xAC" "Zb", 1, 6},
+      {"wide characters take two columns",
+       "\xE6\x97\xA5\xE6\x9C\xAC"
+       "ab",
+       1,
+       "\xE6\x97\xA5\xE6\x9C\xAC"
+       "ab",
+       1, 7},
+      {"CR, four right and Z",
+       "\xE6\x97\xA5\xE6\x9C\xAC"
+       "ab\r\x1b[4CZ",
+       1,
+       "\xE6\x97\xA5\xE6\x9C\xAC"
+       "Zb",
+       1, 6},
       {"Z into a right half blanks the left", "\xE6\x97\xA5\xE6\x9C\xAC\r\x1b[1CZ", 1,
        " Z\xE6\x9C\xAC", 1, 3},
       {"Z into a left half blanks the right", "\xE6\x97\xA5\xE6\x9C\xAC\rZ", 1, "Z \xE6\x9C\xAC", 1,
        2},
-      {"a wide character over two narrow ones", "abc\r\xE6\x97\xA5", 1, "\xE6\x97\xA5" "c", 1, 3},
-      {"a wide character does not fit in column 80: it wraps first",
-       "\x1b[1;80H\xE6\x97\xA5", 2, "\xE6\x97\xA5", 2, 3},
+      {"a wide character over two narrow ones", "abc\r\xE6\x97\xA5", 1,
+       "\xE6\x97\xA5"
+       "c",
+       1, 3},
+      {"a wide character does not fit in column 80: it wraps first", "\x1b[1;80H\xE6\x97\xA5", 2,
+       "\xE6\x97\xA5", 2, 3},
       {"without autowrap it takes columns 79 and 80", "\x1b[?7l\x1b[1;80H\xE6\x97\xA5", 1,
        std::string(78, ' ') + "\xE6\x97\xA5", 1, 80},
       {"a combining mark joins the character before it", "e\xCC\x81x", 1, "e\xCC\x81x", 1, 3},
@@ -81,10 +95,24 @@ TEST(Utf8Screen, CharactersAgainstCells) {
       {"a mark joins a wide character", "\xE6\x97\xA5\xCC\x81", 1, "\xE6\x97\xA5\xCC\x81", 1, 3},
       {"a mark joins column 80 while the wrap is pending", "\x1b[1;80He\xCC\x81", 1,
        std::string(79, ' ') + "e\xCC\x81", 1, 80},
-      {"a mark with nothing before it is dropped", "\xCC\x81" "a", 1, "a", 1, 2},
-      {"malformed: U+FFFD, the next character kept", "a\xC3" "b\xE2\x82\r\n", 1,
-       "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", 2, 1},
-      {"overlong", "\xC0\xAF" "a", 1, "\xEF\xBF\xBD\xEF\xBF\xBD" "a", 1, 4},
+      {"a mark with nothing before it is dropped",
+       "\xCC\x81"
+       "a",
+       1, "a", 1, 2},
+      {"malformed: U+FFFD, the next character kept",
+       "a\xC3"
+       "b\xE2\x82\r\n",
+       1,
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD",
+       2, 1},
+      {"overlong",
+       "\xC0\xAF"
+       "a",
+       1,
+       "\xEF\xBF\xBD\xEF\xBF\xBD"
+       "a",
+       1, 4},
       {"a lead byte then ESC: the ESC acts", "\xC3\x1b[1;5H*", 1, "\xEF\xBF\xBD   *", 1, 6},
       {"a character inside a control sequence", "\x1b[1\xC3\xA9x", 1, "\xC3\xA9x", 1, 3},
       {"the DEC graphics set still draws ASCII", "\x1b(0qx\x1b(B", 1, "\xE2\x94\x80\xE2\x94\x82", 1,
@@ -108,17 +136,16 @@ TEST(Utf8Screen, ThePageHoldsCodePage437OrTheStandIn) {
 TEST(Utf8Screen, EditsMoveThePlane) {
   const std::string euro = "\xE2\x82\xAC", wide = "\xE6\x97\xA5";
   const ScreenCase cases[] = {
-      {"insert characters", "ab" + euro + wide + "c\r\x1b[2C\x1b[2@", 1,
-       "ab  " + euro + wide + "c", 1, 3},
+      {"insert characters", "ab" + euro + wide + "c\r\x1b[2C\x1b[2@", 1, "ab  " + euro + wide + "c",
+       1, 3},
       {"delete characters", "ab" + euro + wide + "c\r\x1b[2C\x1b[1P", 1, "ab" + wide + "c", 1, 3},
-      {"deleting a left half blanks the right", "ab" + wide + "c\r\x1b[2C\x1b[1P", 1, "ab c", 1,
-       3},
+      {"deleting a left half blanks the right", "ab" + wide + "c\r\x1b[2C\x1b[1P", 1, "ab c", 1, 3},
       {"inserting at a right half blanks the pair", "a" + wide + "b\r\x1b[2C\x1b[@", 1, "a   b", 1,
        3},
-      {"a wide character pushed off the line goes whole", "\x1b[1;79H" + wide + "\r\x1b[@", 1, "", 1,
-       1},
-      {"erase to the end from a left half", "ab" + euro + wide + "c\r\x1b[3C\x1b[K", 1,
-       "ab" + euro, 1, 4},
+      {"a wide character pushed off the line goes whole", "\x1b[1;79H" + wide + "\r\x1b[@", 1, "",
+       1, 1},
+      {"erase to the end from a left half", "ab" + euro + wide + "c\r\x1b[3C\x1b[K", 1, "ab" + euro,
+       1, 4},
       {"erase to the end from a right half", "ab" + wide + "c\r\x1b[3C\x1b[K", 1, "ab", 1, 4},
       {"erase to the start ending on a left half", wide + "b\r\x1b[1K", 1, "  b", 1, 1},
       {"erase characters", euro + euro + euro + "\r\x1b[2X", 1, "  " + euro, 1, 1},
@@ -170,7 +197,9 @@ TEST(Utf8Screen, OffTheHighBytesAreTheEightBitSets) {
   test::Term t;
   t.feed("\xC3\xA9");
   EXPECT_FALSE(t.ctx.plat.plane_used());
-  t.feed("\x1b[2;1Hx\x9b" "1;1Hy");
+  t.feed(
+      "\x1b[2;1Hx\x9b"
+      "1;1Hy");
   EXPECT_EQ(t.cursor(), std::make_pair(1, 2)) << "9Bh is CSI";
 }
 
