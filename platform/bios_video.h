@@ -7,11 +7,8 @@
 
 namespace orn {
 
-struct PlaneCell;
-
-// `plane` (null: none) is scrolled and cleared with the page.
 void bios_scroll(uint8_t* page, int top, int left, int bottom, int right, int lines,
-                 uint8_t fill_attr, bool down, PlaneCell* plane = nullptr);
+                 uint8_t fill_attr, bool down);
 void bios_write_chars(uint8_t* page, int row, int col, uint8_t ch, uint8_t attr, int count);
 
 }  // namespace orn

@@ -16,7 +16,7 @@ CellGlyph cell_glyph(const uint8_t* page, const PlaneCell* plane, int index) {
   CellGlyph page_byte{cp437_to_unicode(page[index * 2]), 0, 1};
   if (!plane || !holds(page, plane[index], index)) return page_byte;
   const PlaneCell& c = plane[index];
-  int column = index % kScreenCols;
+  int column = index;
   if (c.code & kPlaneRight) {
     bool left = column > 0 && holds(page, plane[index - 1], index - 1) &&
                 (plane[index - 1].code & kPlaneWide);

@@ -18,9 +18,10 @@ struct CellGlyph {
   bool operator==(const CellGlyph&) const = default;
 };
 
-// Cell `index` (row * 80 + column, 0-based) of `page`; `plane` may be null.
-// A plane entry counts only while the page holds the byte and attribute
-// it was written with; a wide character shows only with both halves.
-CellGlyph cell_glyph(const uint8_t* page, const PlaneCell* plane, int index);
+// Column `col` (0-based) of a row: its 80 cells of the page (character,
+// attribute) and of the plane (null: none).  A plane entry counts only
+// while the page holds the byte and attribute it was written with; a wide
+// character shows only with both halves.
+CellGlyph cell_glyph(const uint8_t* row, const PlaneCell* plane, int col);
 
 }  // namespace orn

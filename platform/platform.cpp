@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,8 +20,44 @@ void Platform::bios_set_cursor_shape(uint8_t start, uint8_t end) {
 
 void Platform::bios_set_mode(int mode) {
   display_.current_mode = mode;
-  bios_scroll(video_, 0, 0, kScreenRows - 1, kScreenCols - 1, 0, 0x07, false, plane_);
+  bios_scroll(video_, 0, 0, kScreenRows - 1, kScreenCols - 1, 0, 0x07, false);
+  plane_scroll(0, 0, kScreenRows - 1, kScreenCols - 1, 0, false);
   bios_set_cursor(0, 0);
+}
+
+void Platform::plane_scroll(int top, int left, int bottom, int right, int lines, bool down) {
+  top = std::max(top, 0), left = std::max(left, 0);
+  bottom = std::min(bottom, kScreenRows - 1), right = std::min(right, kScreenCols - 1);
+  if (top > bottom || left > right) return;
+  int height = bottom - top + 1;
+  if (lines <= 0 || lines >= height) lines = 0;
+  auto blank = [&](int row) {
+    std::fill(plane_row(row) + left, plane_row(row) + right + 1, PlaneCell{});
+  };
+  if (lines == 0) {
+    for (int r = top; r <= bottom; ++r) blank(r);
+    return;
+  }
+  if (left == 0 && right == kScreenCols - 1) {
+    // The rows that come in are the ones that went out, blanked.
+    uint8_t* first = plane_map_ + top;
+    if (down)
+      std::rotate(first, first + height - lines, first + height);
+    else
+      std::rotate(first, first + lines, first + height);
+    for (int r = down ? top : bottom - lines + 1, i = 0; i < lines; ++i, ++r) blank(r);
+    return;
+  }
+  const size_t width = static_cast<size_t>(right - left + 1) * sizeof(PlaneCell);
+  if (!down) {
+    for (int r = top; r <= bottom - lines; ++r)
+      std::memmove(plane_row(r) + left, plane_row(r + lines) + left, width);
+    for (int r = bottom - lines + 1; r <= bottom; ++r) blank(r);
+  } else {
+    for (int r = bottom; r >= top + lines; --r)
+      std::memmove(plane_row(r) + left, plane_row(r - lines) + left, width);
+    for (int r = top; r < top + lines; ++r) blank(r);
+  }
 }
 
 bool Platform::key_ready(KeyCode& key) const {

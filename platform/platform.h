@@ -93,13 +93,20 @@ class Platform {
     shown_plane_ = plane;
   }
   const uint8_t* shown_page() const { return shown_ ? shown_ : video_; }
-  const PlaneCell* shown_plane() const { return shown_ ? shown_plane_ : plane_; }
-  // The video page's plane.  Untouched (and not looked at) until the
-  // terminal first writes a character into it.
-  PlaneCell* plane() { return plane_; }
-  const PlaneCell* plane() const { return plane_; }
+  // Row `row` of the shown page's plane (80 cells), or null.
+  const PlaneCell* shown_plane_row(int row) const {
+    if (shown_) return shown_plane_ ? shown_plane_ + row * kScreenCols : nullptr;
+    return plane_used_ ? plane_row(row) : nullptr;
+  }
+  // The video page's plane, a row of 80 cells at a time.  Untouched (and
+  // not looked at) until the terminal first writes a character into it.
+  PlaneCell* plane_row(int row) { return plane_ + plane_map_[row] * kScreenCols; }
+  const PlaneCell* plane_row(int row) const { return plane_ + plane_map_[row] * kScreenCols; }
   bool plane_used() const { return plane_used_; }
   void note_plane_used() { plane_used_ = true; }
+  // The plane's part of bios_scroll (0-based rows and columns, `lines` 0
+  // clears): a scroll of whole rows moves only which row is where.
+  void plane_scroll(int top, int left, int bottom, int right, int lines, bool down);
   // BIOS cursor, 0-based row and column as in the BIOS data area.
   void bios_set_cursor(int row, int col);
   int cursor_row() const { return cur_row_; }
@@ -279,6 +286,8 @@ class Platform {
   const uint8_t* shown_ = nullptr;
   const PlaneCell* shown_plane_ = nullptr;
   PlaneCell plane_[kScreenCells]{};
+  uint8_t plane_map_[kScreenRows] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                     13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   bool plane_used_ = false;
   int cur_row_ = 0, cur_col_ = 0;
   uint8_t cur_start_ = 6, cur_end_ = 7;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/cp437.h"
+
 namespace orn {
 
 namespace {
@@ -53,18 +55,47 @@ constexpr Range kWide[] = {
 };
 
 template <size_t N>
-bool in(const Range (&table)[N], uint32_t cp) {
+constexpr bool in(const Range (&table)[N], uint32_t cp) {
   auto it = std::upper_bound(std::begin(table), std::end(table), cp,
                              [](uint32_t v, const Range& r) { return v < r.first; });
   return it != std::begin(table) && cp <= std::prev(it)->last;
 }
 
-}  // namespace
-
-int char_columns(uint32_t cp) {
+constexpr int columns_of(uint32_t cp) {
   if (cp < 0x300) return 1;
   if (in(kZero, cp)) return 0;
   return in(kWide, cp) ? 2 : 1;
 }
+
+// The Basic Multilingual Plane's classes, worked out once.
+struct BmpClasses {
+  uint8_t of[0x10000];
+};
+
+const BmpClasses& bmp_classes() {
+  static const BmpClasses table = [] {
+    BmpClasses t{};
+    for (uint32_t cp = 0; cp < 0x10000; ++cp) {
+      int c = columns_of(cp);
+      int byte = c == 1 ? unicode_to_cp437_high(cp) : -1;
+      t.of[cp] = byte >= 0 ? static_cast<uint8_t>(byte)
+                 : c == 0  ? kCellMark
+                 : c == 2  ? kCellWide
+                           : kCellNarrow;
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+uint8_t cell_class(uint32_t cp) {
+  if (cp < 0x10000) return bmp_classes().of[cp];
+  int c = columns_of(cp);
+  return c == 0 ? kCellMark : c == 2 ? kCellWide : kCellNarrow;
+}
+
+int char_columns(uint32_t cp) { return columns_of(cp); }
 
 }  // namespace orn

@@ -9,4 +9,10 @@ namespace orn {
 
 int char_columns(uint32_t cp);
 
+// What a character is on the screen, in one look-up for the decoded text:
+// its code page 437 byte (80h-FFh) when it is a narrow one that has one,
+// else kCellMark, kCellNarrow or kCellWide.
+constexpr uint8_t kCellMark = 0, kCellNarrow = 1, kCellWide = 2;
+uint8_t cell_class(uint32_t cp);
+
 }  // namespace orn

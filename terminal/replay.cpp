@@ -33,13 +33,13 @@ bool replay_bytes(Context& ctx, const std::string& bytes) {
 std::string dump_screen(const Context& ctx, bool with_attrs) {
   static const char kHex[] = "0123456789abcdef";
   const uint8_t* v = ctx.plat.video() + kColumns * 2;
-  const PlaneCell* plane = ctx.plat.plane_used() ? ctx.plat.plane() : nullptr;
   std::string out;
   out.reserve(with_attrs ? 24 * 400 : 24 * 250);
   // The characters as the terminal shows them: a wide one once.
   for (int line = 1; line <= kLines; ++line, out += '\n')
     for (int c = 0; c < kColumns; ++c) {
-      CellGlyph g = cell_glyph(ctx.plat.video(), plane, line * kColumns + c);
+      CellGlyph g = cell_glyph(ctx.plat.video() + line * kColumns * 2,
+                               ctx.plat.plane_used() ? ctx.plat.plane_row(line) : nullptr, c);
       char u[4];
       if (g.columns) out.append(u, utf8_encode(g.code, u));
       if (g.mark) out.append(u, utf8_encode(g.mark, u));

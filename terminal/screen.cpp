@@ -73,7 +73,7 @@ uint8_t* cell_at(Context& ctx, int line, int column) {
 }
 
 PlaneCell* plane_at(Context& ctx, int line, int column) {
-  return ctx.plat.plane() + line * kColumns + column - 1;
+  return ctx.plat.plane_row(line) + column - 1;
 }
 
 void plane_clear(Context& ctx, int line, int from, int to) {
@@ -129,8 +129,8 @@ void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n
   } else if (n > 0) {
     scroll_widths(ctx, top, bottom, n, dn);
   }
-  bios_scroll(ctx.plat.video(), top - 1, left - 1, bottom - 1, right - 1, n, fill_attr(ctx), dn,
-              ctx.plat.plane_used() ? ctx.plat.plane() : nullptr);
+  bios_scroll(ctx.plat.video(), top - 1, left - 1, bottom - 1, right - 1, n, fill_attr(ctx), dn);
+  if (ctx.plat.plane_used()) ctx.plat.plane_scroll(top - 1, left - 1, bottom - 1, right - 1, n, dn);
 }
 
 // Only the full screen feeds the scrollback: a smaller region's lines are

@@ -35,6 +35,8 @@ size_t put_text(Context& ctx, const uint8_t* run, size_t n);
 constexpr uint8_t kPlaneStandIn = '?';
 // One character decoded from UTF-8 (A0h and above).
 void put_unicode(Context& ctx, uint32_t cp);
+// Decoded characters, drawn as put_text draws bytes; returns how many.
+size_t put_unicode_run(Context& ctx, const uint32_t* chars, size_t n);
 void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg);
 
 // Screen rows and columns, 1-based; n = 0 clears the window.

@@ -42,7 +42,7 @@ class TermSink final : public VtSink {
 
   void print_unicode(const uint32_t* chars, size_t n) override {
     if (ctx_.parser.zmodem.armed) zmodem_give_up(ctx_);
-    for (size_t i = 0; i < n; ++i) put_unicode(ctx_, chars[i]);
+    for (size_t done = 0; done < n;) done += put_unicode_run(ctx_, chars + done, n - done);
   }
 
   void control(uint8_t c) override {

@@ -119,7 +119,19 @@ void join_mark(Context& ctx, uint32_t mark) {
 
 // Characters beyond code page 437 are written as '?' with the character
 // in the plane; a wide one as two of them, the second its right half.
+// ASCII goes through the active sets as put_text's bytes do.
 void put_unicode(Context& ctx, uint32_t cp) {
+  if (cp < 0x80) {
+    uint8_t c = static_cast<uint8_t>(cp);
+    put_text(ctx, &c, 1);
+    return;
+  }
+  if (ctx.printer.print_control) {
+    char bytes[4];
+    size_t n = utf8_encode(cp, bytes);
+    for (size_t i = 0; i < n; ++i) print_byte(ctx, static_cast<uint8_t>(bytes[i]));
+    return;
+  }
   int columns = char_columns(cp);
   if (columns == 0) return join_mark(ctx, cp);
   int byte = unicode_to_cp437_high(cp);
@@ -141,6 +153,65 @@ void put_unicode(Context& ctx, uint32_t cp) {
   }
   put_char(ctx, kPlaneStandIn, cp | kPlaneWide);
   put_char(ctx, kPlaneStandIn, kPlaneRight);
+}
+
+// The fast path of decoded text, as put_text's: up to (never into)
+// column 80, no marks, nothing pending; the rest goes one at a time.
+size_t put_unicode_run(Context& ctx, const uint32_t* chars, size_t n) {
+  TerminalState& t = ctx.term;
+  const int line = ctx.plat.cursor_row();
+  const int first = ctx.plat.cursor_col() + 1;
+  bool plain = !ctx.printer.print_control && !ctx.printer.auto_print && !t.pending_wrap &&
+               !t.insert_mode && t.hidden_column == 0 && !double_width(ctx, line);
+  if (!plain || first == kColumns) {
+    put_unicode(ctx, chars[0]);
+    return 1;
+  }
+  const uint8_t attr = static_cast<uint8_t>(t.text_bg * 16 + t.text_fg);
+  const uint8_t* table = ctx.settings.dec_charset ? ctx.charsets.active_table : nullptr;
+  uint8_t* cells = cell_at(ctx, line, 1);
+  PlaneCell* plane = plane_at(ctx, line, 1);
+  // A wide character cut at the first cell goes; the cells written take
+  // their plane entries as they are written.
+  plane_clear(ctx, line, first, first);
+  int col = first;
+  size_t i = 0;
+  for (; i < n; ++i) {
+    const uint32_t cp = chars[i];
+    uint8_t* p = cells + (col - 1) * 2;
+    if (cp < 0x80) {
+      if (col == kColumns) break;
+      p[0] = table ? table[cp] : static_cast<uint8_t>(cp), p[1] = attr;
+      plane[col - 1].code = 0;
+      ++col;
+      continue;
+    }
+    const uint8_t kind = cell_class(cp);
+    const int columns = kind == kCellWide ? 2 : 1;
+    if (kind == kCellMark || col + columns > kColumns) break;
+    if (kind >= 0x80) {
+      p[0] = kind, p[1] = attr;
+      plane[col - 1].code = 0;
+      ++col;
+      continue;
+    }
+    ctx.plat.note_plane_used();
+    p[0] = kPlaneStandIn, p[1] = attr;
+    plane[col - 1] = PlaneCell{columns == 2 ? cp | kPlaneWide : cp, 0, kPlaneStandIn, attr};
+    if (columns == 2) {
+      p[2] = kPlaneStandIn, p[3] = attr;
+      plane[col] = PlaneCell{kPlaneRight, 0, kPlaneStandIn, attr};
+    }
+    col += columns;
+  }
+  // The right half of a wide character whose left half was written over.
+  if (col <= kColumns && (plane[col - 1].code & kPlaneRight)) plane_clear(ctx, line, col, col);
+  if (i == 0) {
+    put_unicode(ctx, chars[0]);
+    return 1;
+  }
+  ctx.plat.bios_set_cursor(line, col - 1);
+  return i;
 }
 
 // Capture takes its bytes at the ring's tap, so the fast path serves it too.

@@ -134,10 +134,12 @@ bool VtParser::utf8_lead(uint8_t b) {
   return false;
 }
 
-// Bytes 80h and above (and a sequence left open by the run before),
-// decoded up to the first ASCII byte.  A byte that breaks a sequence shows
-// U+FFFD and is then read afresh, so no character or control is lost.
-// Decoded C1 controls are dropped: controls come as ESC sequences.
+// Text from a byte 80h and above (or a sequence left open by the run
+// before), decoded up to the first control or DEL; the printable ASCII
+// among it goes along, so mixed text is one run.  A byte that breaks a
+// sequence shows U+FFFD and is then read afresh, so no character or
+// control is lost.  Decoded C1 controls are dropped: controls come as ESC
+// sequences.
 size_t VtParser::decode_run(const uint8_t* p, size_t n, VtSink& sink) {
   uint32_t out[kVtDecoded];
   size_t count = 0, i = 0;
@@ -154,7 +156,9 @@ size_t VtParser::decode_run(const uint8_t* p, size_t n, VtSink& sink) {
         if (--u_need_ == 0 && u_code_ >= 0xA0) out[count++] = u_code_;
       }
     } else if (b < 0x80) {
-      break;
+      if (b < 0x20 || b == 0x7F) break;
+      ++i;
+      out[count++] = b;
     } else {
       ++i;
       if (!utf8_lead(b)) out[count++] = kReplacementChar;

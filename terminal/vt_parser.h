@@ -52,7 +52,8 @@ class VtSink {
   // Printable bytes (not yet translated); returns how many were taken.  A
   // sink that takes fewer stops the feed there.
   virtual size_t print(const uint8_t* run, size_t n) = 0;
-  // Characters beyond ASCII decoded from UTF-8 (only while it is on).
+  // Text decoded from UTF-8 (only while it is on): characters beyond
+  // ASCII and the printable ASCII between them, not yet translated.
   virtual void print_unicode(const uint32_t* chars, size_t n) {}
   // C0 controls, also those met inside a sequence (which goes on).
   virtual void control(uint8_t c) = 0;

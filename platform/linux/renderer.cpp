@@ -49,7 +49,7 @@ int nearest_ansi(uint32_t rgb) {
 Frame frame_of(const Platform& p) {
   Frame f;
   f.video = p.shown_page();
-  f.plane = p.plane_used() || p.shown_page() != p.video() ? p.shown_plane() : nullptr;
+  for (int r = 0; r < kScreenRows; ++r) f.plane[r] = p.shown_plane_row(r);
   for (int i = 0; i < 16; ++i) f.palette[i] = p.palette(i);
   f.mono = p.bios_mode() == 7;
   f.blink = p.blink();
@@ -151,7 +151,7 @@ void Renderer::render(const Frame& f, std::string& out) {
     const int first = r * kScreenCols;
     for (int c = 0; c < kScreenCols; ++c) {
       int i = first + c;
-      glyph[c] = cell_glyph(f.video, f.plane, i);
+      glyph[c] = cell_glyph(f.video + first * 2, f.plane[r], c);
       dirty[c] = all || glyph[c] != last_glyph_[i] || f.video[i * 2] != last_byte_[i] ||
                  f.video[i * 2 + 1] != last_attr_[i];
     }

@@ -29,8 +29,8 @@ enum class ColourDepth { kAnsi16, kTrueColour };
 
 // What the adapter shows, as the platform holds it.
 struct Frame {
-  const uint8_t* video = nullptr;    // 4000 bytes
-  const PlaneCell* plane = nullptr;  // its code-point plane, or null
+  const uint8_t* video = nullptr;            // 4000 bytes
+  const PlaneCell* plane[kScreenRows] = {};  // each row's code-point plane, or null
   uint8_t palette[16] = {};
   bool mono = false;  // mode 7
   bool blink = true;

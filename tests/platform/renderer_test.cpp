@@ -108,7 +108,7 @@ TEST(Renderer, AShownPageCoversTheVideoPageUntilTakenAway) {
 TEST(Renderer, CharactersOfThePlane) {
   Page p;
   PlaneCell plane[kScreenCells]{};
-  p.frame.plane = plane;
+  for (int r = 0; r < kScreenRows; ++r) p.frame.plane[r] = plane + r * kScreenCols;
   Renderer r(ColourDepth::kAnsi16);
   render(r, p.frame);
   auto put = [&](int row, int col, uint32_t code, uint16_t mark = 0) {

@@ -42,8 +42,14 @@ class Log final : public VtSink {
   void string_data(const uint8_t* d, size_t n) override { join('d', d, n); }
   void string_end(VtString k) override { text += ">" + kind(k) + " "; }
   void abandoned() override { text += "A "; }
+  // ASCII among decoded text reads as printed text, however it was handed.
   void print_unicode(const uint32_t* c, size_t n) override {
     for (size_t i = 0; i < n; ++i) {
+      if (c[i] < 0x80) {
+        uint8_t b = static_cast<uint8_t>(c[i]);
+        join('P', &b, 1);
+        continue;
+      }
       char u[12];
       std::snprintf(u, sizeof u, "U%04X ", static_cast<unsigned>(c[i]));
       text += u;
