@@ -31,9 +31,9 @@ void Platform::plane_scroll(int top, int left, int bottom, int right, int lines,
   if (top > bottom || left > right) return;
   int height = bottom - top + 1;
   if (lines <= 0 || lines >= height) lines = 0;
-  auto blank = [&](int row) {
-    std::fill(plane_row(row) + left, plane_row(row) + right + 1, PlaneCell{});
-  };
+  const size_t width = static_cast<size_t>(right - left + 1) * sizeof(PlaneCell);
+  // A blank plane cell is all zero bytes.
+  auto blank = [&](int row) { std::memset(static_cast<void*>(plane_row(row) + left), 0, width); };
   if (lines == 0) {
     for (int r = top; r <= bottom; ++r) blank(r);
     return;
@@ -48,7 +48,6 @@ void Platform::plane_scroll(int top, int left, int bottom, int right, int lines,
     for (int r = down ? top : bottom - lines + 1, i = 0; i < lines; ++i, ++r) blank(r);
     return;
   }
-  const size_t width = static_cast<size_t>(right - left + 1) * sizeof(PlaneCell);
   if (!down) {
     for (int r = top; r <= bottom - lines; ++r)
       std::memmove(plane_row(r) + left, plane_row(r + lines) + left, width);

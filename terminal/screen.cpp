@@ -85,7 +85,8 @@ void plane_clear(Context& ctx, int line, int from, int to) {
   };
   if (from > 1 && (row[from - 1].code & kPlaneRight)) blank_half(from - 1);
   if (to < kColumns && (row[to - 1].code & kPlaneWide)) blank_half(to + 1);
-  for (int c = from; c <= to; ++c) row[c - 1] = PlaneCell{};
+  std::memset(static_cast<void*>(row + from - 1), 0,
+              static_cast<size_t>(to - from + 1) * sizeof(PlaneCell));
 }
 
 uint8_t fill_attr(const Context& ctx) {

@@ -145,6 +145,34 @@ size_t VtParser::decode_run(const uint8_t* p, size_t n, VtSink& sink) {
   size_t count = 0, i = 0;
   while (i < n) {
     uint8_t b = p[i];
+    if (!u_need_ && count + 1 < kVtDecoded) {
+      // The common forms whole in the run: ASCII, 2 bytes, 3 bytes
+      // without the lead bytes that need a narrower second byte.
+      if (b >= 0x20 && b < 0x7F) {
+        // A long stretch of ASCII goes back to the byte runs' fast path.
+        size_t end = i + 1;
+        while (end < n && end - i < kVtAsciiStretch && p[end] >= 0x20 && p[end] < 0x7F) ++end;
+        if (end - i == kVtAsciiStretch) break;
+        while (i < end && count < kVtDecoded) out[count++] = p[i++];
+        if (count == kVtDecoded) {
+          sink.print_unicode(out, count);
+          count = 0;
+        }
+        continue;
+      }
+      if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+        uint32_t cp = (b & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu);
+        if (cp >= 0xA0) out[count++] = cp;
+        i += 2;
+        continue;
+      }
+      if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+          (p[i + 2] & 0xC0) == 0x80) {
+        out[count++] = (b & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu);
+        i += 3;
+        continue;
+      }
+    }
     if (u_need_) {
       if (b < u_low_ || b > u_high_) {
         u_need_ = 0;
@@ -156,7 +184,7 @@ size_t VtParser::decode_run(const uint8_t* p, size_t n, VtSink& sink) {
         if (--u_need_ == 0 && u_code_ >= 0xA0) out[count++] = u_code_;
       }
     } else if (b < 0x80) {
-      if (b < 0x20 || b == 0x7F) break;
+      if (b < 0x20 || b == 0x7F || count + 1 >= kVtDecoded) break;
       ++i;
       out[count++] = b;
     } else {

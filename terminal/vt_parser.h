@@ -21,6 +21,8 @@ constexpr uint32_t kVtSequenceTicks = 54;
 constexpr uint32_t kReplacementChar = 0xFFFD;
 // Decoded characters handed to the sink at once.
 constexpr int kVtDecoded = 64;
+// Printable ASCII among decoded text goes along with it, up to this long.
+constexpr size_t kVtAsciiStretch = 16;
 
 struct VtParams {
   uint16_t value[kVtParams]{};  // kept modulo 2^16
