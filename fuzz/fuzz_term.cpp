@@ -33,7 +33,8 @@ void check_state(orn::Context& ctx, const uint8_t* menu_before) {
   // The plane: nothing on the menu line, each character one Unicode has.
   for (int c = 0; c < 80; ++c) check(ctx.plat.plane_row(0)[c].code == 0);
   for (int r = 1; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) check((ctx.plat.plane_row(r)[c].code & orn::kPlaneChar) <= 0x10FFFF);
+    for (int c = 0; c < 80; ++c)
+      check((ctx.plat.plane_row(r)[c].code & orn::kPlaneChar) <= 0x10FFFF);
   const orn::Scrollback& ring = t.scrollback;
   check(ring.count() <= ring.capacity());
   check(ring.bytes_held() <= static_cast<size_t>(ring.capacity()) * orn::Scrollback::kLineBytes);

@@ -41,10 +41,17 @@ void Platform::plane_scroll(int top, int left, int bottom, int right, int lines,
   if (left == 0 && right == kScreenCols - 1) {
     // The rows that come in are the ones that went out, blanked.
     uint8_t* first = plane_map_ + top;
-    if (down)
-      std::rotate(first, first + height - lines, first + height);
-    else
-      std::rotate(first, first + lines, first + height);
+    uint8_t moved[kScreenRows];
+    const size_t kept = static_cast<size_t>(height - lines), gone = static_cast<size_t>(lines);
+    if (down) {
+      std::memcpy(moved, first + kept, gone);
+      std::memmove(first + gone, first, kept);
+      std::memcpy(first, moved, gone);
+    } else {
+      std::memcpy(moved, first, gone);
+      std::memmove(first, first + gone, kept);
+      std::memcpy(first + kept, moved, gone);
+    }
     for (int r = down ? top : bottom - lines + 1, i = 0; i < lines; ++i, ++r) blank(r);
     return;
   }

@@ -27,13 +27,16 @@ void Scrollback::set_capacity(int lines) {
 }
 
 void Scrollback::drop_old_planes() {
-  while (!planes_.empty() && planes_.front().n < oldest()) planes_.pop_front();
+  while (planes_head_ < planes_.size() && planes_[planes_head_].n < oldest()) ++planes_head_;
+  if (planes_head_ * 2 < planes_.size() + 64) return;
+  planes_.erase(planes_.begin(), planes_.begin() + static_cast<ptrdiff_t>(planes_head_));
+  planes_head_ = 0;
 }
 
 const PlaneCell* Scrollback::plane_line(uint64_t n) const {
-  if (planes_.empty() || n < oldest() || n >= fed_) return nullptr;
-  auto it = std::lower_bound(planes_.begin(), planes_.end(), n,
-                             [](const PlaneLine& p, uint64_t v) { return p.n < v; });
+  if (planes_head_ == planes_.size() || n < oldest() || n >= fed_) return nullptr;
+  auto it = std::lower_bound(planes_.begin() + static_cast<ptrdiff_t>(planes_head_), planes_.end(),
+                             n, [](const PlaneLine& p, uint64_t v) { return p.n < v; });
   return it != planes_.end() && it->n == n ? it->cells : nullptr;
 }
 

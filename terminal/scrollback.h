@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/platform.h"
@@ -49,7 +48,10 @@ class Scrollback {
     uint64_t n;
     PlaneCell cells[kScreenCols];
   };
-  std::deque<PlaneLine> planes_;
+  // A queue: the live ones start at planes_head_; the dropped ones are
+  // taken out of the vector once they are half of it.
+  std::vector<PlaneLine> planes_;
+  size_t planes_head_ = 0;
   void drop_old_planes();
 };
 
