@@ -34,10 +34,6 @@ std::string with_extension(const std::string& name) {
 void start_session(Context& ctx, const LineOverrides& line) {
   int interactive = ctx.config_path[0] ? 0 : 1;
   if (interactive) draw_status_line(ctx, 1);
-  if (line.utf8) {
-    ctx.config.utf8_forced = true;
-    ctx.settings.utf8 = 1;
-  }
   load_configuration(ctx, interactive);
   apply_line_override(ctx, line);
   comm_setup_line(ctx);
@@ -144,6 +140,11 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
   ctx.vtdir = ctx.plat.getenv("VT_DIR");
   ctx.config.user_dir = user_config_dir(ctx.plat);
   reset_settings(ctx.settings);
+  // Before the first byte is read: what the host says at once is UTF-8 too.
+  if (line.utf8) {
+    ctx.config.utf8_forced = true;
+    ctx.settings.utf8 = 1;
+  }
   term_init(ctx);
   comm_save_vectors(ctx, ctx.com_count);
   list_configuration_files(ctx);
