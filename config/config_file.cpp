@@ -6,6 +6,8 @@
 
 #include "platform/ascii.h"
 #include "platform/com_ports.h"
+#include "platform/device_spec.h"
+#include "platform/line_kinds.h"
 
 namespace orn {
 
@@ -37,8 +39,6 @@ int pick(const std::string& v, const Word (&words)[N]) {
   return -1;
 }
 
-constexpr Word kBaud[] = {{"300", 2},   {"1200", 4},  {"2400", 5},   {"4800", 6},   {"9600", 7},
-                          {"19200", 8}, {"38400", 9}, {"57600", 10}, {"115200", 11}};
 constexpr Word kParity[] = {{"none", 0}, {"odd", 1}, {"even", 3}};
 constexpr Word kBackspace[] = {{"BS", ascii::kBs}, {"DEL", ascii::kDel}};
 constexpr Word kEnter[] = {{"linefeed", ascii::kLf}, {"return", ascii::kCr}};
@@ -47,6 +47,11 @@ constexpr Word kCursor[] = {{"block", 0}, {"line", 1}};
 constexpr Word kColours[] = {{"GREEN", 2}, {"BLUE", 3}, {"BROWN", 6}, {"WHITE", 7}};
 constexpr Word kCharset[] = {{"IBM", 0}, {"DEC", 1}};
 constexpr Word kDialMethod[] = {{"PULSE", 1}, {"TONE", 0}};
+constexpr Word kStamps[] = {{"off", 0},
+                            {"on", kStampScreen},
+                            {"screen", kStampScreen},
+                            {"log", kStampLog},
+                            {"both", kStampScreen | kStampLog}};
 
 // Leading blanks, an optional sign, digits; no digits is 0.
 long leading_number(const std::string& v) {
@@ -78,10 +83,10 @@ void on_phone(const std::string& v, SessionSettings& s, PendingConfig&, const Re
     }
 }
 
-void on_baud(const std::string& v, SessionSettings& s, PendingConfig&, const ReaderOptions& o) {
-  int i = pick(v, kBaud);
-  if (i > 8 && !o.fast_speeds) return;
-  set_if(i, s.baud_index);
+// Any speed a device line takes; what is not one leaves the setting alone.
+void on_baud(const std::string& v, SessionSettings& s, PendingConfig&, const ReaderOptions&) {
+  long bps = 0;
+  if (parse_bps(v, bps).empty()) s.speed_bps = static_cast<uint32_t>(bps);
 }
 
 void on_colour(const std::string& v, SessionSettings&, PendingConfig& p, const ReaderOptions& o) {
@@ -172,6 +177,7 @@ const Keyword kKeywords[] = {
     {"RECONNECT", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.reconnect); }},
     {"ZRESUME", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_resume); }},
     {"UTF8", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.utf8); }},
+    {"TIMESTAMPS", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kStamps), s.timestamps); }},
 };
 
 bool function_key(const std::string& key, const std::string& v, SessionSettings& s) {
@@ -212,8 +218,9 @@ void apply_config_text(const std::string& text, SessionSettings& s, PendingConfi
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     size_t stop = nl == std::string::npos ? text.size() : nl;
-    // A line is read as at most 80 characters; the rest is the next line.
-    size_t len = stop - pos > 80 ? 80 : stop - pos;
+    // A line is read as at most kConfigLineMax characters; the rest is
+    // the next line.
+    size_t len = stop - pos > kConfigLineMax ? kConfigLineMax : stop - pos;
     apply_config_line(text.substr(pos, len), s, p, opt);
     pos += len;
     if (pos == stop) pos = stop + 1;
@@ -239,6 +246,7 @@ void reset_for_load(SessionSettings& s) {
   s.reconnect = d.reconnect;
   s.zmodem_resume = d.zmodem_resume;
   s.utf8 = d.utf8;
+  s.timestamps = d.timestamps;
 }
 
 namespace {
@@ -256,13 +264,45 @@ const char* colour_word(int c, const char* other) {
   }
 }
 
-const char* baud_word(int i) {
-  static const char* const kWords[] = {"1200", "1200", "300",   "1200",  "1200",  "2400",
-                                       "4800", "9600", "19200", "38400", "57600", "115200"};
-  return i >= 0 && i <= 11 ? kWords[i] : "1200";
+const char* stamps_word(int bits) {
+  static const char* const kWords[] = {"off", "screen", "log", "both"};
+  return kWords[bits & 3];
 }
 
 }  // namespace
+
+namespace {
+
+// A device's speed and format are the file's baud=, parity=, bits= and
+// stop=: line= keeps only its path, or it would win over them when read.
+std::string spec_without_format(const std::string& spec) {
+  DeviceSpec device;
+  if (*line_kind_of(spec).prefix || !parse_device_spec(spec, device).empty()) return spec;
+  return device.path;
+}
+
+}  // namespace
+
+void set_format_codes(SessionSettings& s, const LineFormat& f) {
+  struct Parity {
+    char letter;
+    uint16_t code;
+  };
+  static constexpr Parity kParities[] = {{'N', 0}, {'O', 1}, {'E', 3}, {'M', 5}, {'S', 7}};
+  s.word_length_code = static_cast<uint16_t>(f.data_bits - 5);
+  for (const Parity& p : kParities)
+    if (p.letter == f.parity) s.parity_code = p.code;
+  s.stop_bits_code = static_cast<uint16_t>(f.stop_bits - 1);
+}
+
+void apply_spec_format(SessionSettings& s, const std::string& spec) {
+  DeviceSpec device;
+  if (*line_kind_of(spec).prefix || !parse_device_spec(line_spec_rest(spec), device).empty() ||
+      device.bps == 0)
+    return;
+  s.speed_bps = static_cast<uint32_t>(device.bps);
+  if (device.has_format) set_format_codes(s, device.format);
+}
 
 std::string format_configuration(const SessionSettings& s, uint16_t port_base, int normal_colour,
                                  const std::string& line_spec) {
@@ -279,7 +319,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   line(std::string("login=") + s.login_file);
   line(std::string("init=") + s.modem_init);
   line(port_base == kCom2Base ? "port=2" : "port=1");
-  line(std::string("baud=") + baud_word(s.baud_index));
+  line("baud=" + std::to_string(s.speed_bps));
   line(s.parity_code == 1 ? "parity=odd" : s.parity_code == 3 ? "parity=even" : "parity=none");
   line(std::string("bits=") + static_cast<char>('5' + (s.word_length_code & 3)));
   line(std::string("stop=") + static_cast<char>('1' + (s.stop_bits_code & 1)));
@@ -295,7 +335,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   line(std::string("bold=") + (s.bold_colour == 7 ? "WHITE" : colour_word(s.bold_colour, "")));
   line(s.dec_charset == 0 ? "charset=IBM" : "charset=DEC");
   for (int i = 0; i < 10; ++i) line("F" + std::to_string(i + 1) + "=" + s.function_keys[i]);
-  if (!line_spec.empty()) line("line=" + line_spec);
+  if (!line_spec.empty()) line("line=" + spec_without_format(line_spec));
   if (!s.zmodem_autostart) line("zauto=off");
   if (s.allow_overwrite) line("overwrite=on");
   if (s.scrollback_lines != kDefaultScrollbackLines)
@@ -303,6 +343,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
   if (!s.reconnect) line("reconnect=off");
   if (s.zmodem_resume) line("zresume=on");
   if (s.utf8) line("utf8=on");
+  if (s.timestamps) line(std::string("timestamps=") + stamps_word(s.timestamps));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "platform/line.h"
 
 namespace orn {
 
@@ -21,17 +22,24 @@ struct PendingConfig {
 
 struct ReaderOptions {
   bool colour_adapter = true;
-  // Speeds beyond 19200 (indices 9 to 11) are accepted and written.
-  bool fast_speeds = true;
 };
 
 // Applies one line (without its line end) to the settings.
 void apply_config_line(const std::string& line, SessionSettings& s, PendingConfig& p,
                        const ReaderOptions& opt);
-// Reads a whole text (LF or CR LF lines, at most 80 characters each; a
-// longer line continues as the next line).
+// A line holds a login name of 255 bytes or a long `line=exec:` command.
+constexpr size_t kConfigLineMax = 1024;
+// Reads a whole text (LF or CR LF lines, at most kConfigLineMax
+// characters each; a longer line continues as the next line).
 void apply_config_text(const std::string& text, SessionSettings& s, PendingConfig& p,
                        const ReaderOptions& opt);
+// The data bits, parity and stop bits of `f` into the settings.
+void set_format_codes(SessionSettings& s, const LineFormat& f);
+// The speed and format a device SPEC names after its path
+// ("/dev/ttyUSB0,1500000,8N1") into the settings; any other SPEC, or one
+// without them, changes nothing.
+void apply_spec_format(SessionSettings& s, const std::string& spec);
+
 // The fields a load resets before it reads the file.
 void reset_for_load(SessionSettings& s);
 

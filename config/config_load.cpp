@@ -120,6 +120,9 @@ void apply_line_spec(Context& ctx) {
   int index = port_index(ctx.settings.port_base);
   if (ctx.plat.set_line(index, spec, error)) {
     ctx.com_count = static_cast<uint16_t>(ctx.plat.com_count());
+    // A speed named with the path is the session's, unless the command
+    // line fixed the port (then the line is not this one).
+    if (ctx.plat.line_spec(index) == spec) apply_spec_format(ctx.settings, spec);
     return;
   }
   std::string text = "COM" + std::to_string(index + 1) + ": " + error;

@@ -22,7 +22,7 @@ SessionSettings default_settings() {
   s.word_length_code = 3;
   s.stop_bits_code = 0;
   s.parity_code = 0;
-  s.baud_index = 4;
+  s.speed_bps = 1200;
   s.port_base = kCom1Base;
   s.flow_cts = 0;
   s.backspace_code = ascii::kDel;
@@ -42,6 +42,7 @@ SessionSettings default_settings() {
   s.reconnect = 1;
   s.zmodem_resume = 0;
   s.utf8 = 0;
+  s.timestamps = 0;
   return s;
 }
 

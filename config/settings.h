@@ -13,12 +13,13 @@ struct SessionSettings {
   char phone_numbers[10][41];
   int16_t dial_wait;
   uint16_t dial_pulse;
-  char login_file[64];
+  char login_file[256];
   char modem_init[33];
   uint16_t word_length_code;
   uint16_t stop_bits_code;
   uint16_t parity_code;
-  uint16_t baud_index;
+  // The line's speed in bits per second (kMinBps to kMaxBps).
+  uint32_t speed_bps;
   uint16_t port_base;
   uint16_t flow_cts;
   uint8_t backspace_code;
@@ -50,7 +51,12 @@ struct SessionSettings {
   // beyond ASCII go out encoded, and a line's program runs in a UTF-8
   // locale.  Off: the 8-bit DEC terminal.
   uint8_t utf8;
+  // Where received lines get a time stamp: TimeStamps bits.
+  uint8_t timestamps;
 };
+
+// Received lines stamped with the time on the screen, in the capture log.
+enum TimeStamps : uint8_t { kStampScreen = 0x01, kStampLog = 0x02 };
 
 constexpr uint32_t kDefaultScrollbackLines = 3000;
 // Bounds the scrollback's memory (160 bytes a line) whatever a file asks.

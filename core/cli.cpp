@@ -1,8 +1,10 @@
 #include "core/cli.h"
 
+#include <utility>
+
 #include "platform/device_spec.h"
+#include "platform/file_status.h"
 #include "platform/line_kinds.h"
-#include "serial/comm.h"
 
 namespace orn {
 
@@ -18,19 +20,6 @@ constexpr ValueOption kValueOptions[] = {
     {"--speed", "-b", &CommandLine::speed_arg}, {"--printer", "", &CommandLine::printer},
     {"--replay", "", &CommandLine::replay},
 };
-
-std::string speeds_text() {
-  std::string text;
-  for (int i = 0; i < baud_count(); ++i) text += (i ? ", " : "") + std::to_string(baud_rate(i));
-  return text;
-}
-
-// Why ORN cannot set `bps`; empty when it can.
-std::string check_speed(const std::string& text, long& bps) {
-  if (std::string why = parse_bps(text, bps); !why.empty()) return why;
-  if (baud_index_of(bps) < 0) return "ORN cannot set " + text + " bit/s (" + speeds_text() + ")";
-  return {};
-}
 
 bool take_value(const std::string& arg, int& i, int argc, char** argv, CommandLine& cl,
                 std::string& error, bool& matched) {
@@ -61,30 +50,42 @@ bool take_value(const std::string& arg, int& i, int argc, char** argv, CommandLi
   return true;
 }
 
-}  // namespace
-
-std::string check_line_arg(const std::string& spec) {
-  if (std::string why = check_line_spec(spec); !why.empty()) return why;
+// A lone argument names the line to start on rather than a configuration
+// when it is a SPEC of a kind with a prefix or a character device (with
+// its ,BPS[,FORMAT]); a path under /dev/ counts as one too, so an adapter
+// that is not plugged in is reported as a device that cannot be opened.
+bool names_a_line(const std::string& arg) {
+  if (*line_kind_of(arg).prefix) return true;
   DeviceSpec device;
-  if (*line_kind_of(spec).prefix || !parse_device_spec(spec, device).empty() || device.bps == 0)
-    return {};
-  long bps = 0;
-  return check_speed(std::to_string(device.bps), bps);
+  parse_device_spec(arg, device);
+  return device.path.rfind("/dev/", 0) == 0 || is_char_device(device.path);
 }
+
+}  // namespace
 
 std::string usage_text() {
   return "usage: orn [--com1 SPEC] [--com2 SPEC] [-b|--speed BPS] [--printer SPEC] [--mono]\n"
-         "           [--utf8] [CONFIG]\n"
+         "           [--utf8] [CONFIG | DEVICE[,BPS[,FORMAT]] | SPEC]\n"
+         "       orn --list\n"
          "       orn --replay FILE [--utf8] [--dump-screen[=attrs]]\n"
          "  SPEC for a line:\n" +
          line_kinds_help(4) +
          "    a device path may end in ,BPS or ,BPS,FORMAT (FORMAT as 8N1, 7E1, 8N2)\n"
-         "  --speed BPS: the speed of the line ORN starts on (110 to 115200)\n"
+         "  A device or SPEC given alone is COM1's line (orn /dev/ttyUSB0,115200).\n"
+         "  --speed BPS: the speed of the line ORN starts on (50 to 4000000)\n"
          "  A speed or format given here wins over the configuration's for the run.\n"
-         "  --utf8: the host speaks UTF-8 (as utf8=on in every configuration of the run)\n" +
+         "  --utf8: the host speaks UTF-8 (as utf8=on in every configuration of the run)\n"
+         "  --list, -l: the serial devices (driver, USB ids, by-id names, lock holder)\n"
+         "  Keys while connected: Alt-E local echo, Alt-N Enter sends CR or LF,\n"
+         "    Alt-B Backspace sends DEL or BS, Ctrl-Q sends keys held by a device's\n"
+         "    XOFF; Alt-K lists every key of ORN's own.\n" +
          "  SPEC for the printer: a file to append to, or |COMMAND to pipe into\n"
+         "  --mono: the screen as a monochrome adapter shows it (white, bright, underline)\n"
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
-         "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC\n";
+         "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC,\n"
+         "    ORN_MODEM_DIRECTORY (the modem: line's phone directory),\n"
+         "    ORN_LINE_LOCALE (the locale an exec: program runs in; else C, or with --utf8\n"
+         "    your UTF-8 locale, else C.UTF-8)\n";
 }
 
 bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error) {
@@ -97,6 +98,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
       cl.help = true;
     } else if (arg == "--version") {
       cl.version = true;
+    } else if (arg == "--list" || arg == "-l") {
+      cl.list = true;
     } else if (arg == "--mono") {
       cl.mono = true;
     } else if (arg == "--utf8") {
@@ -115,15 +118,23 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
       return false;
     }
   }
+  if (!cl.config.empty() && names_a_line(cl.config)) {
+    if (!cl.com1.empty()) {
+      error = "orn: two lines for COM1 ('" + cl.com1 + "' and '" + cl.config + "')";
+      return false;
+    }
+    cl.com1 = std::move(cl.config);
+    cl.config.clear();
+  }
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
-    std::string why = spec->empty() ? "" : check_line_arg(*spec);
+    std::string why = spec->empty() ? "" : check_line_spec(*spec);
     if (!why.empty()) {
       error = "orn: bad line '" + *spec + "': " + why;
       return false;
     }
   }
   if (!cl.speed_arg.empty()) {
-    if (std::string why = check_speed(cl.speed_arg, cl.speed); !why.empty()) {
+    if (std::string why = parse_bps(cl.speed_arg, cl.speed); !why.empty()) {
       error = "orn: bad --speed '" + cl.speed_arg + "': " + why;
       return false;
     }

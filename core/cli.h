@@ -1,6 +1,7 @@
 // The command line: orn [--com1 SPEC] [--com2 SPEC] [--speed BPS]
 // [--printer SPEC] [--mono] [--utf8] [--replay FILE [--dump-screen[=attrs]]]
-// [CONFIG]
+// [CONFIG | DEVICE[,BPS[,FORMAT]] | SPEC], and orn --list.  A lone device
+// or line SPEC is COM1's, as --com1 would name it.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ struct CommandLine {
   int dump_screen = 0;  // 1 text, 2 text and attributes
   std::string config;
   bool help = false, version = false;
+  bool list = false;  // --list: the machine's serial devices
 };
 
 // Environment fallbacks (ORN_COM1, ORN_COM2, ORN_PRINTER) are read by the
@@ -25,8 +27,5 @@ struct CommandLine {
 bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error);
 // The line kinds' part comes from their rows (platform/line_kinds.h).
 std::string usage_text();
-// Why a line SPEC names no line ORN can start, as check_line_spec says,
-// and a device's speed that the speed table lacks; empty when it is good.
-std::string check_line_arg(const std::string& spec);
 
 }  // namespace orn

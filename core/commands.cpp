@@ -44,6 +44,7 @@ void wire_commands(Commands& c) {
   };
   c.show_keys_held = &show_keys_held;
   c.show_line_format = &show_line_format;
+  c.show_line_refused = &show_line_refused;
   c.zmodem_start_seen = [](Context& ctx) { ctx.zmodem_start_waiting = true; };
 }
 

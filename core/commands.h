@@ -37,6 +37,9 @@ struct Commands {
   void (*show_keys_held)(Context&, bool held) = nullptr;
   // The line was programmed anew: row 1 shows its speed and format.
   void (*show_line_format)(Context&) = nullptr;
+  // The line refused the speed `bps` (the device's words in `why`) and
+  // runs on at the one it had.
+  void (*show_line_refused)(Context&, long bps, const char* why) = nullptr;
   // A ZMODEM sender's first header was taken from the line; the main loop
   // starts the receive on its next pass.
   void (*zmodem_start_seen)(Context&) = nullptr;

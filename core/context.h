@@ -67,7 +67,7 @@ struct Context {
   uint8_t key_scan = 0;
   uint8_t key_char = 0;
   Vector saved_keyboard_vector;
-  char config_path[64]{};
+  char config_path[4096]{};
   std::string vtdir;
 
   // What lower rooms run in higher ones; empty until start-up wires the

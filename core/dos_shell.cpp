@@ -7,6 +7,7 @@
 
 #include "core/context.h"
 #include "terminal/terminal.h"
+#include "tools/capture.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -26,6 +27,7 @@ void dos_shell(Context& ctx) {
   restore_display(ctx);
   pause_quarters(ctx, 2);
 
+  capture_flush(ctx);  // the log is whole for whoever looks at it there
   ctx.plat.release_terminal();
   ctx.plat.run_command("");
   ctx.plat.reclaim_terminal();

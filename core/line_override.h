@@ -10,7 +10,7 @@ struct Context;
 struct CommandLine;
 
 struct LineOverride {
-  int baud_index = -1;  // an index of the speed table; -1 keeps the configuration's
+  long bps = 0;  // 0 keeps the configuration's
   bool has_format = false;
   LineFormat format;
 };

@@ -7,16 +7,19 @@
 #include "core/line_return.h"
 #include "core/program.h"
 #include "keyboard/keymap_screens.h"
+#include "keyboard/line_keys.h"
 #include "keyboard/send_key.h"
 #include "platform/ticks.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
+#include "terminal/line_stamp.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 #include "tools/capture.h"
 #include "tools/help_viewer.h"
 #include "tools/tools_state.h"
 #include "transfer/transfer_dialogs.h"
+#include "ui/hex_view.h"
 #include "ui/menus.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
@@ -33,7 +36,11 @@ namespace {
 using Command = KeyCode (*)(Context&);
 
 KeyCode toggle_auto_print(Context& ctx) {
-  if (ctx.printer_count == 0 || ctx.printer.print_control) return 0;
+  if (ctx.printer_count == 0) {
+    message_box(ctx, "No printer: start ORN with --printer FILE or --printer '|COMMAND'");
+    return 0;
+  }
+  if (ctx.printer.print_control) return 0;
   ctx.printer.auto_print ^= 1;
   if (!ctx.printer.auto_print) print_flush(ctx);
   return 0;
@@ -57,6 +64,16 @@ KeyCode toggle_status_line(Context& ctx) {
   return 0;
 }
 
+KeyCode toggle_timestamps(Context& ctx) {
+  stamps_switch(ctx, !(ctx.settings.timestamps & kStampScreen));
+  return 0;
+}
+
+KeyCode show_hex_view(Context& ctx) {
+  hex_view_start(ctx);
+  return 0;
+}
+
 struct LocalKey {
   KeyCode key;
   Command command;
@@ -70,7 +87,12 @@ constexpr LocalKey kLocalKeys[] = {
     {keys::kAltH, &full_screen<&help_tool>},
     {keys::kAltK, &full_screen<&show_keyboard_map>},
     {keys::kAltL, &toggle_status_line},
+    {keys::kAltT, &toggle_timestamps},
+    {keys::kAltV, &show_hex_view},
     {keys::kAltP, &toggle_auto_print},
+    {keys::kAltE, &toggle_local_echo},
+    {keys::kAltN, &toggle_enter_code},
+    {keys::kAltB, &toggle_backspace_code},
 };
 
 const LocalKey* find_local(KeyCode key) {
@@ -90,11 +112,8 @@ void report_stalled_lines(Context& ctx) {
 // within the byte time-out.  A line that may come back wakes the wait for
 // its next try.
 bool idle_wait(Context& ctx) {
-  uint32_t deadline = line_return_deadline(ctx);
-  uint32_t sequence_end = term_deadline(ctx);
-  if (deadline == kForever || (sequence_end != kForever && deadline_passed(deadline, sequence_end)))
-    deadline = sequence_end;
-  return ctx.plat.wait(deadline);
+  uint32_t deadline = earlier_deadline(line_return_deadline(ctx), capture_idle_deadline(ctx));
+  return ctx.plat.wait(earlier_deadline(deadline, term_deadline(ctx)));
 }
 
 // Bytes that came after a sequence's deadline do not finish it.
@@ -112,6 +131,13 @@ void feed_terminal(Context& ctx) {
   comm_take_run(ctx, term_feed(ctx, run, n));
 }
 
+// What the main loop opens over the screen (a transfer's window, a
+// message) is drawn on the live screen, so a view over it must go first.
+void leave_views(Context& ctx) {
+  hex_view_close(ctx);
+  scroll_view_close(ctx);
+}
+
 // A host's full reset (here or while a script ran) reads the
 // configuration again before the next byte is shown.
 void reread_if_asked(Context& ctx) {
@@ -123,7 +149,13 @@ void reread_if_asked(Context& ctx) {
 }  // namespace
 
 void dispatch_key(Context& ctx, KeyCode key) {
-  // The view takes its own keys; any other leaves it and goes on below.
+  // The hex view takes its own keys and lets the rest go to the host while
+  // it stays; ORN's own commands and a closed line's keys leave it first.
+  if (hex_view_open(ctx)) {
+    if (hex_view_key(ctx, key)) return;
+    if (find_local(key) || ctx.serial.line_closed) hex_view_close(ctx);
+  }
+  // The scrollback takes its own keys; any other leaves it and goes on below.
   if (scroll_view_open(ctx) && scroll_view_key(ctx, key)) return;
   if (key == keys::kShiftPgUp && scroll_view_start(ctx)) return;
   while (key) {
@@ -145,17 +177,22 @@ void dispatch_key(Context& ctx, KeyCode key) {
 void main_loop(Context& ctx) {
   for (;;) {
     if (ctx.exit_requested || ctx.plat.quit_requested()) return;
-    if (ctx.tools.capture_notice) capture_report_failure(ctx);
+    if (ctx.tools.capture_notice) {
+      leave_views(ctx);
+      capture_report_failure(ctx);
+    }
     bool busy = false;
     give_up_late_sequence(ctx);
     reread_if_asked(ctx);
     if (!ctx.serial.ring.empty()) {
       feed_terminal(ctx);
       scroll_view_update(ctx, false);
+      hex_view_update(ctx);
       busy = true;
     }
     if (ctx.zmodem_start_waiting) {
       ctx.zmodem_start_waiting = false;
+      leave_views(ctx);
       zmodem_autostart_dialog(ctx);
     }
     if (kbd_key_ready(ctx)) {
@@ -166,6 +203,7 @@ void main_loop(Context& ctx) {
     watch_line(ctx);
     watch_line_return(ctx);
     report_stalled_lines(ctx);
+    capture_on_idle(ctx);
     scroll_view_update(ctx, true);
     if (!idle_wait(ctx)) return;
   }

@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "platform/line_kinds.h"
 #include "platform/linux/linux_host.h"
+#include "platform/linux/serial_list.h"
 #include "platform/replay_line.h"
 #include "platform/test_machine.h"
 #include "serial/comm.h"
@@ -111,6 +112,13 @@ int orn_main(int argc, char** argv) {
     std::printf("orn %s\n", ORN_VERSION);
     return 0;
   }
+  if (cl.list) {
+    auto devices = linuxhost::list_serial_devices();
+    for (const linuxhost::SerialDevice& d : devices)
+      std::printf("%s\n", linuxhost::format_serial_device(d).c_str());
+    if (devices.empty()) std::fputs("orn: no serial devices found\n", stderr);
+    return 0;
+  }
   if (!cl.replay.empty()) {
     std::string why;
     auto line = ReplayLine::open_file(cl.replay, why);
@@ -128,7 +136,7 @@ int orn_main(int argc, char** argv) {
   env_default(cl.com2, "ORN_COM2");
   env_default(cl.printer, "ORN_PRINTER");
   for (const std::string* spec : {&cl.com1, &cl.com2}) {
-    std::string why = spec->empty() ? "" : check_line_arg(*spec);
+    std::string why = spec->empty() ? "" : check_line_spec(*spec);
     if (!why.empty()) {
       std::fprintf(stderr, "orn: bad line '%s' in the environment: %s\n", spec->c_str(),
                    why.c_str());

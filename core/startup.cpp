@@ -17,6 +17,7 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 #include "ui/display_state.h"
+#include "ui/hex_view.h"
 #include "ui/screen.h"
 #include "ui/status_line.h"
 
@@ -146,6 +147,7 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
     ctx.settings.utf8 = 1;
   }
   term_init(ctx);
+  hex_view_listen(ctx);
   comm_save_vectors(ctx, ctx.com_count);
   list_configuration_files(ctx);
   if (!ctx.allocate_buffers()) {

@@ -160,28 +160,31 @@ Outcome call(DialRun& run) {
 // The speed the CONNECT code reports: 5 is 1200, 10 is 2400, a lone 1 is
 // 300; any other CONNECT leaves the speed alone.
 void follow_speed(Context& ctx, const std::string& result) {
-  int index = ctx.settings.baud_index;
-  if (result == "5") {
-    index = 4;
-  } else if (result == "1") {
-    index = 2;
-  } else if (result == "10") {
-    index = 5;
-  }
-  if (index != ctx.settings.baud_index) {
-    ctx.settings.baud_index = static_cast<uint16_t>(index);
-    comm_setup_line(ctx);
-  }
+  struct Connect {
+    const char* code;
+    uint32_t bps;
+  };
+  static constexpr Connect kConnects[] = {{"1", 300}, {"5", 1200}, {"10", 2400}};
+  for (const Connect& c : kConnects)
+    if (result == c.code && ctx.settings.speed_bps != c.bps) {
+      ctx.settings.speed_bps = c.bps;
+      comm_setup_line(ctx);
+    }
+}
+
+// The speed a call runs at, where the line has one.
+std::string connected_text(const Context& ctx) {
+  std::string text = comm_line_lossless(ctx)
+                         ? "Connected."
+                         : "Connected at " + std::to_string(ctx.settings.speed_bps) + " baud";
+  text.resize(39, ' ');
+  return text;
 }
 
 void connected(DialRun& run) {
   Context& ctx = run.ctx;
   follow_speed(ctx, run.result);
-  const char* shown = ctx.settings.baud_index == 5   ? "Connected at 2400 baud                 "
-                      : ctx.settings.baud_index == 4 ? "Connected at 1200 baud                 "
-                      : ctx.settings.baud_index == 2 ? "Connected at 300 baud                  "
-                                                     : "Connected.                             ";
-  run.text(9, 10, shown);
+  run.text(9, 10, connected_text(ctx).c_str());
   bool long_redial = run.attempts > 9;
   if (long_redial) {
     console_put(ctx, ascii::kBel);

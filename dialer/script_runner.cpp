@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "config/session_screen_name.h"
 #include "core/context.h"
@@ -17,6 +18,7 @@
 #include "serial/comm.h"
 #include "serial/comm_wait.h"
 #include "terminal/terminal.h"
+#include "transfer/received_file.h"
 #include "transfer/run_transfer.h"
 #include "ui/prompts.h"
 #include "ui/scoped_window.h"
@@ -249,11 +251,24 @@ Step do_xsend(ScriptRun& r, int args) {
 }
 
 // No question can be asked here: a file already under the name is kept
-// and the new one takes the renaming digits.
+// and the new one takes the renaming digits, unless the line ends with
+// "replace", which stands for the user's yes.
 Step do_xrecv(ScriptRun& r, int args) {
   std::string name = file_argument(r, args);
+  constexpr std::string_view kReplace = " replace";
+  bool replace = name.size() > kReplace.size() && name.ends_with(kReplace);
+  if (replace) name.resize(name.size() - kReplace.size());
+  while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.empty()) return Step::kNext;
-  return transfer(r, kProtoXmodem, false, {.name = name, .use_crc = false});
+  if (!replace) return transfer(r, kProtoXmodem, false, {.name = name, .use_crc = false});
+  std::string path = r.ctx.plat.dos_path(name);
+  std::FILE* f = open_for_writing(path, WriteMode::kReplace);
+  if (!f) return Step::kFail;
+  bool done =
+      run_transfer(r.ctx, kProtoXmodem, false, {.name = name, .use_crc = false, .file = f}).done;
+  std::fclose(f);
+  if (!done) remove_if_empty(path);
+  return pass(done);
 }
 
 // In the order of ScriptCommand.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "platform/device_spec.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void check_fields(const orn::SessionSettings& s) {
   for (const auto& f : s.function_keys) check_text(f);
   check(s.word_length_code <= 3 && s.stop_bits_code <= 1);
   check(s.parity_code == 0 || s.parity_code == 1 || s.parity_code == 3);
-  check(s.baud_index <= 11);
+  check(s.speed_bps >= orn::kMinBps && s.speed_bps <= orn::kMaxBps);
 }
 
 }  // namespace

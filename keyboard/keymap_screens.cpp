@@ -13,9 +13,10 @@ namespace orn {
 
 namespace {
 
-constexpr const char* kTitles[2] = {
+constexpr const char* kTitles[kKeymapPages] = {
     "\xB5 Keyboard Map: NumLock OFF \xC6",
     "\xB5 EDT Keyboard, NumLock ON \xC6\xCD",
+    "\xB5 ORN's Own Keys \xC6\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD",
 };
 constexpr char kFooter[] = "\xB5 <SP> For Next Screen \xB3 <ESC> To Exit \xC6";
 
@@ -26,7 +27,8 @@ void text_at(Context& ctx, int row, int col, const char* text, int fg, int bg) {
 
 void draw_page(Context& ctx, int page, int fg, int bg) {
   text_at(ctx, 1, 6, kTitles[page], fg, bg);
-  std::array<std::string, kKeymapLines> lines = keymap_picture(page);
+  std::array<std::string, kKeymapLines> lines =
+      page < kKeymapPages - 1 ? keymap_picture(page) : own_keys_page();
   for (int i = 0; i < kKeymapLines; ++i) text_at(ctx, 3 + i, 7, lines[i].c_str(), fg, bg);
 }
 
@@ -51,7 +53,7 @@ void show_keyboard_map(Context& ctx) {
     pause_quarters(ctx, 1);
     win_clear(ctx, w);
     pause_quarters(ctx, 1);
-    page ^= 1;
+    page = (page + 1) % kKeymapPages;
     draw_page(ctx, page, fg, bg);
   }
   pause_quarters(ctx, 1);

@@ -15,6 +15,7 @@
 #include "terminal/terminal_state.h"
 #include "ui/display_state.h"
 #include "ui/screen.h"
+#include "ui/status_line.h"
 
 namespace orn {
 
@@ -156,6 +157,7 @@ void hold(Context& ctx) {
   set_screen_cursor(ctx, 1, 40);
   put_string(ctx, "      ", fg, bg);
   set_cursor(ctx, line, col);
+  draw_line_state(ctx);  // "(Hold)" stood in the line's field
   if (ctx.term.cursor_visible) cursor_show(ctx);
 }
 
@@ -207,15 +209,21 @@ void send_utf8(Context& ctx, KeyCode key) {
   for (size_t i = 0; i < n; ++i) send_one(ctx, static_cast<uint8_t>(bytes[i]), true);
 }
 
+// Enter sends what the Terminal dialog's Enter Key says (CR or LF), as the
+// keypad's + does; a CR is followed by LF in newline mode.
 void send_enter(Context& ctx) {
-  send_one(ctx, 0x0D, true);
-  if (ctx.term.newline_mode) send_one(ctx, 0x0A, true);
+  uint8_t code = ctx.settings.enter_code == ascii::kLf ? ascii::kLf : ascii::kCr;
+  send_one(ctx, code, true);
+  if (code == ascii::kCr && ctx.term.newline_mode) send_one(ctx, ascii::kLf, true);
 }
 
 // Keys whose meaning is fixed whatever the level; true when handled.
 bool send_special(Context& ctx, KeyCode key) {
   if (key == kF5) {
     comm_send_break(ctx);
+  } else if (key_char(key) == ascii::kXon && comm_release_tx(ctx)) {
+    // The user's Ctrl-Q lets go of what the host's XOFF holds; it is not
+    // sent, as it would reach a host that never stopped reading.
   } else if (key == kCtrlF1) {
     hold(ctx);
   } else if (key >= kAltF1 && key <= kAltF10) {

@@ -23,6 +23,7 @@ constexpr uint8_t kSpace = 0x20, kDel = 0x7F;
 }  // namespace ascii
 
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Compares like strcmp, ignoring ASCII case.
 inline int ascii_compare_nocase(const char* a, const char* b) {

@@ -9,6 +9,9 @@ std::string parse_bps(std::string_view text, long& bps) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v <= 0)
     return "a speed in bits per second, not '" + std::string(text) + "'";
+  if (v < kMinBps || v > kMaxBps)
+    return "a speed from " + std::to_string(kMinBps) + " to " + std::to_string(kMaxBps) +
+           " bit/s, not " + std::string(text);
   bps = v;
   return {};
 }

@@ -21,7 +21,9 @@ struct DeviceSpec {
 std::string parse_device_spec(std::string_view spec, DeviceSpec& out);
 // "8N1": data bits 5 to 8, parity N, E, O, M or S, stop bits 1 or 2.
 std::string parse_line_format(std::string_view text, LineFormat& f);
-// A speed in bits per second: digits only, not zero.
+// The speeds a device line takes.
+constexpr long kMinBps = 50, kMaxBps = 4000000;
+// A speed in bits per second: digits only, kMinBps to kMaxBps.
 std::string parse_bps(std::string_view text, long& bps);
 
 }  // namespace orn

@@ -35,6 +35,11 @@ bool is_regular_file(const std::string& path) {
   return s && s->regular;
 }
 
+bool is_char_device(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 bool set_file_times(const std::string& path, long mtime) {
   struct timespec t[2] = {{0, UTIME_NOW}, {static_cast<time_t>(mtime), 0}};
   return ::utimensat(AT_FDCWD, path.c_str(), t, AT_SYMLINK_NOFOLLOW) == 0;

@@ -23,6 +23,10 @@ std::optional<FileStatus> file_status(std::FILE* f);
 // True when `path` names a regular file, through links.
 bool is_regular_file(const std::string& path);
 
+// True when `path` names a character device (a serial port, a pty end),
+// through links.
+bool is_char_device(const std::string& path);
+
 // Access time now, modification time `mtime`; a link under the name gets
 // the times itself rather than the file it points at.
 bool set_file_times(const std::string& path, long mtime);

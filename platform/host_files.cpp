@@ -204,6 +204,69 @@ std::string what_is_there(const std::string& path) {
   return kind ? kind : S_ISREG(st.st_mode) ? "" : "not a file";
 }
 
+namespace {
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st;
+  // A folder removed while it was open (the current one) has no links.
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink > 0;
+}
+
+}  // namespace
+
+std::string storing_failure(const std::string& path, int error) {
+  const std::string folder = folder_of(path);
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Disk Full";
+    case EROFS:
+      return "Read-only folder";
+    case ENOENT:
+    case ENOTDIR:
+      if (!is_folder(folder)) return "No such folder";
+      break;
+    case EACCES:
+    case EPERM:
+      if (is_folder(folder) && ::access(folder.c_str(), W_OK) != 0) return "Read-only folder";
+      return "Permission denied";
+    default:
+      break;
+  }
+  return std::strerror(error);
+}
+
+std::string create_failure(const std::string& path) {
+  const std::string folder = folder_of(path);
+  if (!is_folder(folder)) return "No such folder";
+  if (::access(folder.c_str(), W_OK) != 0) return storing_failure(path, errno);
+  return {};
+}
+
+std::string stored_file_problem(const std::string& path, long length) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return is_folder(folder_of(path)) ? "File gone" : "No such folder";
+  if (!S_ISREG(st.st_mode)) return kind_words(st.st_mode) ? kind_words(st.st_mode) : "not a file";
+  if (st.st_size < length) return "Short by " + std::to_string(length - st.st_size) + " bytes";
+  if (st.st_size > length) return "Long by " + std::to_string(st.st_size - length) + " bytes";
+  return {};
+}
+
+std::string stored_file_problem(std::FILE* f, long length) {
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0) return std::strerror(errno);
+  if (st.st_nlink == 0) return "File gone";
+  if (st.st_size < length) return "Short by " + std::to_string(length - st.st_size) + " bytes";
+  return {};
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;

@@ -50,6 +50,24 @@ std::FILE* open_for_writing(const std::string& path, WriteMode mode = WriteMode:
 // A failed write's errno in words: "Disk Full" or the system's reason.
 std::string write_failure(int error);
 
+// Why a file could not be created or written at `path`, in words:
+// "Disk Full", "Read-only folder", "No such folder", "Permission denied",
+// or the system's reason.
+std::string storing_failure(const std::string& path, int error);
+
+// Why no file can be made at `path` for its folder's sake ("No such
+// folder", "Read-only folder"), or empty when the folder would take one.
+std::string create_failure(const std::string& path);
+
+// Empty when the file just written and closed at `path` is still there, a
+// regular file of `length` bytes; else why not ("No such folder", "File
+// gone", "Short by N bytes").  A folder or file removed while it was
+// written leaves the bytes nowhere the user can find them.
+std::string stored_file_problem(const std::string& path, long length);
+// The same for a file still open (flushed), whose name the caller keeps:
+// gone when no name leads to it any more.
+std::string stored_file_problem(std::FILE* f, long length);
+
 // True when anything is under the name, a link even when it leads nowhere.
 bool file_exists(const std::string& path);
 

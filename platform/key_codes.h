@@ -64,7 +64,10 @@ constexpr KeyCode kStep = 0x0100;  // from one function key to the next
 constexpr KeyCode kCtrlU = 0x1615, kCtrlX = 0x2D18, kCtrlC = 0x2E03;
 // Alt letters of the local commands, and Alt with the top row.
 constexpr KeyCode kAltX = 0x2D00, kAltF = 0x2100, kAltS = 0x1F00, kAltM = 0x3200, kAltH = 0x2300,
-                  kAltK = 0x2500, kAltL = 0x2600, kAltP = 0x1900;
+                  kAltK = 0x2500, kAltL = 0x2600, kAltP = 0x1900, kAltE = 0x1200, kAltN = 0x3100,
+                  kAltB = 0x3000;
+// Alt letters of the line's views: time stamps and the hex view.
+constexpr KeyCode kAltT = 0x1400, kAltV = 0x2F00;
 constexpr KeyCode kAlt1 = 0x7800, kAlt0 = 0x8100, kAltMinus = 0x8200, kAltEquals = 0x8300;
 
 // Scan codes of keys without a KeyCode of their own.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace orn {
 
@@ -70,7 +71,9 @@ class LineEndpoint {
   virtual long read_some(uint8_t* buf, size_t n) = 0;
   // Writes all bytes (blocking as needed); false if the line is gone.
   virtual bool write_all(const uint8_t* buf, size_t n) = 0;
-  virtual void set_format(const LineFormat&) {}
+  // Why the line cannot run in `f` (the device's own words), leaving it as
+  // it was; empty when it took it.
+  virtual std::string set_format(const LineFormat& f) { return {}; }
   virtual void set_modem(bool dtr, bool rts) {}
   virtual void set_break(bool on) {}
   virtual bool cts() const { return true; }

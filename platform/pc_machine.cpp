@@ -1,5 +1,7 @@
 #include "platform/pc_machine.h"
 
+#include <algorithm>
+
 #include "platform/uart_regs.h"
 
 namespace orn {
@@ -91,11 +93,12 @@ size_t PcMachine::line_backlog_mark(int index) const {
   if (!u) return 0;
   // Far enough for large writes, and far below the backlog at which ORN's
   // own answers are dropped and a writer is held.
-  if (line_paces_itself(index)) return 32 << 10;
+  constexpr size_t kFarEnough = 32 << 10;
+  if (line_paces_itself(index)) return kFarEnough;
   // About a second of a device's bytes, so a cancel is not stuck behind
-  // minutes of data on a slow line.
-  long bytes_per_second = 11520 / (u->divisor() ? u->divisor() : 1);
-  return bytes_per_second < 128 ? 128 : static_cast<size_t>(bytes_per_second);
+  // minutes of data on a slow line; no more than the above on a fast one.
+  long bytes_per_second = u->format().bits_per_second / 10;
+  return std::clamp<size_t>(static_cast<size_t>(bytes_per_second), 128, kFarEnough);
 }
 
 Platform::LineState PcMachine::line_state(int index) {

@@ -23,6 +23,9 @@ class PcMachine : public Platform {
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
   size_t line_backlog(int index) override;
   size_t line_backlog_mark(int index) const override;
+  std::string take_line_refusal(int index) override {
+    return com_[index & 1] ? com_[index & 1]->take_refusal() : std::string();
+  }
   void keep_line_on_exit(bool keep) override {
     for (auto& u : com_)
       if (u) u->line().keep_dtr_on_close(keep);

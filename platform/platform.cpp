@@ -127,6 +127,11 @@ int Platform::local_minutes() {
   return static_cast<int>(seconds / 60 % 1440);
 }
 
+uint32_t Platform::local_millis() {
+  uint64_t millis = static_cast<uint64_t>(tick_count()) * 65536000 / 1193182;
+  return static_cast<uint32_t>(millis % (24ull * 60 * 60 * 1000));
+}
+
 int Platform::run_command(const std::string& command) { return -1; }
 
 }  // namespace orn

@@ -136,6 +136,9 @@ class Platform {
   // Minutes since local midnight (0..1439).  By default the tick count
   // read as the BIOS reads the time of day from it.
   virtual int local_minutes();
+  // Milliseconds since local midnight, for the time stamps of received
+  // lines.  By default the tick count, as local_minutes reads it.
+  virtual uint32_t local_millis();
 
   // Block until a line byte or key is delivered, a line's backlog that was
   // above its mark when the wait began falls to it, or the tick count
@@ -257,6 +260,9 @@ class Platform {
   // The line of COM1 (0) or COM2 (1) carries bytes as fast as both ends
   // take them (a pty, TCP, a program): its speed setting paces nothing.
   virtual bool line_paces_itself(int index) const { return false; }
+  // Why the line of COM1 (0) or COM2 (1) refused the last format the
+  // registers asked for (it runs on as before), once; empty when it took it.
+  virtual std::string take_line_refusal(int index) { return {}; }
   // Bytes written to COM1 (0) or COM2 (1) that its line has not taken yet.
   virtual size_t line_backlog(int index) { return 0; }
   // How far a sender that streams may run ahead of the line: the backlog

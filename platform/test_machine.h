@@ -31,7 +31,11 @@ class ScriptedLine : public LineEndpoint {
     out.append(reinterpret_cast<const char*>(buf), n);
     return true;
   }
-  void set_format(const LineFormat& f) override { formats.push_back(f); }
+  std::string set_format(const LineFormat& f) override {
+    if (f.bits_per_second > max_bps) return "Invalid argument";
+    formats.push_back(f);
+    return {};
+  }
   void set_modem(bool dtr, bool rts) override {
     if (hangup_closes && !modem.empty() && modem.back().dtr && !dtr) closed = true;
     modem.push_back({dtr, rts});
@@ -49,6 +53,7 @@ class ScriptedLine : public LineEndpoint {
   std::vector<LineFormat> formats;
   std::vector<ModemChange> modem;
   std::vector<bool> breaks;
+  long max_bps = 4000000;  // faster is refused, as a driver refuses
   bool cts_line = true;
   bool dcd_line = true;
   bool kept_dtr = false;
@@ -78,6 +83,9 @@ class TestMachine : public PcMachine {
   void key(KeyCode k, uint32_t at = 0);
   void key_event(KeyEvent ev, uint32_t at = 0);
   void keys(const std::vector<KeyCode>& ks);
+  // The script goes on after the program stopped at its end (a test that
+  // runs the main loop again with more input).
+  void go_on() { exhausted_ = false; }
 
   // --- inspection
   ScriptedLine& line(int com = 0) { return *lines_[com & 1]; }
@@ -92,6 +100,12 @@ class TestMachine : public PcMachine {
 
   // --- Platform
   uint32_t tick_count() override { return now_; }
+  // The time of day on the virtual clock, counting how often it is read.
+  uint32_t local_millis() override {
+    ++millis_reads;
+    return Platform::local_millis();
+  }
+  int millis_reads = 0;
   bool wait(uint32_t deadline) override;
   void poll() override;
   bool quit_requested() const override { return exhausted_; }

@@ -33,6 +33,13 @@ constexpr bool deadline_passed(uint32_t now, uint32_t deadline) {
   return deadline != kForever && static_cast<int32_t>(now - deadline) >= 0;
 }
 
+// Of two deadlines, the one that passes first.
+constexpr uint32_t earlier_deadline(uint32_t a, uint32_t b) {
+  if (a == kForever) return b;
+  if (b == kForever) return a;
+  return static_cast<int32_t>(a - b) <= 0 ? a : b;
+}
+
 // The ticks from `now` to a deadline other than kForever; 0 once it has
 // passed.
 constexpr uint32_t ticks_left(uint32_t now, uint32_t deadline) {

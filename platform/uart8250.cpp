@@ -17,14 +17,14 @@ void Uart8250::replace_line(std::unique_ptr<LineEndpoint> line) {
   rx_head_ = 0;
   rbr_full_ = false;
   line_ = std::move(line);
-  line_->set_format(fmt_);
+  refusal_ = line_->set_format(fmt_);
   line_->set_modem(dtr(), rts());
   last_cts_ = line_->cts();
 }
 
 void Uart8250::apply_format() {
   LineFormat f;
-  f.bits_per_second = divisor_ ? 115200L / divisor_ : 115200L;
+  f.bits_per_second = divisor_ ? kUartClockBps / divisor_ : speed_latch_;
   f.data_bits = 5 + (lcr_ & kLcrWordMask);
   f.stop_bits = (lcr_ & kLcrTwoStop) ? 2 : 1;
   static const char kParity[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
@@ -32,7 +32,7 @@ void Uart8250::apply_format() {
   if (!(f == fmt_)) {
     flush_tx();  // bytes already written go out in the old format
     fmt_ = f;
-    line_->set_format(fmt_);
+    refusal_ = line_->set_format(fmt_);
   }
 }
 
@@ -65,6 +65,9 @@ void Uart8250::out(uint16_t reg, uint8_t v) {
       }
       break;
     }
+    case kScr:
+      if (dlab) speed_latch_ = (speed_latch_ >> 8) | (static_cast<uint32_t>(v) << 24);
+      break;
     case kMcr: {
       uint8_t old = mcr_;
       mcr_ = v & kMcrMask;

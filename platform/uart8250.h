@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/line.h"
@@ -55,6 +57,8 @@ class Uart8250 {
   // modem lines; bytes already written go out on the old line first.
   void replace_line(std::unique_ptr<LineEndpoint> line);
   const LineFormat& format() const { return fmt_; }
+  // Why the line refused the last format change, once; empty when none.
+  std::string take_refusal() { return std::exchange(refusal_, {}); }
   bool dtr() const { return (mcr_ & uart::kMcrDtr) != 0; }
   bool rts() const { return (mcr_ & uart::kMcrRts) != 0; }
   bool in_break() const { return (lcr_ & uart::kLcrBreak) != 0; }
@@ -74,7 +78,9 @@ class Uart8250 {
   size_t rx_head_ = 0;  // rx_pending_ before this has been taken
   std::vector<uint8_t> tx_;
   LineFormat fmt_;
+  std::string refusal_;
   uint16_t divisor_ = 96;
+  uint32_t speed_latch_ = uart::kUartClockBps;  // the speed of divisor 0 (kScr)
   uint8_t ier_ = 0, lcr_ = uart::kLcrWordMask, mcr_ = 0, iir_ = uart::kIirNone, rbr_ = 0;
   bool rbr_full_ = false;
   bool last_cts_ = true;

@@ -18,6 +18,12 @@ constexpr uint16_t kLcr = 3;
 constexpr uint16_t kMcr = 4;
 constexpr uint16_t kLsr = 5;
 constexpr uint16_t kMsr = 6;
+// The scratch register.  This machine's own extension: with the divisor
+// latch open and a divisor of 0 (which no 8250 runs on), four writes here,
+// low byte first, give the speed in bits per second, for the rates no
+// divisor of the 1.8432 MHz clock makes (above 115200, 250000, ...).
+constexpr uint16_t kScr = 7;
+constexpr long kUartClockBps = 115200;  // the speed of divisor 1
 constexpr uint16_t kRegisterCount = 8;
 
 // Interrupt enable.

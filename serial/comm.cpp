@@ -56,9 +56,10 @@ size_t filter_bytes(Context& ctx, uint8_t* data, size_t n) {
   return kept;
 }
 
-// Row 1 says so while typed bytes wait behind the host's XOFF.
+// Row 1 says so, and how many, while typed bytes wait behind the host's
+// XOFF.
 void keys_held(Context& ctx, bool held) {
-  if (ctx.serial.held_shown == (held ? 1 : 0)) return;
+  if (!held && !ctx.serial.held_shown) return;
   ctx.serial.held_shown = held ? 1 : 0;
   if (ctx.commands.show_keys_held) ctx.commands.show_keys_held(ctx, held);
 }
@@ -69,8 +70,7 @@ void ring_drained(Context& ctx) {
 
 // Every read ends here: the tap sees the bytes, then the host may go on.
 void taken(Context& ctx, const uint8_t* data, size_t n) {
-  const RxTap& tap = ctx.serial.tap;
-  if (tap.fn && n) tap.fn(tap.arg, data, n);
+  ctx.serial.taps.pass(data, n);
   ring_drained(ctx);
 }
 
@@ -155,14 +155,27 @@ void comm_send_byte(Context& ctx, uint16_t value) {
   keys_held(ctx, s.pending.count > s.pending.read_index);
 }
 
+// A line that paces itself (a program, a network line) needs no XOFF: a
+// 13h there is a stray byte of the output, and obeying it would only
+// freeze the keys.
 void comm_host_flow(Context& ctx, uint8_t c) {
+  if (comm_line_lossless(ctx)) return;
   if (c == ascii::kXoff) {
     ctx.serial.tx_held = 1;
-    return;
+  } else if (c == ascii::kXon) {
+    comm_release_tx(ctx);
   }
-  if (c != ascii::kXon) return;
-  ctx.serial.tx_held = 0;
-  comm_send_byte(ctx, kNoByte);
+}
+
+bool comm_release_tx(Context& ctx) {
+  SerialState& s = ctx.serial;
+  bool was = s.tx_held != 0;
+  s.tx_held = 0;
+  if (s.pending.count > s.pending.read_index)
+    comm_send_byte(ctx, kNoByte);
+  else
+    keys_held(ctx, false);
+  return was;
 }
 
 bool comm_line_lossless(const Context& ctx) {
@@ -239,8 +252,7 @@ void comm_take_run(Context& ctx, size_t n) {
   const uint8_t* data = nullptr;
   n = ctx.serial.ring.contiguous(&data, n);
   if (n == 0) return;
-  const RxTap& tap = ctx.serial.tap;
-  if (tap.fn) tap.fn(tap.arg, data, n);
+  ctx.serial.taps.pass(data, n);
   ctx.serial.ring.drop(n);
   ring_drained(ctx);
 }
@@ -260,6 +272,33 @@ size_t comm_filter_received(Context& ctx, uint8_t* data, size_t n) {
 
 void comm_echo_local(Context& ctx, uint8_t b) { ctx.serial.ring.push(b); }
 
-void comm_set_tap(Context& ctx, const RxTap& tap) { ctx.serial.tap = tap; }
+bool comm_add_tap(Context& ctx, const RxTap& tap) {
+  if (!tap.fn || comm_has_tap(ctx, tap)) return tap.fn != nullptr;
+  for (RxTap& t : ctx.serial.taps.slot)
+    if (!t.fn) {
+      t = tap;
+      return true;
+    }
+  return false;
+}
+
+void comm_remove_tap(Context& ctx, const RxTap& tap) {
+  for (RxTap& t : ctx.serial.taps.slot)
+    if (t == tap) t = RxTap{};
+}
+
+bool comm_has_tap(const Context& ctx, const RxTap& tap) {
+  for (const RxTap& t : ctx.serial.taps.slot)
+    if (tap.fn && t == tap) return true;
+  return false;
+}
+
+RxTaps comm_take_taps(Context& ctx) {
+  RxTaps taps = ctx.serial.taps;
+  ctx.serial.taps = RxTaps{};
+  return taps;
+}
+
+void comm_restore_taps(Context& ctx, const RxTaps& taps) { ctx.serial.taps = taps; }
 
 }  // namespace orn

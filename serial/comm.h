@@ -39,9 +39,13 @@ bool comm_queue_block(Context& ctx, const uint8_t* data, size_t n);
 // The line has taken all but its backlog mark of what was sent: a
 // streaming sender may queue more.
 bool comm_line_caught_up(Context& ctx);
-// XON or XOFF received from the host (the terminal's controls): it lets
-// go of or holds the transmitter.
+// XON or XOFF received from the host (the terminal's controls): on a
+// device line it lets go of or holds the transmitter; on a line that paces
+// itself it means nothing.
 void comm_host_flow(Context& ctx, uint8_t c);
+// Lets go of the host's hold, as its XON does: the bytes that waited go
+// out in order and row 1 says so.  False when nothing held them.
+bool comm_release_tx(Context& ctx);
 // The line loses no bytes and paces itself (a program, a network line):
 // what the engines ask before they stream.
 bool comm_line_lossless(const Context& ctx);
@@ -72,8 +76,15 @@ size_t comm_filter_received(Context& ctx, uint8_t* data, size_t n);
 void comm_take_run(Context& ctx, size_t n);
 // Puts a byte into the ring as if received (local echo).
 void comm_echo_local(Context& ctx, uint8_t b);
-// Installs (or, with an empty tap, removes) the tap on taken bytes.
-void comm_set_tap(Context& ctx, const RxTap& tap);
+// Hangs a tap on taken bytes beside the others; false when all the
+// slots are taken.  Hanging one already there changes nothing.
+bool comm_add_tap(Context& ctx, const RxTap& tap);
+void comm_remove_tap(Context& ctx, const RxTap& tap);
+bool comm_has_tap(const Context& ctx, const RxTap& tap);
+// Takes every tap off (a reader that passes the bytes itself, later) and
+// hangs them again.
+RxTaps comm_take_taps(Context& ctx);
+void comm_restore_taps(Context& ctx, const RxTaps& taps);
 // Stops the host (XOFF, or RTS down with CTS flow) for `why`, unless it is
 // already held; it goes on (XON, RTS up) when the last reason lets it go,
 // so no owner's release undoes another's hold.
@@ -105,10 +116,8 @@ void comm_hand_over_port(Context& ctx, uint16_t previous_base);
 void comm_close_port(Context& ctx, bool drop_dtr);
 
 int port_index(uint16_t base);
-uint16_t baud_divisor(int baud_index);
-long baud_rate(int baud_index);
-// The speed table's size, and the index of `bps` in it (-1 when absent).
-int baud_count();
-int baud_index_of(long bps);
+// The divisor of the UART's clock that makes `bps` (2400: 48), or 0 when
+// none does and the speed goes to the machine's speed latch.
+uint16_t speed_divisor(long bps);
 
 }  // namespace orn

@@ -12,16 +12,6 @@ namespace orn {
 
 namespace {
 
-struct Speed {
-  long bps;
-  uint16_t divisor;
-};
-// Indices 9..11 reach beyond the old 19200 top for today's lines.
-constexpr Speed kSpeeds[] = {{110, 1047}, {150, 768}, {300, 384}, {600, 192},
-                             {1200, 96},  {2400, 48}, {4800, 24}, {9600, 12},
-                             {19200, 6},  {38400, 3}, {57600, 2}, {115200, 1}};
-constexpr int kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
-
 using namespace uart;
 using namespace uart_access;
 
@@ -44,22 +34,55 @@ int vector_of(uint16_t port_base) { return port_base == kCom1Base ? kVecCom1 : k
 
 int port_index(uint16_t b) { return b == kCom2Base ? 1 : 0; }
 
-uint16_t baud_divisor(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].divisor : 96; }
-
-long baud_rate(int i) { return i >= 0 && i < kSpeedCount ? kSpeeds[i].bps : 1200; }
-
-int baud_count() { return kSpeedCount; }
-
-int baud_index_of(long bps) {
-  for (int i = 0; i < kSpeedCount; ++i)
-    if (kSpeeds[i].bps == bps) return i;
-  return -1;
+uint16_t speed_divisor(long bps) {
+  if (bps <= 0 || bps > kUartClockBps) return 0;
+  long div = (kUartClockBps + bps / 2) / bps;
+  return kUartClockBps / div == bps ? static_cast<uint16_t>(div) : 0;
 }
+
+namespace {
+
+void program_speed(Context& ctx, uint32_t bps) {
+  uint16_t div = speed_divisor(bps);
+  out(ctx, kLcr, kLcrDivisorLatch);
+  out(ctx, kDll, div & 0xFF);
+  out(ctx, kDlm, div >> 8);
+  if (div == 0)
+    for (int shift = 0; shift < 32; shift += 8) out(ctx, kScr, (bps >> shift) & 0xFF);
+}
+
+void program_format(Context& ctx) {
+  const SessionSettings& st = ctx.settings;
+  program_speed(ctx, st.speed_bps);
+  out(ctx, kLcr,
+      static_cast<uint8_t>(st.stop_bits_code * kLcrTwoStop + (st.parity_code << kLcrParityShift) +
+                           st.word_length_code));
+}
+
+// A device that refuses the speed runs on at the one it had, and the
+// settings say so: what row 1 shows and a save writes is the line's.
+void check_refusal(Context& ctx, int idx) {
+  SessionSettings& st = ctx.settings;
+  SerialState& s = ctx.serial;
+  std::string why = ctx.plat.take_line_refusal(idx);
+  if (why.empty()) {
+    s.line_bps = st.speed_bps;
+    return;
+  }
+  uint32_t refused = st.speed_bps;
+  if (refused != s.line_bps) {
+    st.speed_bps = s.line_bps;
+    program_format(ctx);
+    ctx.plat.take_line_refusal(idx);
+  }
+  if (ctx.commands.show_line_refused) ctx.commands.show_line_refused(ctx, refused, why.c_str());
+}
+
+}  // namespace
 
 void comm_setup_line(Context& ctx) {
   SessionSettings& st = ctx.settings;
   SerialState& s = ctx.serial;
-  uint16_t div = baud_divisor(st.baud_index);
   int idx = port_index(st.port_base);
   if (!s.irq_enabled[idx]) {
     uint8_t mask = ctx.plat.io_in(kPicMask);
@@ -70,19 +93,15 @@ void comm_setup_line(Context& ctx) {
   ctx.plat.set_rx_room(&ring_room, &ctx);
   out(ctx, kIer, st.flow_cts ? kIerReceive | kIerModemStatus : kIerReceive);
   for (uint16_t reg = kRbr; reg <= kLsr; ++reg) in(ctx, reg);  // clear what is pending
-  out(ctx, kLcr, kLcrDivisorLatch);
-  out(ctx, kDll, div & 0xFF);
-  out(ctx, kDlm, div >> 8);
-  out(ctx, kLcr,
-      static_cast<uint8_t>(st.stop_bits_code * kLcrTwoStop + (st.parity_code << kLcrParityShift) +
-                           st.word_length_code));
+  program_format(ctx);
+  check_refusal(ctx, idx);
   if (st.flow_cts) {
     out(ctx, kMcr, kMcrDtr | kMcrRts | kMcrOut2);
     s.cts_ready = (in(ctx, kMsr) & kMsrCts) ? 1 : 0;
   } else {
     out(ctx, kMcr, kMcrDtr | kMcrOut2);
   }
-  s.tx_held = 0;
+  comm_release_tx(ctx);
   if (ctx.commands.show_line_format) ctx.commands.show_line_format(ctx);
 }
 

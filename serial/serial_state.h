@@ -11,10 +11,23 @@
 
 namespace orn {
 
-// Sees every byte taken from the ring, by any reader (capture hooks here).
+// Sees every byte taken from the ring, by any reader (capture and the hex
+// view hang here).
 struct RxTap {
   void (*fn)(void* arg, const uint8_t* data, size_t n) = nullptr;
   void* arg = nullptr;
+  bool operator==(const RxTap&) const = default;
+};
+
+// The taps hung on the ring, in the order they were hung; a free slot has
+// no fn.
+struct RxTaps {
+  static constexpr int kMost = 4;
+  RxTap slot[kMost];
+  void pass(const uint8_t* data, size_t n) const {
+    for (const RxTap& t : slot)
+      if (t.fn && n) t.fn(t.arg, data, n);
+  }
 };
 
 // Why the program holds the host (has sent XOFF, or dropped RTS with CTS
@@ -30,7 +43,7 @@ struct TxPending {
 
 struct SerialState {
   RxRing ring;
-  RxTap tap;
+  RxTaps taps;
   TxPending pending;
   uint8_t rx_throttled = 0;  // HostHold bits: the host is held, and for what
   uint16_t cts_ready = 0;
@@ -43,7 +56,9 @@ struct SerialState {
   uint8_t rx_self_paced = 0;  // the line last asked for room waits by itself
   uint8_t irq_enabled[2]{};
   Vector saved_vectors[2]{};
-  uint8_t line_ready = 0;    // the handler has been installed once
+  uint8_t line_ready = 0;  // the handler has been installed once
+  // The speed the line last took; every line starts at 1200.
+  uint32_t line_bps = 1200;
   uint8_t line_stalled = 0;  // the session's line takes nothing of what is queued
   uint8_t line_closed = 0;   // the session's line has closed (row 1 says so)
   // A device line that went away is tried again at reopen_at; once it is

@@ -190,10 +190,8 @@ void soft_reset(Context& ctx) {
   t.top_margin = 1;
   t.bottom_margin = kLines;
   default_tab_stops(ctx);
-  s.word_length_code = 3;
-  s.stop_bits_code = 0;
-  s.parity_code = 0;
-  s.baud_index = 4;
+  // The line's speed and format stay: a host's reset must not move a
+  // console off the rate it runs at the next time the line is set up.
   scroll_window(ctx, 2, 1, 25, kColumns, 0, 0);
   set_cursor(ctx, 1, 1);
   t.hidden_column = 0;

@@ -38,6 +38,10 @@ void put_unicode(Context& ctx, uint32_t cp);
 // Decoded characters, drawn as put_text draws bytes; returns how many.
 size_t put_unicode_run(Context& ctx, const uint32_t* chars, size_t n);
 void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg);
+// ORN's own text (a line's time stamp) at the cursor in `attr`, placed and
+// wrapped as received text is, never through the character sets nor to
+// the printer.
+void put_own_text(Context& ctx, const char* text, size_t n, uint8_t attr);
 
 // Screen rows and columns, 1-based; n = 0 clears the window.
 void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n, int down);

@@ -5,6 +5,7 @@
 #include "platform/ascii.h"
 #include "platform/ticks.h"
 #include "terminal/dispatch.h"
+#include "terminal/line_stamp.h"
 #include "terminal/parser.h"
 #include "terminal/printer.h"
 #include "terminal/screen.h"
@@ -36,18 +37,22 @@ class TermSink final : public VtSink {
       if (started) ctx_.parser.vt.halt();
       if (started || header == n) return header;
     }
+    stamp_due_line(ctx_);
     for (size_t done = header; done < n;) done += put_text(ctx_, run + done, n - done);
     return n;
   }
 
   void print_unicode(const uint32_t* chars, size_t n) override {
     if (ctx_.parser.zmodem.armed) zmodem_give_up(ctx_);
+    stamp_due_line(ctx_);
     for (size_t done = 0; done < n;) done += put_unicode_run(ctx_, chars + done, n - done);
   }
 
   void control(uint8_t c) override {
     if (ctx_.parser.zmodem.armed) zmodem_give_up(ctx_);
+    if (c == ascii::kLf) stamp_due_line(ctx_, true);
     term_control(ctx_, c);
+    if (c == ascii::kLf) stamp_line_begun(ctx_);
     if (c == ascii::kCan && how_ == TermFeed::kSession) zmodem_arm(ctx_);
   }
 

@@ -26,6 +26,10 @@ struct TerminalState {
   uint8_t tab_stops[80]{};
   uint8_t line_width[24]{};
   uint8_t* protect_map = nullptr;  // 1920 bytes, allocated at start-up
+  // A line feed began a line on BIOS row `stamp_row`: its time stamp goes
+  // before what the host writes next, while the cursor is still there.
+  uint8_t stamp_due = 0;
+  uint8_t stamp_row = 0;
   // Outlives a reset of the rest: what scrolled off is still history.
   Scrollback scrollback;
 };

@@ -59,10 +59,10 @@ void account_column(Context& ctx, int col, bool only_if_clear) {
   if (t.hidden_column < 52) ++t.hidden_column;
 }
 
-void put_double(Context& ctx, uint8_t c, int col) {
+void put_double(Context& ctx, uint8_t c, int col, int fg, int bg) {
   TerminalState& t = ctx.term;
   if (col >= kColumns) return;
-  put_cell_advance(ctx, companion(c), t.text_fg, t.text_bg);
+  put_cell_advance(ctx, companion(c), fg, bg);
   if (t.columns != 132) {
     if (col + 1 > 79 && ctx.settings.autowrap) t.pending_wrap = 1;
   } else if (col == kColumns) {
@@ -71,9 +71,9 @@ void put_double(Context& ctx, uint8_t c, int col) {
 }
 
 // One character the slow way: a pending wrap, insert mode, double width,
-// 132 columns, AutoPrint and the last column.  `code` (0: none) is the
-// plane's character for the cell, `c` its stand-in.
-void put_char(Context& ctx, uint8_t c, uint32_t code = 0) {
+// 132 columns and the last column.  `code` (0: none) is the plane's
+// character for the cell, `c` its stand-in.
+void put_cell_char(Context& ctx, uint8_t c, int fg, int bg, uint32_t code = 0) {
   TerminalState& t = ctx.term;
   if (t.pending_wrap) do_pending_wrap(ctx);
   t.pending_wrap = 0;
@@ -82,7 +82,7 @@ void put_char(Context& ctx, uint8_t c, uint32_t code = 0) {
   bool dw = double_width(ctx, line);
   if (t.columns == 80 || t.hidden_column == 0) {
     if (t.insert_mode) insert_blank(ctx, dw ? 2 : 1);
-    put_cell_advance(ctx, c, t.text_fg, t.text_bg);
+    put_cell_advance(ctx, c, fg, bg);
     if (code) {
       ctx.plat.note_plane_used();
       const uint8_t* cell = cell_at(ctx, line, col);
@@ -90,7 +90,12 @@ void put_char(Context& ctx, uint8_t c, uint32_t code = 0) {
     }
   }
   account_column(ctx, col, false);
-  if (dw) put_double(ctx, c, col);
+  if (dw) put_double(ctx, c, col, fg, bg);
+}
+
+// A received character, also to the printer under AutoPrint.
+void put_char(Context& ctx, uint8_t c, uint32_t code = 0) {
+  put_cell_char(ctx, c, ctx.term.text_fg, ctx.term.text_bg, code);
   if (ctx.printer.auto_print) print_byte(ctx, c);
 }
 
@@ -212,6 +217,11 @@ size_t put_unicode_run(Context& ctx, const uint32_t* chars, size_t n) {
   }
   ctx.plat.bios_set_cursor(line, col - 1);
   return i;
+}
+
+void put_own_text(Context& ctx, const char* text, size_t n, uint8_t attr) {
+  for (size_t i = 0; i < n; ++i)
+    put_cell_char(ctx, static_cast<uint8_t>(text[i]), attr & 0x0F, attr >> 4);
 }
 
 // Capture takes its bytes at the ring's tap, so the fast path serves it too.

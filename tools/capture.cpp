@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "platform/ascii.h"
 #include "platform/file_status.h"
 #include "platform/host_files.h"
+#include "platform/ticks.h"
+#include "platform/time_stamp.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
 #include "terminal/terminal.h"
@@ -40,12 +43,14 @@ void show_status(Context& ctx, const char* text) {
   set_colour(ctx, fg, bg);
   write_text_at(ctx, 1, kStatusCol, text);
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
+  draw_line_state(ctx);  // the line's field is cut short beside it, or not
 }
 
 // Writes what the buffer holds; false when the file took less.
 bool write_buffer(ToolsState& t) {
   size_t n = t.capture_count;
   t.capture_count = 0;
+  t.held_seen = false;
   return n == 0 || std::fwrite(t.capture_buffer.get(), 1, n, t.capture_file) == n;
 }
 
@@ -53,7 +58,7 @@ bool write_buffer(ToolsState& t) {
 // it (or emptied it), and an empty file would look like a capture.
 void end_capture(Context& ctx, bool failed = false) {
   ToolsState& t = ctx.tools;
-  comm_set_tap(ctx, RxTap{});
+  comm_remove_tap(ctx, RxTap{&tap, &ctx});
   std::optional<FileStatus> st;
   if (t.capture_file && failed) st = file_status(t.capture_file);
   if (t.capture_file) std::fclose(t.capture_file);
@@ -75,12 +80,25 @@ void write_failed(Context& ctx, int error) {
   ctx.tools.capture_notice = failure_notice(error);
 }
 
+void keep(Context& ctx, const uint8_t* data, size_t n) {
+  ToolsState& t = ctx.tools;
+  while (n && t.capture_buffer) {
+    size_t room = kCaptureBufferSize - t.capture_count;
+    size_t take = n < room ? n : room;
+    std::copy(data, data + take, t.capture_buffer.get() + t.capture_count);
+    t.capture_count += static_cast<uint32_t>(take);
+    data += take;
+    n -= take;
+    if (t.capture_count == kCaptureBufferSize && !write_buffer(t)) write_failed(ctx, errno);
+  }
+}
+
 void start_capture(Context& ctx) {
   int line, col;
   get_cursor(ctx, line, col);
   cursor_hide(ctx);
   NameWindow window(ctx, {"ORN Text File Capture", 0, 10});
-  char name[kFileNameCap];
+  std::string name;
   if (!window.ask(name)) {
     window.close();
     restore_terminal_cursor(ctx, line, col);
@@ -129,8 +147,9 @@ const char* capture_open(Context& ctx, const char* path, std::string* why) {
   t.capture_file = f;
   t.capture_path = path;
   t.capture_count = 0;
+  t.capture_line_start = true;
   ctx.capture_on = 1;
-  comm_set_tap(ctx, RxTap{&tap, &ctx});
+  comm_add_tap(ctx, RxTap{&tap, &ctx});
   show_status(ctx, "Capture On");
   return nullptr;
 }
@@ -144,20 +163,55 @@ void capture_toggle(Context& ctx) {
 
 void capture_bytes(Context& ctx, const uint8_t* data, size_t n) {
   ToolsState& t = ctx.tools;
-  while (n && t.capture_buffer) {
-    size_t room = kCaptureBufferSize - t.capture_count;
-    size_t take = n < room ? n : room;
-    std::copy(data, data + take, t.capture_buffer.get() + t.capture_count);
-    t.capture_count += static_cast<uint32_t>(take);
+  if (!n) return;
+  if (!(ctx.settings.timestamps & kStampLog)) {
+    keep(ctx, data, n);
+    t.capture_line_start = data[n - 1] == ascii::kLf;
+    return;
+  }
+  // A line's stamp goes in with its first byte, so it tells when the line
+  // began to arrive.
+  while (n) {
+    if (t.capture_line_start) {
+      char stamp[kTimeStampLength];
+      format_time_stamp(ctx.plat.local_millis(), stamp);
+      keep(ctx, reinterpret_cast<const uint8_t*>(stamp), sizeof stamp);
+      t.capture_line_start = false;
+    }
+    const void* lf = std::memchr(data, ascii::kLf, n);
+    size_t take = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data) + 1 : n;
+    keep(ctx, data, take);
+    t.capture_line_start = lf != nullptr;
     data += take;
     n -= take;
-    if (t.capture_count == kCaptureBufferSize && !write_buffer(t)) write_failed(ctx, errno);
   }
 }
 
 void capture_close(Context& ctx) {
   if (!ctx.capture_on) return;
   end_capture(ctx, !write_buffer(ctx.tools));
+}
+
+void capture_flush(Context& ctx) {
+  if (ctx.tools.capture_buffer && !write_buffer(ctx.tools)) write_failed(ctx, errno);
+}
+
+void capture_on_idle(Context& ctx) {
+  ToolsState& t = ctx.tools;
+  if (!t.capture_buffer || t.capture_count == 0) return;
+  uint32_t now = ctx.plat.tick_count();
+  if (!t.held_seen) {
+    t.held_seen = true;
+    t.held_since = now;
+  } else if (deadline_passed(now, deadline_after(t.held_since, kCaptureIdleTicks))) {
+    capture_flush(ctx);
+  }
+}
+
+uint32_t capture_idle_deadline(const Context& ctx) {
+  const ToolsState& t = ctx.tools;
+  if (!t.capture_buffer || t.capture_count == 0 || !t.held_seen) return kForever;
+  return deadline_after(t.held_since, kCaptureIdleTicks);
 }
 
 void capture_report_failure(Context& ctx) {

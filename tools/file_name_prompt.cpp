@@ -31,14 +31,14 @@ NameWindow::NameWindow(Context& ctx, const NamePrompt& prompt)
   win_set_colour(ctx_, window_.index(), fg_, bg_);
 }
 
-bool NameWindow::ask(char (&name)[kFileNameCap]) {
+bool NameWindow::ask(std::string& name) {
   if (!ok()) return false;
   set_colour(ctx_, fg_, bg_);
   write_text_at(ctx_, 7, 10, title_);
   write_text_at(ctx_, 10, 10, "File Name:");
   draw_single_frame(ctx_, 9, 21, 11, 54);
-  name[0] = 0;
-  return edit_field(ctx_, 10, 22, name, kFileNameCap, 32);
+  name.clear();
+  return edit_text(ctx_, 10, 22, name, kFileNameMax, 32);
 }
 
 void NameWindow::clear() {

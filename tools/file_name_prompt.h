@@ -1,9 +1,11 @@
 // The small window the capture, upload and screen image tools ask for a
 // file name in: window 5,5 to 13,60 in the tool's colours, its title, a
-// boxed field of 32 characters.  The window then holds the tool's own
+// boxed field of 32 columns that scrolls through a name of up to 255
+// bytes.  The window then holds the tool's own
 // messages and closes itself on every way out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ui/scoped_window.h"
@@ -17,14 +19,14 @@ struct NamePrompt {
   int fg, bg;  // on a colour display; monochrome is black on white
 };
 
-constexpr int kFileNameCap = 33;
+constexpr size_t kFileNameMax = 255;
 
 class NameWindow {
  public:
   NameWindow(Context& ctx, const NamePrompt& prompt);
   bool ok() const { return window_.ok(); }
   // Reads the name, starting empty; false on Esc (or without a window).
-  bool ask(char (&name)[kFileNameCap]);
+  bool ask(std::string& name);
   void clear();
   void close() { window_.close(); }
   // A line at (row, col) cut to the window, without a wait.

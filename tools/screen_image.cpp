@@ -4,7 +4,7 @@
 
 #include "core/context.h"
 #include "platform/host_files.h"
-#include "terminal/screen.h"
+#include "terminal/replay.h"
 #include "terminal/terminal.h"
 #include "tools/file_name_prompt.h"
 #include "ui/prompts.h"
@@ -12,24 +12,31 @@
 
 namespace orn {
 
+// The text --dump-screen gives, each line without its trailing blanks.
 std::string screen_image_bytes(const Context& ctx) {
-  std::string image;
-  image.reserve(24 * 82);
-  for (int row = 2; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col)
-      image += static_cast<char>(read_video_byte(ctx, ((row - 1) * kScreenCols + col - 1) * 2));
-    image += "\r\n";
+  std::string page = dump_screen(ctx, false), image;
+  image.reserve(page.size());
+  for (size_t at = 0; at < page.size();) {
+    size_t end = page.find('\n', at);
+    size_t stop = end;
+    while (stop > at && page[stop - 1] == ' ') --stop;
+    image.append(page, at, stop - at);
+    image += '\n';
+    at = end + 1;
   }
   return image;
 }
 
 void screen_image(Context& ctx) {
-  if (ctx.capture_on) return;
+  if (ctx.capture_on) {
+    message_box(ctx, "No Screen Image while the Log File is open: stop it first");
+    return;
+  }
   int line, col;
   get_cursor(ctx, line, col);
   cursor_hide(ctx);
   NameWindow window(ctx, {"ORN Screen Capture", 14, 5});
-  char name[kFileNameCap];
+  std::string name;
   if (!window.ask(name)) {
     window.close();
     restore_terminal_cursor(ctx, line, col);
@@ -41,7 +48,8 @@ void screen_image(Context& ctx) {
   // file is written whole or not at all, so a full disk leaves no empty
   // file, and a link under the name is replaced, not followed.
   std::string image = screen_image_bytes(ctx), why = "no file name";
-  bool written = name[0] && replace_file(ctx.plat.dos_path(name), image.data(), image.size(), &why);
+  bool written =
+      !name.empty() && replace_file(ctx.plat.dos_path(name), image.data(), image.size(), &why);
   cursor_hide(ctx);
   restore_terminal_cursor(ctx, line, col);
   if (written) return;

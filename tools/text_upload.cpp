@@ -141,14 +141,14 @@ void text_upload(Context& ctx) {
   int line, col;
   get_cursor(ctx, line, col);
   NameWindow window(ctx, {"ORN Text File Upload", 0, 11});
-  char name[kFileNameCap];
+  std::string name;
   if (!window.ask(name)) {
     window.close();
     restore_terminal_cursor(ctx, line, col);
     return;
   }
   pause_quarters(ctx, 1);
-  if (!name[0]) {
+  if (name.empty()) {
     window.close();
     restore_terminal_cursor(ctx, line, col);
     return;
@@ -159,7 +159,7 @@ void text_upload(Context& ctx) {
   std::FILE* f = file.ambiguous() ? nullptr : open_regular_file(file.path, true, &why);
   if (!f) {
     window.note(12, 10, why);
-    window.tell(8, 10, "Unable to Open File", name, 30);
+    window.tell(8, 10, "Unable to Open File", name.substr(0, 29).c_str(), 30);
     window.close();
     restore_terminal_cursor(ctx, line, col);
     return;

@@ -9,9 +9,11 @@
 
 namespace orn {
 
-// A flood is written in few large writes; what a slow session logs waits
-// in the buffer until it fills or capture stops.
+// A flood is written in few large writes; what a slow session logs is
+// written once it has waited about a second (kCaptureIdleTicks), so the
+// file on disk is never far behind the screen.
 constexpr int kCaptureBufferSize = 32 << 10;
+constexpr uint32_t kCaptureIdleTicks = 18;
 
 struct ToolsState {
   ToolsState() = default;
@@ -23,6 +25,12 @@ struct ToolsState {
 
   std::unique_ptr<uint8_t[]> capture_buffer;
   uint32_t capture_count = 0;
+  // When the idle path first saw bytes held (the byte path reads no clock).
+  bool held_seen = false;
+  uint32_t held_since = 0;
+  // The next byte logged begins a line (a time stamp goes before it when
+  // the log is stamped).
+  bool capture_line_start = true;
   std::FILE* capture_file = nullptr;
   std::string capture_path;  // the host file, to remove if a failure left it empty
   // A write to the capture file failed (a full disk): the file was closed

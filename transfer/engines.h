@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace orn {
 
@@ -19,5 +20,13 @@ int ymodem_send(TransferSession& s, const char* pattern, int block_size);
 int ymodem_receive(TransferSession& s);
 int zmodem_send(TransferSession& s, const char* pattern);
 int zmodem_receive(TransferSession& s, int text);
+
+// A send with nothing to send: the receiver already waiting is told in
+// the protocol's own end (a Kermit E packet with `why`, two CANs, the
+// ZMODEM cancel), and what it still sends is dropped but for its shell's
+// text.  The engines' own sends end so too.
+void kermit_refuse(TransferSession& s, const std::string& why);
+void xymodem_refuse(TransferSession& s, const std::string& why);
+void zmodem_refuse(TransferSession& s, const std::string& why);
 
 }  // namespace orn

@@ -6,6 +6,7 @@
 // only in case.
 #include "transfer/file_list.h"
 
+#include <string>
 #include <string_view>
 
 #include "core/context.h"
@@ -14,25 +15,53 @@
 
 namespace orn {
 
-bool file_list_first(Context& ctx, FileList& list, const char* pattern) {
+namespace {
+
+// Splits off the directory part; the directory as a host path.
+std::string split(Context& ctx, FileList& list, std::string_view typed, std::string_view& name) {
   list = FileList{};
-  std::string_view pat(pattern);
-  size_t cut = pat.find_last_of(":\\/");
-  list.directory = cut == std::string_view::npos ? "" : std::string(pat.substr(0, cut + 1));
-  std::string_view name_pat = pat.substr(list.directory.size());
+  size_t cut = typed.find_last_of(":\\/");
+  list.directory = cut == std::string_view::npos ? "" : std::string(typed.substr(0, cut + 1));
+  name = typed.substr(list.directory.size());
+  return list.directory.empty() ? "." : ctx.plat.dos_path(list.directory);
+}
+
+bool first_named(Context& ctx, FileList& list, const std::string& dir, std::string_view name) {
+  ExistingName found = resolve_existing_name(dir + "/" + std::string(name));
+  if (found.ambiguous()) list.ambiguous = found.choices();
+  if (found.ambiguous() || !is_regular_file(found.path)) return false;
+  list.names.push_back(found.path.substr(dir.size() + 1));
+  return file_list_next(ctx, list);
+}
+
+}  // namespace
+
+bool file_list_first(Context& ctx, FileList& list, const char* pattern) {
+  std::string_view name_pat;
+  std::string dir = split(ctx, list, pattern, name_pat);
   if (name_pat.empty()) return false;
-  std::string dir = list.directory.empty() ? "." : ctx.plat.dos_path(list.directory);
-  if (name_pat.find_first_of("*?") == std::string_view::npos) {
-    ExistingName found = resolve_existing_name(dir + "/" + std::string(name_pat));
-    if (found.ambiguous()) list.ambiguous = found.choices();
-    if (found.ambiguous() || !is_regular_file(found.path)) return false;
-    list.names.push_back(found.path.substr(dir.size() + 1));
-    return file_list_next(ctx, list);
-  }
+  if (name_pat.find_first_of("*?") == std::string_view::npos)
+    return first_named(ctx, list, dir, name_pat);
   auto names = list_directory(dir, name_pat);
   if (!names) return false;
   list.names = std::move(*names);
   return file_list_next(ctx, list);
+}
+
+bool file_list_named(Context& ctx, FileList& list, const char* name) {
+  std::string_view last;
+  std::string dir = split(ctx, list, name, last);
+  return !last.empty() && first_named(ctx, list, dir, last);
+}
+
+std::string nothing_to_send(const FileList& list, const std::string& typed) {
+  if (!list.ambiguous.empty()) return ("Which One? " + list.ambiguous).substr(0, 48);
+  return typed.find_first_of("*?") != std::string::npos ? "No files match" : "File Not Found!";
+}
+
+std::string unable_to_open(const std::string& name, const std::string& why) {
+  std::string text = "Unable to open " + name;
+  return why.empty() ? text : text + ": " + why;
 }
 
 bool file_list_next(Context& ctx, FileList& list) {

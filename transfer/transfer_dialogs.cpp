@@ -13,7 +13,9 @@
 #include "platform/host_files.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
+#include "transfer/received_file.h"
 #include "transfer/run_transfer.h"
+#include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/transfer_window.h"
 #include "ui/prompts.h"
@@ -65,26 +67,33 @@ void finish(Context& ctx, TransferWindow& w, const TransferOutcome& out) {
 
 // The answers stay on show a moment before the panel covers them; a start
 // that asked nothing (ZMODEM's own) goes at once.
-void run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sending,
+// True when it ended "Done.".
+bool run(Context& ctx, TransferWindow& w, const TransferProtocol& t, bool sending,
          const TransferJob& job, bool asked = true) {
   if (asked && any(sending ? t.send_asks : t.receive_asks)) pause_quarters(ctx, 2);
   w.show_panel(t.cancel_hint);
   if (job.file) panel_file_name(ctx, job.name.c_str());
-  finish(ctx, w, run_transfer(ctx, t, sending, job));
+  TransferOutcome out = run_transfer(ctx, t, sending, job);
+  finish(ctx, w, out);
+  return out.done;
 }
 
 void send_dialog(Context& ctx, const TransferProtocol& t) {
   TransferWindow w(ctx, t.send_title);
   TransferJob job;
   if (t.send_asks.name) {
-    char name[kNameMax + 1];
+    std::string name;
     if (!w.edit_name(name)) return;
     FileList list;
-    if (!file_list_first(ctx, list, name)) {
-      std::string which = ("Which One? " + list.ambiguous).substr(0, 48);
-      w.notice(!list.ambiguous.empty()    ? which.c_str()
-               : std::strpbrk(name, "*?") ? "No files match"
-                                          : "File Not Found!");
+    if (!t.find(ctx, list, name.c_str())) {
+      // A receiver started at the host is waiting: it is told, so the
+      // user's typing does not go to it.
+      std::string why = nothing_to_send(list, name);
+      {
+        TransferSession session(ctx, t, true);
+        t.refuse(session, why);
+      }
+      w.notice(why.c_str());
       return;
     }
     job.name = name;
@@ -101,7 +110,7 @@ void receive_dialog(Context& ctx, const TransferProtocol& t) {
   std::string path;
   WriteMode mode = WriteMode::kNew;
   if (t.receive_asks.name) {
-    char name[kNameMax + 1];
+    std::string name;
     if (!w.edit_name(name)) return;
     path = ctx.plat.dos_path(name);
     if (file_exists(path)) {
@@ -115,16 +124,24 @@ void receive_dialog(Context& ctx, const TransferProtocol& t) {
   }
   if (!ask_rest(w, t.receive_asks, job)) return;
   if (!path.empty()) {
-    job.file = open_for_writing(path, mode);
+    std::string why;
+    job.file = open_for_writing(path, mode, &why);
     if (!job.file) {
+      why = unable_to_open(job.name, why);
+      {
+        TransferSession session(ctx, t, false);
+        t.refuse(session, why);
+      }
       console_put(ctx, ascii::kBel);
-      w.notice("Unable to Open File!");
+      w.notice(why.substr(0, 48).c_str());
       return;
     }
   }
-  run(ctx, w, t, false, job);
-  // A failed receive keeps what came, for the user to judge.
+  bool done = run(ctx, w, t, false, job);
+  // A failed receive keeps what came, for the user to judge; a file that
+  // got nothing goes.
   if (job.file) std::fclose(job.file);
+  if (!done && !path.empty()) remove_if_empty(path);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "transfer/panel.h"
 #include "transfer/received_file.h"
 #include "transfer/transfer_session.h"
+#include "transfer/xmodem/block_wire.h"
 
 namespace orn {
 
@@ -18,23 +19,27 @@ int kermit_send(TransferSession& s, const TransferJob& j) {
 int kermit_receive(TransferSession& s, const TransferJob& j) {
   return kermit_transfer(s, j.text ? 2 : 4, nullptr);
 }
-// XMODEM's one file: the caller's, or the first match of the name sent.
+// XMODEM's one file: the caller's, or the one the name means (* and ?
+// are its own characters, not a pattern).  A receiver waiting for a file
+// that does not open is told.
 int xmodem_send_job(TransferSession& s, const TransferJob& j) {
   if (j.file) return xmodem_send(s, j.file, j.block_size);
   FileList list;
-  std::FILE* f = nullptr;
-  if (file_list_first(s.ctx, list, j.name.c_str()))
-    f = open_regular_file(s.ctx.plat.dos_path(list.path));
-  if (!f) {
-    s.failed("File Not Found!");
-    return 0;
+  std::string why;
+  if (!file_list_named(s.ctx, list, j.name.c_str())) {
+    why = nothing_to_send(list, "");
+  } else if (std::FILE* f = open_regular_file(s.ctx.plat.dos_path(list.path), true, &why)) {
+    panel_file_name(s.ctx, j.name.c_str());
+    int r = xmodem_send(s, f, j.block_size);
+    std::fclose(f);
+    return r;
+  } else {
+    why = unable_to_open(j.name, why);
   }
-  panel_file_name(s.ctx, j.name.c_str());
-  int r = xmodem_send(s, f, j.block_size);
-  std::fclose(f);
-  return r;
+  xfer::stop_peer(s, false);
+  s.failed(why);
+  return 0;
 }
-
 // The caller's file, or the name's directory and last part through the
 // received-file policy: a file already there keeps its contents.
 int xmodem_receive_job(TransferSession& s, const TransferJob& j) {
@@ -44,6 +49,8 @@ int xmodem_receive_job(TransferSession& s, const TransferJob& j) {
   std::string last = cut == std::string::npos ? j.name : j.name.substr(cut + 1);
   ReceivedFile got = open_received(s, dir, last);
   if (!got.file) {
+    // The sender waits for our start: it is told.
+    xfer::stop_peer(s, false);
     s.failed(got.error);
     return 0;
   }
@@ -51,6 +58,7 @@ int xmodem_receive_job(TransferSession& s, const TransferJob& j) {
   int r = xmodem_receive(s, got.file, j.use_crc ? 1 : 0);
   // A failed receive keeps what came, for the user to judge.
   std::fclose(got.file);
+  if (r != 1) remove_if_empty(got.path);
   return r;
 }
 int ymodem_send_job(TransferSession& s, const TransferJob& j) {
@@ -82,6 +90,8 @@ constexpr TransferProtocol kProtocols[] = {
      .eight_n_one = false,
      .send = &kermit_send,
      .receive = &kermit_receive,
+     .find = &file_list_first,
+     .refuse = &kermit_refuse,
      .cancel_hint = kEscHint},
     {.id = kProtoXmodem,
      .name = "Xmodem",
@@ -95,6 +105,8 @@ constexpr TransferProtocol kProtocols[] = {
      .eight_n_one = true,
      .send = &xmodem_send_job,
      .receive = &xmodem_receive_job,
+     .find = &file_list_named,
+     .refuse = &xymodem_refuse,
      .cancel_hint = kCtrlXHint},
     {.id = kProtoYmodem,
      .name = "Ymodem",
@@ -108,6 +120,8 @@ constexpr TransferProtocol kProtocols[] = {
      .eight_n_one = true,
      .send = &ymodem_send_job,
      .receive = &ymodem_receive_job,
+     .find = &file_list_first,
+     .refuse = &xymodem_refuse,
      .cancel_hint = kCtrlXHint},
     {.id = kProtoZmodem,
      .name = "Zmodem",
@@ -121,6 +135,8 @@ constexpr TransferProtocol kProtocols[] = {
      .eight_n_one = true,
      .send = &zmodem_send_job,
      .receive = &zmodem_receive_job,
+     .find = &file_list_first,
+     .refuse = &zmodem_refuse,
      .cancel_hint = kCtrlXHint},
 };
 

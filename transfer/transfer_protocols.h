@@ -16,6 +16,8 @@
 namespace orn {
 
 class TransferSession;
+struct Context;
+struct FileList;
 
 // What the user asked for.  A sender sends `name` (a pattern where the
 // protocol is a batch one); an XMODEM receiver stores into `name`.  A
@@ -52,6 +54,12 @@ struct TransferProtocol {
   // told by the session.
   int (*send)(TransferSession&, const TransferJob&);
   int (*receive)(TransferSession&, const TransferJob&);
+  // What a send's name means: a pattern's first match, or XMODEM's one
+  // file as typed (transfer/file_list.h).
+  bool (*find)(Context&, FileList&, const char*);
+  // A send with nothing to send tells the receiver already waiting, in
+  // the protocol's own end (transfer/engines.h).
+  void (*refuse)(TransferSession&, const std::string& why);
   const char* cancel_hint;  // the panel's last line
 };
 

@@ -79,6 +79,20 @@ int TransferSession::read(uint32_t ticks) {
   }
 }
 
+int TransferSession::peek(uint32_t ticks) {
+  uint32_t deadline = comm_deadline(ctx, ticks);
+  for (;;) {
+    if (ended_) return ended_;
+    const uint8_t* run = nullptr;
+    if (comm_peek_run(ctx, &run, 1) == 1) return run[0];
+    if (int e = check()) return e;
+    if (comm_deadline_passed(ctx, deadline)) return xfer::kTimeout;
+    uint32_t slice = comm_deadline(ctx, kLineCheckTicks);
+    uint32_t until = deadline_passed(slice, deadline) ? deadline : slice;
+    if (comm_wait_event(ctx, until, true) == WaitResult::kQuit) return end_with(xfer::kQuit);
+  }
+}
+
 size_t TransferSession::take_waiting(uint8_t* out, size_t n) {
   size_t got = 0;
   const uint8_t* run = nullptr;
@@ -107,11 +121,8 @@ void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uin
                             const PeerRun& on_run) {
   // The bytes pass the tap (a capture) here, each once: the protocol's as
   // they are dropped, the peer's text when the terminal takes it.
-  const RxTap tap = ctx.serial.tap;
-  comm_set_tap(ctx, RxTap{});
-  auto pass = [&](const uint8_t* d, size_t n) {
-    if (tap.fn && n) tap.fn(tap.arg, d, n);
-  };
+  const RxTaps taps = comm_take_taps(ctx);
+  auto pass = [&](const uint8_t* d, size_t n) { taps.pass(d, n); };
   std::vector<uint8_t> recent;
   uint32_t end = comm_deadline(ctx, limit);
   bool went_quiet = false;
@@ -142,11 +153,42 @@ void TransferSession::drain(const PeerTextStart& text_start, uint32_t quiet, uin
       at = text_tail_start(recent.data(), recent.size());
   }
   pass(recent.data(), at);
-  comm_set_tap(ctx, tap);
+  comm_restore_taps(ctx, taps);
   for (size_t i = at; i < recent.size(); ++i) comm_echo_local(ctx, recent[i]);
 }
 
-void TransferSession::renamed(const std::string& name) { note_ = "Saved as " + name; }
+void TransferSession::give_back(const uint8_t* data, size_t n) {
+  if (n == 0) return;
+  // What the ring holds comes after them; it has not passed the tap yet.
+  const RxTaps taps = comm_take_taps(ctx);
+  std::vector<uint8_t> rest(data, data + n);
+  const uint8_t* run = nullptr;
+  while (size_t k = comm_peek_run(ctx, &run, kRingSize)) {
+    rest.insert(rest.end(), run, run + k);
+    comm_take_run(ctx, k);
+  }
+  comm_restore_taps(ctx, taps);
+  for (uint8_t b : rest) comm_echo_local(ctx, b);
+}
+
+namespace {
+
+// What the message field holds on one line.
+constexpr size_t kNoteWidth = 32;
+
+}  // namespace
+
+// Every rename is told: the names while they fit, else how many and the
+// last.
+void TransferSession::renamed(const std::string& name) {
+  renames_.push_back(name);
+  std::string all = "Saved as " + renames_[0];
+  for (size_t i = 1; i < renames_.size(); ++i) all += ", " + renames_[i];
+  if (renames_.size() == 1 || all.size() <= kNoteWidth)
+    note_ = all;
+  else
+    note_ = std::to_string(renames_.size()) + " renamed, last " + name;
+}
 
 void TransferSession::skipped(const std::string& reason) {
   ++lost_;

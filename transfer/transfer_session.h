@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "serial/line_scope.h"
 #include "serial/rx_ring.h"
@@ -42,6 +43,9 @@ class TransferSession {
   // The next byte within `ticks`, or xfer::kTimeout, kCancelled,
   // kLineClosed or kQuit.  Keys other than Esc and Ctrl-X are dropped.
   int read(uint32_t ticks);
+  // The same, but a byte stays in the ring for the next read (or for the
+  // terminal, when it is a shell's text after the peer has gone).
+  int peek(uint32_t ticks);
   // Bytes already waiting in the ring, at most `n`, without a wait.
   size_t take_waiting(uint8_t* out, size_t n);
   // Looks at the keys and the line without waiting: 0 to go on, or
@@ -65,6 +69,11 @@ class TransferSession {
   void drain(const PeerTextStart& text_start, uint32_t quiet, uint32_t limit,
              const PeerRun& on_run);
 
+  // Bytes an engine took from the ring and did not use (what came after
+  // its protocol's last unit) go back before what the ring still holds,
+  // for the terminal.
+  void give_back(const uint8_t* data, size_t n);
+
   // What became of the files.  A receiver calls stored() for each file
   // kept whole, renamed() when it had to take another name, skipped()
   // and failed() with the reason; a sender calls stored() for each file
@@ -73,7 +82,11 @@ class TransferSession {
   void renamed(const std::string& name);
   void skipped(const std::string& reason);
   void failed(const std::string& reason);
+  // Something the user must read that lost no file (a refused command).
+  void notice(const std::string& text) { note_ = text; }
   int files_stored() const { return stored_; }
+  // Every name a file had to take instead of its own, in order.
+  const std::vector<std::string>& renames() const { return renames_; }
   int files_lost() const { return lost_; }
   // The last note a user must read (a rename, a skip, a failure's reason).
   const std::string& note() const { return note_; }
@@ -98,6 +111,7 @@ class TransferSession {
   int ended_ = 0;
   int stored_ = 0, lost_ = 0;
   std::string note_;
+  std::vector<std::string> renames_;
 };
 
 }  // namespace orn

@@ -74,18 +74,13 @@ TransferWindow::~TransferWindow() {
   if (visible_) cursor_show(ctx_);
 }
 
-bool TransferWindow::edit_name(char (&name)[kNameMax + 1]) {
-  // line_edit's buffer: capacity byte, its own byte, the text and its NUL.
-  char buf[kNameMax + 4] = {};
-  buf[0] = static_cast<char>(kNameMax + 1);
+bool TransferWindow::edit_name(std::string& name) {
+  name.clear();
   set_screen_cursor(ctx_, 10, 22);
   cursor_show(ctx_);
-  char* text = line_edit(ctx_, buf);
+  bool ok = line_edit(ctx_, name, kNameMax, kNameColumns);
   cursor_hide(ctx_);
-  if (!text || !*text) return false;
-  std::strncpy(name, text, kNameMax);
-  name[kNameMax] = 0;
-  return true;
+  return ok && !name.empty();
 }
 
 char TransferWindow::ask(const char* question, const char* letters) {

@@ -4,13 +4,18 @@
 // every way out.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "ui/scoped_window.h"
 
 namespace orn {
 
 struct Context;
 
-constexpr int kNameMax = 32;
+// A name takes what one directory entry holds; the field shows 32 columns.
+constexpr size_t kNameMax = 255;
+constexpr int kNameColumns = 32;
 
 class TransferWindow {
  public:
@@ -20,7 +25,7 @@ class TransferWindow {
   TransferWindow& operator=(const TransferWindow&) = delete;
 
   // Edits a name in the name field; false on Esc or an empty name.
-  bool edit_name(char (&name)[kNameMax + 1]);
+  bool edit_name(std::string& name);
   // Asks `question` at row 13 and waits for one of `letters` (upper case,
   // either case accepted); 0 on Esc.  The answer is echoed in upper case.
   char ask(const char* question, const char* letters);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ui/hex_view_state.h"
 #include "ui/scroll_view_state.h"
 
 namespace orn {
@@ -18,6 +19,7 @@ struct DisplayState {
   uint8_t underline_row_set = 0;
   uint8_t current_attr = 0x07;
   ScrollView scroll_view;
+  HexView hex_view;
 };
 
 }  // namespace orn

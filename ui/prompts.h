@@ -5,16 +5,20 @@
 // attribute already in its cell, so text shows in the window's colours.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace orn {
 
 struct Context;
 
-// buffer[0] = N (the field holds N - 1 characters), buffer[1] is the
-// editor's, buffer[2..N+1] the NUL-terminated text.  Returns buffer + 2,
-// or nullptr on Esc.
-char* line_edit(Context& ctx, char* buffer);
+// Edits `text` (at most `limit` bytes) in a field of `width` columns that
+// starts at the cursor, which the caller has drawn with the text's start.
+// A longer text scrolls within the field, with an arrow on the cell left
+// or right of it (the box's edge) while more lies that way.  False on Esc
+// (`text` keeps what was typed).
+bool line_edit(Context& ctx, std::string& text, size_t limit, int width);
 // The key's character, upper-cased.
 uint8_t ask_yes_no(Context& ctx, const char* question);
 void message_box(Context& ctx, const char* text);

@@ -11,24 +11,19 @@
 
 namespace orn {
 
-namespace {
-
-constexpr int kMaxLimit = 63;
-
-}  // namespace
-
-bool edit_field(Context& ctx, int row, int col, char* field, size_t cap, int limit) {
-  if (limit > kMaxLimit) limit = kMaxLimit;
-  // line_edit's buffer: capacity byte, its own byte, the text and its NUL.
-  char buf[kMaxLimit + 4] = {};
-  buf[0] = static_cast<char>(limit + 1);
-  std::strncpy(buf + 2, field, static_cast<size_t>(limit));
+bool edit_text(Context& ctx, int row, int col, std::string& text, size_t limit, int width) {
   set_screen_cursor(ctx, row, col);
   cursor_show(ctx);
-  char* text = line_edit(ctx, buf);
+  bool ok = line_edit(ctx, text, limit, width);
   cursor_hide(ctx);
-  if (!text) return false;
-  set_text(field, cap, text);
+  return ok;
+}
+
+bool edit_field(Context& ctx, int row, int col, char* field, size_t cap, int limit, int width) {
+  std::string text(field, strnlen(field, cap));
+  if (!edit_text(ctx, row, col, text, static_cast<size_t>(limit), width > 0 ? width : limit))
+    return false;
+  set_text(field, cap, text.c_str());
   return true;
 }
 

@@ -9,10 +9,13 @@ namespace orn {
 
 struct Context;
 
-// Edits `field` (capacity `cap` bytes) at (row, col) with at most `limit`
-// characters, pre-filled with its text.  False on Esc; otherwise the
-// field holds the edited text (cut to fit).
-bool edit_field(Context& ctx, int row, int col, char* field, size_t cap, int limit);
+// Edits `text` at (row, col), at most `limit` bytes in a field of `width`
+// columns (a longer text scrolls), pre-filled with what it holds.  False
+// on Esc.
+bool edit_text(Context& ctx, int row, int col, std::string& text, size_t limit, int width);
+// The same for a fixed field of `cap` bytes (the text cut to fit); the
+// field is `limit` columns wide unless `width` says otherwise.
+bool edit_field(Context& ctx, int row, int col, char* field, size_t cap, int limit, int width = 0);
 // Shows `text` as "%-Ns" at (row, col) in the current colour.
 void show_field(Context& ctx, int row, int col, const char* text, int width);
 

@@ -25,26 +25,70 @@ Action action_for(KeyCode k) {
   return Action::kNone;
 }
 
+bool is_digit(KeyCode k) {
+  uint8_t c = key_char(k);
+  return c >= '0' && c <= '9';
+}
+
 struct Run {
   Context& ctx;
   const FieldDialog& d;
   Attrs attrs;
   int values[kMaxFields]{};
   int current = 0;
+  std::string typing;  // digits typed into the current field's box
 
   int row(int i) const { return d.first_row + i; }
   void draw_value(int i) {
     ctx.display.current_attr = attrs.value;
-    write_text_at(ctx, row(i), d.value_col, d.fields[i].cycle[values[i]]);
-    set_screen_cursor(ctx, row(current), d.value_col);
+    const TypedField* t = d.fields[i].typed;
+    if (!t) {
+      write_text_at(ctx, row(i), d.value_col, d.fields[i].cycle[values[i]]);
+      set_screen_cursor(ctx, row(current), d.value_col);
+      return;
+    }
+    std::string text = i == current && !typing.empty() ? typing : t->shown(ctx);
+    text.resize(static_cast<size_t>(t->width), ' ');
+    write_text_at(ctx, row(i), d.value_col, text.c_str());
+    int at = i == current && !typing.empty() ? static_cast<int>(typing.size()) : 0;
+    set_screen_cursor(ctx, row(current), d.value_col + at);
+  }
+  // A key that edits the typed number; false when it is no such key.
+  bool type(KeyCode k) {
+    const TypedField* t = d.fields[current].typed;
+    if (!t) return false;
+    if (is_digit(k) && static_cast<int>(typing.size()) < t->width) {
+      typing += static_cast<char>(key_char(k));
+    } else if (k == keys::kBackspace && !typing.empty()) {
+      typing.pop_back();
+    } else {
+      return is_digit(k);
+    }
+    draw_value(current);
+    return true;
+  }
+  void take_typed() {
+    const TypedField* t = d.fields[current].typed;
+    if (!t || typing.empty()) return;
+    std::string text = std::move(typing);
+    typing.clear();
+    if (std::string why = t->take(ctx, text); !why.empty()) message_box(ctx, why.c_str());
+    draw_value(current);
   }
   void leave_field() {
+    take_typed();
     const SettingsField& f = d.fields[current];
     if (f.when == StoreWhen::kOnLeave && f.store) f.store(ctx, values[current]);
   }
   void step() {
     const SettingsField& f = d.fields[current];
     if (f.locked && f.locked(ctx)) return;
+    if (f.typed) {
+      if (typing.empty()) f.typed->step(ctx);
+      take_typed();
+      draw_value(current);
+      return;
+    }
     int next = (values[current] + 1) % static_cast<int>(f.cycle.size());
     if (const char* why = f.refusal ? f.refusal(ctx, next) : nullptr) {
       message_box(ctx, why);
@@ -94,7 +138,9 @@ void run_field_dialog(Context& ctx, const FieldDialog& d) {
   set_screen_cursor(ctx, run.row(run.current), d.value_col);
   cursor_show(ctx);
   for (Action a = Action::kNone; a != Action::kClose;) {
-    a = action_for(kbd_get_key(ctx));
+    KeyCode k = kbd_get_key(ctx);
+    if (run.type(k)) continue;
+    a = action_for(k);
     if (a == Action::kStep) {
       run.step();
     } else if (a == Action::kNext || a == Action::kPrevious || a == Action::kClose) {

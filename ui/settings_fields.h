@@ -1,17 +1,30 @@
 // The field dialogs share one scheme: keypad +, Enter (on the keypad or
 // not) or Space steps the current field through its cycle, Down/Tab and Up/Shift-Tab move between
 // fields (wrapping, passing over skipped ones), Esc closes.  A dialog is a
-// table of fields; each says when its value is stored.
+// table of fields; each says when its value is stored.  A field may also
+// take a number typed into its box: digits and Backspace edit it there,
+// Enter or leaving the field takes it.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace orn {
 
 struct Context;
 
 enum class StoreWhen { kOnStep, kOnLeave, kOnClose };
+
+// A field whose value lives in the settings rather than in its cycle.
+struct TypedField {
+  int width;  // characters the box holds
+  std::string (*shown)(const Context&);
+  void (*step)(Context&);  // to the value after the shown one
+  // Stores the typed text; why it cannot be taken (the value stays), or
+  // empty.
+  std::string (*take)(Context&, const std::string& text);
+};
 
 struct SettingsField {
   const char* label;
@@ -24,6 +37,7 @@ struct SettingsField {
   // Why the value at `index` cannot be chosen (shown in a message box, the
   // field keeps its value), or nullptr when it can.
   const char* (*refusal)(const Context&, int index) = nullptr;
+  const TypedField* typed = nullptr;  // its cycle is unused
 };
 
 struct Attrs {
@@ -43,7 +57,7 @@ struct FieldDialog {
   void (*on_close)(Context&, const int* values);
 };
 
-constexpr int kMaxFields = 16;
+constexpr int kMaxFields = 17;
 
 void run_field_dialog(Context& ctx, const FieldDialog& d);
 

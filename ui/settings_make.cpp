@@ -35,23 +35,33 @@ namespace {
 // The file name is edited as a copy: its rules apply after the edit.
 struct MakeRun {
   Context& ctx;
-  char file_name[33] = {};
+  char file_name[256] = {};
 };
+
+// Each field takes what its record holds, in a box of 32 columns.
+constexpr int kBoxColumns = 32;
 
 struct TextField {
   const char* label;
   int row;
   char* (*field)(MakeRun&);
   size_t cap;
-  int limit;
 };
 
 const TextField kTexts[] = {
-    {"Save Configuration To: ", 7, [](MakeRun& r) { return r.file_name; }, 33, 32},
-    {"System Name:", 11, [](MakeRun& r) { return r.ctx.settings.system_name; }, 21, 8},
-    {"Login Filename:", 15, [](MakeRun& r) { return r.ctx.settings.login_file; }, 64, 32},
-    {"Modem Init:", 19, [](MakeRun& r) { return r.ctx.settings.modem_init; }, 33, 32},
+    {"Save Configuration To: ", 7, [](MakeRun& r) { return r.file_name; },
+     sizeof MakeRun::file_name},
+    {"System Name:", 11, [](MakeRun& r) { return r.ctx.settings.system_name; },
+     sizeof SessionSettings::system_name},
+    {"Login Filename:", 15, [](MakeRun& r) { return r.ctx.settings.login_file; },
+     sizeof SessionSettings::login_file},
+    {"Modem Init:", 19, [](MakeRun& r) { return r.ctx.settings.modem_init; },
+     sizeof SessionSettings::modem_init},
 };
+
+bool edit(Context& ctx, const TextField& t, char* field) {
+  return edit_field(ctx, t.row, 36, field, t.cap, static_cast<int>(t.cap - 1), kBoxColumns);
+}
 
 void take_file_name(Context& ctx, const char* typed) {
   std::string name = typed[0] ? typed : (ctx.config_path[0] ? ctx.config_path : "DEFAULT.VT");
@@ -75,18 +85,21 @@ bool edit_texts(Context& ctx) {
   for (const TextField& t : kTexts) {
     write_text_at(ctx, t.row, 12, t.label);
     draw_single_frame(ctx, t.row - 1, 35, t.row + 1, 68);
-    show_field(ctx, t.row, 36, t.field(run), 32);
+    show_field(ctx, t.row, 36, t.field(run), kBoxColumns);
   }
   for (const TextField& t : kTexts) {
     char* field = t.field(run);
-    if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit)) return false;
-    while (field == ctx.settings.login_file && screen_named_login(ctx))
-      if (!edit_field(ctx, t.row, 36, field, t.cap, t.limit)) return false;
+    if (!edit(ctx, t, field)) return false;
+    // The refused name leaves the box, so Enter cannot offer it again.
+    while (field == ctx.settings.login_file && screen_named_login(ctx)) {
+      show_field(ctx, t.row, 36, field, kBoxColumns);
+      if (!edit(ctx, t, field)) return false;
+    }
     if (field == run.file_name) {
       take_file_name(ctx, field);
       field = ctx.config_path;
     }
-    show_field(ctx, t.row, 36, field, 32);
+    show_field(ctx, t.row, 36, field, kBoxColumns);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "terminal/charsets.h"
+#include "terminal/line_stamp.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_state.h"
 #include "ui/screen.h"
@@ -24,6 +25,7 @@ constexpr const char* kEnter[] = {"Return ", "LineFd "};
 constexpr const char* kOnOff[] = {"On     ", "Off    "};
 constexpr const char* kDial[] = {"Pulse  ", "Tone   "};
 constexpr const char* kShape[] = {"Block  ", "Line   "};
+constexpr const char* kStamps[] = {"Off    ", "Screen ", "Log    ", "Both   "};
 constexpr const char* kLevel[] = {"VT52   ", "VT100  ", "VT200  "};
 constexpr const char* kCharset[] = {"ASCII  ", "GRAPHIC", "NRC    ", "IBM    "};
 constexpr const char* kColourNames[] = {"WHITE  ", "GREEN  ", "BLUE   ", "BROWN  "};
@@ -93,6 +95,13 @@ const SettingsField kFields[] = {
     {"Local Echo .................................[       ]", kOnOff,
      [](C c) { return c.kbd.local_echo ? 0 : 1; },
      [](Context& c, int i) { c.kbd.local_echo = i == 0; }, StoreWhen::kOnStep},
+    {"Time Stamps ................................[       ]", kStamps,
+     [](C c) { return c.settings.timestamps & 3; },
+     [](Context& c, int i) {
+       stamps_switch(c, (i & kStampScreen) != 0);
+       c.settings.timestamps = static_cast<uint8_t>(i);
+     },
+     StoreWhen::kOnStep},
     {"AutoPrint ..................................[       ]", kOnOff,
      [](C c) { return c.printer.auto_print ? 0 : 1; },
      [](Context& c, int i) { c.printer.auto_print = i == 0; }, StoreWhen::kOnStep, &no_printer},
@@ -128,7 +137,7 @@ const SettingsField kFields[] = {
      [](C c) { return c.settings.utf8 ? 0 : 1; }, &store_utf8, StoreWhen::kOnStep},
 };
 
-constexpr int kNormalField = 13, kBoldField = 14;
+constexpr int kNormalField = 14, kBoldField = 15;
 
 void close_terminal(Context& ctx, const int* values) {
   print_flush(ctx);
@@ -144,7 +153,7 @@ void close_terminal(Context& ctx, const int* values) {
 
 constexpr FieldDialog kDialog{4,
                               7,
-                              22,
+                              24,
                               69,
                               "Terminal Configuration",
                               4,

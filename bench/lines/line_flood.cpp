@@ -169,7 +169,7 @@ double orn_run(Link& link, long size, bool drawn) {
   auto ctx = std::make_unique<Context>(*host);
   ctx->allocate_buffers();
   ctx->settings.port_base = orn::kCom1Base;
-  ctx->settings.baud_index = 11;
+  ctx->settings.speed_bps = 115200;
   ctx->settings.terminal_level = 200;
   orn::comm_save_vector(*ctx);
   orn::comm_install_handler(*ctx);
@@ -183,7 +183,7 @@ double orn_run(Link& link, long size, bool drawn) {
     *static_cast<long*>(arg) += static_cast<long>(n);
   };
   tap.arg = &got;
-  orn::comm_set_tap(*ctx, tap);
+  orn::comm_add_tap(*ctx, tap);
   double t0 = now_s();
   link.start();
   uint32_t idle_limit = 18 * 10;

@@ -12,12 +12,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/device_spec.h"
 #include "platform/line_kinds.h"
-#include "platform/linux/custom_speed.h"
+#include "platform/linux/device_format.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/lines.h"
 #include "platform/linux/uucp_lock.h"
@@ -25,16 +24,6 @@
 namespace orn::linuxhost {
 
 namespace {
-
-struct Speed {
-  long bps;
-  speed_t code;
-};
-constexpr Speed kSpeeds[] = {
-    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
 
 class DeviceLine : public LineEndpoint {
  public:
@@ -44,6 +33,7 @@ class DeviceLine : public LineEndpoint {
       termios t = orig_;
       if (keep_dtr_) t.c_cflag &= ~HUPCL;
       tcsetattr(fd_, TCSANOW, &t);
+      restore_device_speed(fd_, orig_bps_);
     }
     close(fd_);
   }
@@ -75,6 +65,7 @@ class DeviceLine : public LineEndpoint {
       return false;
     }
     have_orig_ = true;
+    orig_bps_ = device_speed(fd_);
     termios t = orig_;
     cfmakeraw(&t);
     t.c_cflag |= CREAD | CLOCAL | HUPCL;
@@ -87,7 +78,10 @@ class DeviceLine : public LineEndpoint {
     pty_ = ioctl(fd_, TIOCMGET, &m) != 0;
     // Not whatever the last program left: the UART's registers start at
     // this, and a speed named with the path is the line's from the start.
-    set_format(format);
+    if (std::string why = set_format(format); !why.empty()) {
+      error = path + " cannot run at " + std::to_string(format.bits_per_second) + " bit/s: " + why;
+      return false;
+    }
     return true;
   }
 
@@ -105,32 +99,8 @@ class DeviceLine : public LineEndpoint {
   bool buffered() const override { return !ended_ && io_.stashed(); }
   WriteQueue* write_queue() override { return &io_; }
 
-  void set_format(const LineFormat& f) override {
-    termios t;
-    if (tcgetattr(fd_, &t) != 0) return;
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-    static const tcflag_t kSize[4] = {CS5, CS6, CS7, CS8};
-    t.c_cflag |= kSize[(f.data_bits < 5 ? 5 : f.data_bits > 8 ? 8 : f.data_bits) - 5];
-    if (f.parity != 'N') t.c_cflag |= PARENB;
-    if (f.parity == 'O' || f.parity == 'M') t.c_cflag |= PARODD;
-    if (f.parity == 'M' || f.parity == 'S') t.c_cflag |= CMSPAR;
-    if (f.stop_bits == 2) t.c_cflag |= CSTOPB;
-    const Speed* exact = nullptr;
-    for (const Speed& s : kSpeeds)
-      if (s.bps == f.bits_per_second) exact = &s;
-    if (exact) cfsetspeed(&t, exact->code);
-    tcsetattr(fd_, TCSADRAIN, &t);
-    if (!exact && !set_custom_speed(fd_, f.bits_per_second)) {
-      // The driver takes only standard rates: the nearest one.
-      const Speed* best = &kSpeeds[0];
-      for (const Speed& s : kSpeeds)
-        if (std::labs(s.bps - f.bits_per_second) < std::labs(best->bps - f.bits_per_second))
-          best = &s;
-      if (tcgetattr(fd_, &t) == 0) {
-        cfsetspeed(&t, best->code);
-        tcsetattr(fd_, TCSADRAIN, &t);
-      }
-    }
+  std::string set_format(const LineFormat& f) override {
+    return ended_ ? std::string() : set_device_format(fd_, f);
   }
 
   void set_modem(bool dtr, bool rts) override {
@@ -158,6 +128,7 @@ class DeviceLine : public LineEndpoint {
   int fd_ = -1;
   DuplexFd io_;
   termios orig_{};
+  long orig_bps_ = 0;
   bool have_orig_ = false;
   bool keep_dtr_ = false;
   bool pty_ = false;

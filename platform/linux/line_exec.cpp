@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -134,7 +135,58 @@ class ExecLine : public LineEndpoint {
   bool dtr_ = false;
 };
 
+// Words the shell runs itself: nothing on disk to look for.
+constexpr std::string_view kShellWords[] = {
+    ".",        "[",    "alias", "bg",       "break",  "case",  "cd",      "command",
+    "continue", "do",   "done",  "echo",     "eval",   "exec",  "exit",    "export",
+    "false",    "fg",   "for",   "getopts",  "hash",   "if",    "jobs",    "kill",
+    "printf",   "pwd",  "read",  "readonly", "return", "set",   "shift",   "test",
+    "times",    "trap", "true",  "type",     "ulimit", "umask", "unalias", "unset",
+    "until",    "wait", "while", "{",        "!",      "(",     ":",
+};
+
+// The first word when it is plain (no quoting, expansion or assignment,
+// which only the shell can read); empty otherwise.
+std::string_view plain_first_word(std::string_view command) {
+  size_t start = command.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  size_t end = command.find_first_of(" \t;&|<>()", start);
+  std::string_view word = command.substr(start, end == std::string_view::npos ? end : end - start);
+  for (char c : word)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._-+/,@%", c))) return {};
+  for (std::string_view w : kShellWords)
+    if (word == w) return {};
+  return word;
+}
+
+bool runnable(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+std::string exec_program_problem(std::string_view command) {
+  std::string_view word = plain_first_word(command);
+  if (word.empty()) return "";
+  std::string name(word);
+  if (name.find('/') != std::string::npos) {
+    if (runnable(name)) return "";
+    return "cannot run " + name + ": " +
+           (::access(name.c_str(), F_OK) == 0 ? "not an executable file" : std::strerror(errno));
+  }
+  // The shell's own search when PATH is unset.
+  const char* env = std::getenv("PATH");
+  std::string path = env ? env : "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  for (size_t at = 0;;) {
+    size_t colon = path.find(':', at);
+    std::string dir = path.substr(at, colon == std::string::npos ? colon : colon - at);
+    if (runnable((dir.empty() ? "." : dir) + "/" + name)) return "";
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+  }
+  return "cannot run " + name + ": not found in PATH";
+}
 
 std::string check_exec_spec(std::string_view command) {
   return command.empty() ? "exec: needs a command" : "";
@@ -168,6 +220,11 @@ std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::st
 std::unique_ptr<LineEndpoint> open_exec_line_with(const std::string& command,
                                                   const LineOptions& options, std::string& error) {
   if (std::string why = check_exec_spec(command); !why.empty()) {
+    error = why;
+    return nullptr;
+  }
+  // Found missing now, the program fails at the start, not in the shell.
+  if (std::string why = exec_program_problem(command); !why.empty()) {
     error = why;
     return nullptr;
   }

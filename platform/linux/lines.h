@@ -48,6 +48,10 @@ std::unique_ptr<LineEndpoint> open_exec_line_with(const std::string& command,
 // when it is a UTF-8 one and C.UTF-8 when not; else C.  Null: unset.
 std::string line_program_locale(bool utf8, const char* line_locale, const char* lc_all,
                                 const char* lc_ctype, const char* lang);
+// Why the program an exec: COMMAND starts cannot run ("" when it can or
+// when the shell decides: a builtin, an assignment, quoting): the first
+// word looked for as the shell would, a path as it is, else in PATH.
+std::string exec_program_problem(std::string_view command);
 
 // modem:, an emulated Hayes modem that dials hosts on the network
 // (modem_line.cpp); nothing may follow the colon.

@@ -125,6 +125,15 @@ int LinuxHost::local_minutes() {
   return local.tm_hour * 60 + local.tm_min;
 }
 
+uint32_t LinuxHost::local_millis() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local;
+  localtime_r(&now.tv_sec, &local);
+  uint32_t seconds = static_cast<uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+  return seconds * 1000 + static_cast<uint32_t>(now.tv_nsec / 1000000);
+}
+
 bool LinuxHost::quit_requested() const { return quit_ || linuxhost::quit_signalled(); }
 
 int LinuxHost::ms_until(uint32_t deadline) {

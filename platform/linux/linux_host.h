@@ -46,6 +46,7 @@ class LinuxHost : public PcMachine {
 
   uint32_t tick_count() override;
   int local_minutes() override;
+  uint32_t local_millis() override;
   bool wait(uint32_t deadline) override;
   void poll() override;
   bool quit_requested() const override;

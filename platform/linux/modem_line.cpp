@@ -50,7 +50,10 @@ class ModemLine : public LineEndpoint {
   // command mode.
   WriteQueue* write_queue() override { return call_ ? call_->write_queue() : nullptr; }
   bool dcd() const override { return call_ != nullptr; }
-  void set_format(const LineFormat& f) override { bps_ = f.bits_per_second; }
+  std::string set_format(const LineFormat& f) override {
+    bps_ = f.bits_per_second;
+    return {};
+  }
   void set_modem(bool dtr, bool rts) override {
     if (dtr_ && !dtr && state_ != kCommand) {
       // DTR dropped: the call ends, quietly, as with &D2.

@@ -127,6 +127,11 @@ std::string lock_name(const std::string& device_path) {
   return "LCK.." + rel;
 }
 
+long lock_holder(const std::string& device_path, const std::string& dir) {
+  LockContent lock = read_lock(dir + "/" + lock_name(device_path));
+  return lock.foreign.empty() && process_alive(lock.pid) ? lock.pid : 0;
+}
+
 bool UucpLock::acquire(const std::string& device_path, std::string& error,
                        const std::string& dir_in) {
   std::string dir = dir_in.empty() ? lock_dir() : dir_in;

@@ -28,6 +28,10 @@ class UucpLock {
   std::string path_;  // empty: nothing held
 };
 
+// The live process that holds the lock of the device at `device_path` in
+// the lock directory `dir`; 0 when none does.
+long lock_holder(const std::string& device_path, const std::string& dir);
+
 // The lock file name for a device: LCK.. and the path below /dev with '/'
 // made '_' (LCK..ttyS0, LCK..pts_3).
 std::string lock_name(const std::string& device_path);

@@ -40,13 +40,24 @@ TEST(ConfigReader, KeysAndValues) {
       {"name=Host A\n", [](S s, P) { return std::strcmp(s.system_name, "Host A") == 0; }},
       {"NAME = Host\n", [](S s, P) { return s.system_name[0] == 0; }},
       {"name= padded \n", [](S s, P) { return std::strcmp(s.system_name, " padded ") == 0; }},
-      {"baud=110\n", [](S s, P) { return s.baud_index == 4; }},
-      {"BAUD=19200\n", [](S s, P) { return s.baud_index == 8; }},
-      {"baud=115200\n", [](S s, P) { return s.baud_index == 11; }},
-      {"baud=57600\n", [](S s, P) { return s.baud_index == 10; }},
-      {"Baud=38400\n", [](S s, P) { return s.baud_index == 9; }},
-      {"baud= 9600\n", [](S s, P) { return s.baud_index == 4; }},  // the space is part of it
-      {"baud=\n", [](S s, P) { return s.baud_index == 4; }},
+      // Every speed from 50 to 4000000 is taken as itself; anything else
+      // leaves the 1200 of the start.
+      {"baud=110\n", [](S s, P) { return s.speed_bps == 110; }},
+      {"baud=50\n", [](S s, P) { return s.speed_bps == 50; }},
+      {"baud=600\n", [](S s, P) { return s.speed_bps == 600; }},
+      {"BAUD=19200\n", [](S s, P) { return s.speed_bps == 19200; }},
+      {"baud=115200\n", [](S s, P) { return s.speed_bps == 115200; }},
+      {"Baud=250000\n", [](S s, P) { return s.speed_bps == 250000; }},
+      {"baud=1500000\n", [](S s, P) { return s.speed_bps == 1500000; }},
+      {"baud=4000000\n", [](S s, P) { return s.speed_bps == 4000000; }},
+      {"baud=4000001\n", [](S s, P) { return s.speed_bps == 1200; }},
+      {"baud=49\n", [](S s, P) { return s.speed_bps == 1200; }},
+      {"baud=0\n", [](S s, P) { return s.speed_bps == 1200; }},
+      {"baud=-9600\n", [](S s, P) { return s.speed_bps == 1200; }},
+      {"baud=9600 bps\n", [](S s, P) { return s.speed_bps == 1200; }},
+      {"baud=99999999999999999999\n", [](S s, P) { return s.speed_bps == 1200; }},
+      {"baud= 9600\n", [](S s, P) { return s.speed_bps == 1200; }},  // the space is part of it
+      {"baud=\n", [](S s, P) { return s.speed_bps == 1200; }},
       {"line=\n", [](S, P p) { return p.line_spec.empty(); }},
       {"line=/dev/ttyS1\nline=exec:cat\n", [](S, P p) { return p.line_spec == "exec:cat"; }},
       {"parity=EVEN\n", [](S s, P) { return s.parity_code == 3; }},
@@ -77,6 +88,12 @@ TEST(ConfigReader, KeysAndValues) {
       {"utf8=on\nutf8=off\n", [](S s, P) { return s.utf8 == 0; }},
       {"utf8=yes\n", [](S s, P) { return s.utf8 == 0; }},
       {"reconnect=maybe\n", [](S s, P) { return s.reconnect == 1; }},
+      {"timestamps=on\n", [](S s, P) { return s.timestamps == kStampScreen; }},
+      {"TIMESTAMPS=Screen\n", [](S s, P) { return s.timestamps == kStampScreen; }},
+      {"timestamps=log\n", [](S s, P) { return s.timestamps == kStampLog; }},
+      {"timestamps=both\n", [](S s, P) { return s.timestamps == (kStampScreen | kStampLog); }},
+      {"timestamps=both\ntimestamps=off\n", [](S s, P) { return s.timestamps == 0; }},
+      {"timestamps=yes\n", [](S s, P) { return s.timestamps == 0; }},
       {"F10=^[OP\n", [](S s, P) { return std::strcmp(s.function_keys[9], "^[OP") == 0; }},
       {"F11=x\nF0=y\nF01=z\n",
        [](S s, P) {
@@ -121,12 +138,22 @@ TEST(ConfigReader, LongValuesAreCutToTheirFields) {
   EXPECT_EQ(std::strlen(s.system_name), 20u);
 }
 
-TEST(ConfigReader, LineOver80CharactersContinuesAsTheNextLine) {
-  std::string text = "login=" + std::string(74, 'x') + "name=tail\n";
+TEST(ConfigReader, ALongLineContinuesAsTheNextLine) {
+  std::string text = "login=" + std::string(kConfigLineMax - 6, 'x') + "name=tail\n";
   PendingConfig p;
   SessionSettings s = read(text.c_str(), p);
-  EXPECT_EQ(std::strlen(s.login_file), 63u);
+  EXPECT_EQ(std::strlen(s.login_file), 255u);
   EXPECT_STREQ(s.system_name, "tail");
+}
+
+// A login name as long as a file name and a long program line read back.
+TEST(ConfigReader, LongNamesAndCommandsReadBackWhole) {
+  const std::string login(255, 'l'), command = "exec:" + std::string(400, 'c');
+  PendingConfig p;
+  SessionSettings s = read(("login=" + login + "\nline=" + command + "\nname=after\n").c_str(), p);
+  EXPECT_EQ(s.login_file, login);
+  EXPECT_EQ(p.line_spec, command);
+  EXPECT_STREQ(s.system_name, "after");
 }
 
 TEST(ConfigWriter, WhatIsWrittenReadsBack) {
@@ -139,7 +166,7 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   s.dial_pulse = 1;
   set_text(s.login_file, "router.scr");
   set_text(s.modem_init, "AT&F^M");
-  s.baud_index = 11;
+  s.speed_bps = 1500000;
   s.parity_code = 1;
   s.word_length_code = 2;
   s.stop_bits_code = 1;
@@ -157,6 +184,7 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   s.scrollback_lines = 500;
   s.reconnect = 0;
   s.utf8 = 1;
+  s.timestamps = kStampScreen | kStampLog;
   set_text(s.function_keys[4], "ls -l^M");
   std::string text = format_configuration(s, kCom2Base, 3, "/dev/ttyUSB0");
   SessionSettings r;
@@ -172,10 +200,55 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   EXPECT_EQ(text.find("line="), text.rfind("line="));
 }
 
+// A device opened with its speed and format after the path is saved by
+// its path: the speed and format the session runs at now are the file's
+// own lines, and read back as they are.
+TEST(ConfigWriter, ADevicesLineKeepsOnlyItsPath) {
+  SessionSettings s;
+  reset_settings(s);
+  s.speed_bps = 9600;
+  s.word_length_code = 3;
+  struct Case {
+    const char* opened;
+    const char* written;
+  } cases[] = {{"/dev/ttyUSB0,1500000,7E1", "line=/dev/ttyUSB0\n"},
+               {"/dev/ttyUSB0,1500000", "line=/dev/ttyUSB0\n"},
+               {"./dir,with,commas/tty,2400", "line=./dir,with,commas/tty\n"},
+               {"tcp:host:23", "line=tcp:host:23\n"},
+               {"exec:stty 9600,cs8", "line=exec:stty 9600,cs8\n"}};
+  for (const Case& c : cases) {
+    std::string text = format_configuration(s, 0x3F8, 7, c.opened);
+    EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    SessionSettings r;
+    reset_settings(r);
+    PendingConfig p;
+    apply_config_text(text, r, p, ReaderOptions{});
+    apply_spec_format(r, p.line_spec);
+    EXPECT_EQ(r.speed_bps, 9600u) << c.opened;
+    EXPECT_EQ(r.word_length_code, 3) << c.opened;
+  }
+}
+
+// Each speed goes into the file as itself and comes back so, those the
+// old table lacked (600 was saved as 1200) and those beyond it.
+TEST(ConfigWriter, EverySpeedIsSavedAsItself) {
+  for (uint32_t bps : {50u, 110u, 150u, 600u, 9600u, 250000u, 921600u, 1500000u, 4000000u}) {
+    SessionSettings s;
+    reset_settings(s);
+    s.speed_bps = bps;
+    std::string text = format_configuration(s, 0x3F8, 7, "");
+    EXPECT_NE(text.find("baud=" + std::to_string(bps) + "\n"), std::string::npos) << bps;
+    SessionSettings r;
+    reset_settings(r);
+    PendingConfig p;
+    apply_config_text(text, r, p, ReaderOptions{});
+    EXPECT_EQ(r.speed_bps, bps);
+  }
+}
+
 TEST(ConfigWriter, OddValues) {
   SessionSettings s;
   reset_settings(s);
-  s.baud_index = 0;
   std::string text = format_configuration(s, kCom1Base, 7, "");
   EXPECT_NE(text.find("baud=1200\n"), std::string::npos);
   EXPECT_NE(text.find("bold=\n"), std::string::npos);
@@ -186,6 +259,10 @@ TEST(ConfigWriter, OddValues) {
   EXPECT_EQ(text.find("scrollback"), std::string::npos) << "only written when not the default";
   EXPECT_EQ(text.find("reconnect"), std::string::npos) << "only written when off";
   EXPECT_EQ(text.find("utf8"), std::string::npos) << "only written when on";
+  EXPECT_EQ(text.find("timestamps"), std::string::npos) << "only written when on";
+  s.timestamps = kStampLog;
+  text = format_configuration(s, kCom1Base, 7, "");
+  EXPECT_NE(text.find("timestamps=log\n"), std::string::npos) << text;
 }
 
 // A file without the line leaves no file to be replaced, whatever the
@@ -206,10 +283,12 @@ TEST(ConfigReader, ScrollbackReconnectAndUtf8StartFromTheirDefaultsForEachFile) 
   s.scrollback_lines = 10;
   s.reconnect = 0;
   s.utf8 = 1;
+  s.timestamps = kStampScreen;
   reset_for_load(s);
   EXPECT_EQ(s.scrollback_lines, kDefaultScrollbackLines);
   EXPECT_EQ(s.reconnect, 1);
   EXPECT_EQ(s.utf8, 0);
+  EXPECT_EQ(s.timestamps, 0);
 }
 
 TEST(SessionLabel, NameOrFileBase) {

@@ -77,7 +77,7 @@ TEST_F(Load, ResetsThenAppliesTheFileColoursStatusAndLabel) {
   EXPECT_STREQ(st.system_name, "Lab");
   EXPECT_EQ(st.fore_colour, 3);
   EXPECT_EQ(st.bold_colour, 0) << "a bold colour equal to the normal one is none";
-  EXPECT_EQ(st.baud_index, 10);
+  EXPECT_EQ(st.speed_bps, 57600u);
   EXPECT_EQ(st.status_line_on, 1);
   EXPECT_EQ(s.machine.row_text(1).substr(66, 13), "ORN: Lab     ");
   EXPECT_EQ(s.machine.line_specs[0], "tcp:lab:23");
@@ -90,9 +90,36 @@ TEST_F(Load, ResetsThenAppliesTheFileColoursStatusAndLabel) {
   EXPECT_EQ(st.function_keys[0][0], 0);
   EXPECT_EQ(st.backspace_code, 0x7F);
   EXPECT_EQ(st.autowrap, 0);
-  EXPECT_EQ(st.baud_index, 10) << "not named by the file: carried over";
+  EXPECT_EQ(st.speed_bps, 57600u) << "not named by the file: carried over";
   EXPECT_EQ(st.fore_colour, 3);
   EXPECT_EQ(s.machine.row_text(1).substr(66, 13), "ORN: Other   ");
+}
+
+// A device LINE= that names a speed (and a format) runs the line at them,
+// before or after the file's BAUD=; one that names none keeps BAUD='s.
+TEST_F(Load, ASpeedWithTheDevicePathIsTheSessions) {
+  struct Case {
+    const char* text;
+    uint32_t bps;
+    uint16_t word, parity, stop;
+  } cases[] = {
+      {"baud=2400\nline=/dev/ttyUSB0,1500000\n", 1500000, 3, 0, 0},
+      {"line=/dev/ttyUSB0,250000,7E2\nbaud=2400\nbits=8\n", 250000, 2, 3, 1},
+      {"baud=2400\nline=/dev/ttyUSB0\n", 2400, 3, 0, 0},
+      {"baud=2400\nline=tcp:host:23\n", 2400, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write("DEV.VT", c.text);
+    test::Session s;
+    set_text(s.ctx.config_path, "DEV.VT");
+    ASSERT_EQ(load_configuration(s.ctx, 0), 1);
+    const SessionSettings& st = s.ctx.settings;
+    EXPECT_EQ(st.speed_bps, c.bps);
+    EXPECT_EQ(st.word_length_code, c.word);
+    EXPECT_EQ(st.parity_code, c.parity);
+    EXPECT_EQ(st.stop_bits_code, c.stop);
+  }
 }
 
 TEST_F(Load, UnreadableFileShowsTheErrorAndChangesNothing) {
@@ -232,7 +259,7 @@ TEST_F(Load, InteractiveChoice) {
   EXPECT_STREQ(s.ctx.settings.system_name, "Alpha");
 
   fs::remove("a.vt");
-  s.ctx.settings.baud_index = 7;
+  s.ctx.settings.speed_bps = 9600;
   ASSERT_EQ(load_configuration(s.ctx, 1), 1);
   EXPECT_STREQ(s.ctx.config_path, "DEFAULT.VT");
   EXPECT_STREQ(s.ctx.settings.system_name, "Alpha") << "nothing read, nothing reset";
@@ -297,7 +324,7 @@ TEST_F(Load, SaveWritesEverySettingAndLoadGivesItBack) {
   set_text(st.system_name, "Round");
   set_text(st.phone_numbers[0], "555");
   set_text(st.function_keys[9], "bye^M");
-  st.baud_index = 11;
+  st.speed_bps = 115200;
   st.fore_colour = 6;
   st.bold_colour = 2;
   st.status_line_on = 1;

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/program.h"
 #include "tests/tools/tools_fixture.h"
@@ -60,6 +62,51 @@ TEST(Capture, InTheRunningProgram) {
       EXPECT_EQ(read_file(tmp.path("session.log")), host);
     }
   }
+}
+
+// A slow session's log is on disk about a second after each quiet spell
+// begins, not only when the buffer fills or capture stops; the DOS shell
+// finds it whole.
+TEST(Capture, WhatIsHeldIsWrittenOnceTheLineHasBeenQuietASecond) {
+  UiSession s;
+  TempDir tmp("capture");
+  s.m.dos_dir = tmp.dir.string();
+  const std::string path = tmp.path("slow.log");
+  std::vector<std::pair<uint32_t, size_t>> sizes;  // (tick, bytes on disk) at each wait
+  s.m.on_wait = [&, shown = s.m.on_wait] {
+    sizes.push_back({s.m.tick_count(), read_file(path).size()});
+    shown();
+  };
+  auto first_tick_with = [&](size_t n) {
+    for (auto [tick, size] : sizes)
+      if (size >= n) return tick;
+    return uint32_t{0};
+  };
+  int status;
+  ASSERT_TRUE(startup(s.ctx, "", status));
+  s.next_key_at = s.m.tick_count();
+  s.type({keys::kAltF, 0x266C});
+  s.type(name_keys("slow.log"));
+  const uint32_t first = s.next_key_at + 40, second = first + 100;
+  s.m.line_in("login: ", first);
+  s.m.line_in("Password: ", second);
+  std::string in_shell;
+  s.m.on_command = [&](const std::string&) {
+    in_shell = read_file(path);
+    return 0;
+  };
+  s.m.line_in("$ ", second + 100);
+  s.next_key_at = second + 101;
+  s.type({keys::kAltX, 0x2064});  // the DOS shell, at once
+  main_loop(s.ctx);
+  uint32_t one = first_tick_with(7), two = first_tick_with(17);
+  EXPECT_GE(one, first + kCaptureIdleTicks);
+  EXPECT_LE(one, first + kCaptureIdleTicks + 2);
+  EXPECT_GE(two, second + kCaptureIdleTicks);
+  EXPECT_LE(two, second + kCaptureIdleTicks + 2);
+  EXPECT_EQ(in_shell, "login: Password: $ ");
+  shutdown(s.ctx);
+  EXPECT_EQ(read_file(path), "login: Password: $ ");
 }
 
 }  // namespace

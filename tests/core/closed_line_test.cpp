@@ -41,7 +41,7 @@ TEST(ClosedLine, ShownAfterTheLastBytesThenTypingBeepsAndEnterReopens) {
   s.machine.line_in(flood);
   s.machine.line_close();
   size_t taken = 0, taken_when_shown = 0;
-  comm_set_tap(s.ctx, RxTap{&count_taken, &taken});
+  comm_add_tap(s.ctx, RxTap{&count_taken, &taken});
   s.machine.on_wait = [&] {
     if (!taken_when_shown && line_state_field(s.machine) == "Line Closed    ")
       taken_when_shown = taken;

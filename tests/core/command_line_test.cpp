@@ -54,7 +54,8 @@ TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
       {"a.vt b.vt", "b.vt"},
       {"--com1 modem:x", "modem:x"},
       {"--com1 tcp:host:telnet", "a port from 1 to 65535"},
-      {"--com1 /dev/ttyS0,230400", "ORN cannot set 230400 bit/s"},
+      {"--com1 /dev/ttyS0,4000001", "from 50 to 4000000 bit/s, not 4000001"},
+      {"--com1 /dev/ttyS0,49", "from 50 to 4000000 bit/s, not 49"},
       {"--com1 /dev/ttyS0,fast", "not 'fast'"},
       {"--com1 /dev/ttyS0,,8N1", "a speed in bits per second"},
       {"--com2 /dev/ttyS0,9600,9N1", "not '9N1'"},
@@ -63,7 +64,7 @@ TEST(CommandLine, BadArgumentsNameThemselvesInOneLine) {
       {"--com1 /dev/ttyS0,9600,8N1,x", "not '8N1,x'"},
       {"--com1 ,9600", "no device named"},
       {"--com1 tcp:host:23,9600", "tcp:host:23,9600"},
-      {"--speed 250000", "ORN cannot set 250000 bit/s (110, 150"},
+      {"--speed 4500000", "from 50 to 4000000 bit/s, not 4500000"},
       {"-b 0", "'0'"},
       {"-b 96OO", "'96OO'"},
       {"--speed=-9600", "'-9600'"},
@@ -89,9 +90,68 @@ TEST(CommandLine, HelpAndVersion) {
   }
   EXPECT_NE(help.out.find("--speed BPS"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find(",BPS,FORMAT"), std::string::npos) << help.out;
+  for (const char* named : {"--mono: ", "ORN_MODEM_DIRECTORY", "ORN_LINE_LOCALE"})
+    EXPECT_NE(help.out.find(named), std::string::npos) << named << "\n" << help.out;
   Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "orn " ORN_VERSION "\n");
+}
+
+// A lone argument that is a character device (with its speed and format)
+// or a line SPEC opens it on COM1, as --com1 does; anything else is a
+// configuration's name.
+TEST(CommandLine, ALoneDeviceOrLineIsComOnes) {
+  char tmpl[] = "/tmp/orn_lone_XXXXXX";
+  std::filesystem::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "host.vt") << "name=x\n";
+  std::filesystem::create_symlink("/dev/null", dir / "adapter");
+  std::string file = (dir / "host.vt").string(), link = (dir / "adapter").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string com1, config;
+  } cases[] = {
+      {{"/dev/null"}, "/dev/null", ""},
+      {{"/dev/null,115200"}, "/dev/null,115200", ""},
+      {{"/dev/null,1500000,7E1"}, "/dev/null,1500000,7E1", ""},
+      {{link + ",9600"}, link + ",9600", ""},  // a link to a device is one
+      {{"/dev/ttyUSB9"}, "/dev/ttyUSB9", ""},  // not plugged in: said so when opened
+      {{"exec:bash"}, "exec:bash", ""},
+      {{"telnet:bbs.example"}, "telnet:bbs.example", ""},
+      {{"tcp:10.0.0.7:4001"}, "tcp:10.0.0.7:4001", ""},
+      {{"host"}, "", "host"},
+      {{"host.vt"}, "", "host.vt"},
+      {{file}, "", file},
+      {{"--com2", "/dev/null", "lab"}, "", "lab"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"orn"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    SCOPED_TRACE(words.back());
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(parse_command_line(static_cast<int>(argv.size()), argv.data(), cl, error)) << error;
+    EXPECT_EQ(cl.com1, c.com1);
+    EXPECT_EQ(cl.config, c.config);
+  }
+  // Errors: a second line for COM1, and a lone device's bad speed.
+  EXPECT_NE(run("--com1 /dev/null /dev/zero").out.find("two lines for COM1"), std::string::npos);
+  Result bad = run("/dev/null,12");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.out.find("from 50 to 4000000 bit/s, not 12"), std::string::npos) << bad.out;
+  std::filesystem::remove_all(dir);
+}
+
+// The machine's devices go to standard output, one a line, each a /dev
+// name; whatever the machine has, the list ends with status 0 and starts
+// no session.
+TEST(CommandLine, ListNamesDevicesAndEnds) {
+  for (const char* args : {"--list", "-l"}) {
+    Result r = run(args, "2>/dev/null");
+    EXPECT_EQ(r.status, 0) << args;
+    for (const std::string& l : lines(r.out)) EXPECT_EQ(l.rfind("/dev/", 0), 0u) << l;
+  }
 }
 
 // A script that starts orn on a line that is not there must see it fail:
@@ -106,23 +166,42 @@ TEST(CommandLine, ALineThatCannotBeOpenedEndsWithStatusOne) {
   }
 }
 
+// A program that cannot be run ends the start the same way, with its
+// reason, before any terminal is needed.
+TEST(CommandLine, AProgramThatCannotBeRunEndsWithStatusOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"exec:nonexistent-program-xyz", "cannot run nonexistent-program-xyz: not found in PATH"},
+      {"exec:/etc/passwd", "cannot run /etc/passwd: not an executable file"},
+  };
+  for (const auto& [spec, why] : cases) {
+    Result err = run(std::string("--com1 ") + spec, "2>&1 >/dev/null");
+    EXPECT_EQ(err.status, 1) << spec;
+    EXPECT_EQ(err.out, std::string("COM1: ") + why + "\n") << spec;
+  }
+}
+
 // What each good form gives the port the session starts on; --speed wins
 // over a speed after the path, and a bare speed keeps the file's format.
 TEST(CommandLine, SpeedAndFormatForms) {
   struct Case {
     std::vector<std::string> args;
-    int baud_index[2];      // COM1, COM2; -1 keeps the configuration's
+    long bps[2];            // COM1, COM2; 0 keeps the configuration's
     const char* format[2];  // data bits, parity, stop bits; "" keeps the file's
   } cases[] = {
-      {{"--com1", "/dev/ttyUSB0"}, {-1, -1}, {"", ""}},
-      {{"--com1", "/dev/ttyUSB0,115200"}, {11, -1}, {"", ""}},
-      {{"--com1", "/dev/ttyUSB0,9600,7E1"}, {7, -1}, {"7E1", ""}},
-      {{"--com2=/dev/pts/3,300,5o2"}, {-1, 2}, {"", "5O2"}},
-      {{"--com1", "./dir,with,commas/tty,2400,8S1"}, {5, -1}, {"8S1", ""}},
-      {{"--com1", "/dev/ttyS0,110,6M1"}, {0, -1}, {"6M1", ""}},
-      {{"-b", "57600"}, {10, 10}, {"", ""}},
-      {{"--speed=1200", "--com1", "/dev/ttyS0,9600,8N2"}, {4, 4}, {"8N2", ""}},
-      {{"--com1", "tcp:host:23", "-b", "19200"}, {8, 8}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0"}, {0, 0}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0,115200"}, {115200, 0}, {"", ""}},
+      {{"--com1", "/dev/ttyUSB0,9600,7E1"}, {9600, 0}, {"7E1", ""}},
+      {{"--com2=/dev/pts/3,300,5o2"}, {0, 300}, {"", "5O2"}},
+      {{"--com1", "./dir,with,commas/tty,2400,8S1"}, {2400, 0}, {"8S1", ""}},
+      {{"--com1", "/dev/ttyS0,110,6M1"}, {110, 0}, {"6M1", ""}},
+      {{"--com1", "/dev/ttyUSB0,1500000"}, {1500000, 0}, {"", ""}},
+      {{"--com1", "/dev/ttyAMA0,250000,8N2"}, {250000, 0}, {"8N2", ""}},
+      {{"--com1", "/dev/ttyS0,50"}, {50, 0}, {"", ""}},
+      {{"-b", "57600"}, {57600, 57600}, {"", ""}},
+      {{"-b", "600"}, {600, 600}, {"", ""}},
+      {{"-b", "4000000"}, {4000000, 4000000}, {"", ""}},
+      {{"--speed=1200", "--com1", "/dev/ttyS0,9600,8N2"}, {1200, 1200}, {"8N2", ""}},
+      {{"--com1", "tcp:host:23", "-b", "921600"}, {921600, 921600}, {"", ""}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"orn"};
@@ -136,7 +215,7 @@ TEST(CommandLine, SpeedAndFormatForms) {
     LineOverrides o = line_overrides(cl);
     for (int port = 0; port < 2; ++port) {
       const LineOverride& p = o.port[port];
-      EXPECT_EQ(p.baud_index, c.baud_index[port]) << "COM" << port + 1;
+      EXPECT_EQ(p.bps, c.bps[port]) << "COM" << port + 1;
       std::string format;
       if (p.has_format)
         format = std::to_string(p.format.data_bits) + p.format.parity +

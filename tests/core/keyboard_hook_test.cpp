@@ -126,13 +126,22 @@ TEST(MainLoop, BytesReachTheScreenAndKeysTheHost) {
   EXPECT_EQ(s.sent(), "a");
 }
 
+// Without a printer Alt-P says why nothing happens.
 TEST(MainLoop, AltPTogglesAutoPrintOnlyWithAPrinter) {
   for (int printers : {0, 1}) {
     test::Session s(1, printers);
     s.ctx.printer_count = static_cast<uint16_t>(printers);
     s.open_line();
+    std::string shown;
+    s.machine.on_wait = [&] {
+      for (int r = 5; r <= 11; ++r) shown += s.machine.row_text(r);
+    };
+    s.machine.keys({keys::kSpace, keys::kSpace});  // the messages, if any
     dispatch_key(s.ctx, keys::kAltP);
     EXPECT_EQ(s.ctx.printer.auto_print, printers);
+    EXPECT_EQ(shown.find("No printer: start ORN with --printer") != std::string::npos,
+              printers == 0)
+        << shown;
     s.ctx.printer.print_control = 1;
     dispatch_key(s.ctx, keys::kAltP);
     EXPECT_EQ(s.ctx.printer.auto_print, printers) << "print control blocks it";

@@ -59,10 +59,11 @@ TEST(StartupSession, TheCommandLinesSpeedAndFormatWinOverTheFiles) {
     LineFormat shown;
   } cases[] = {
       {"none", {}, {}, {2400, 7, 'O', 2}},
-      {"speed alone", {11, false, {}}, {}, {115200, 7, 'O', 2}},
-      {"speed and format", {7, true, {9600, 8, 'E', 1}}, {}, {9600, 8, 'E', 1}},
-      {"mark parity", {2, true, {300, 5, 'M', 1}}, {}, {300, 5, 'M', 1}},
-      {"another port's", {}, {11, true, {115200, 8, 'N', 1}}, {2400, 7, 'O', 2}},
+      {"speed alone", {115200, false, {}}, {}, {115200, 7, 'O', 2}},
+      {"a speed no divisor makes", {1500000, false, {}}, {}, {1500000, 7, 'O', 2}},
+      {"speed and format", {9600, true, {9600, 8, 'E', 1}}, {}, {9600, 8, 'E', 1}},
+      {"mark parity", {300, true, {300, 5, 'M', 1}}, {}, {300, 5, 'M', 1}},
+      {"another port's", {}, {115200, true, {115200, 8, 'N', 1}}, {2400, 7, 'O', 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +124,32 @@ TEST(StartupSession, RequestsAtConnectAreAnsweredDuringTheStartUpScreen) {
     std::string row2 = m.row_text(2);
     EXPECT_EQ(row2.substr(0, row2.find_last_not_of(' ') + 1), c.row2);
   }
+  fs::remove_all(dir);
+}
+
+// A configuration's speed that the device refuses is said at the start,
+// in the device's words, and the session runs on at the speed the line
+// has, which row 1 shows.
+TEST(StartupSession, ASpeedTheDeviceRefusesIsSaidAndTheLineKeepsItsOwn) {
+  char tmpl[] = "/tmp/orn_start_refused_XXXXXX";
+  fs::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "HOST.VT") << "baud=3000000\nstatus=on\n";
+  TestMachine m;
+  m.line().max_bps = 2000000;
+  std::string box;
+  m.on_wait = [&] {
+    for (int r = 2; r <= 25 && box.empty(); ++r)
+      if (m.row_text(r).find("refused") != std::string::npos) box = m.row_text(r);
+  };
+  for (uint32_t t = 1; t < 200; t += 20) m.key(keys::kEnter, t);
+  Context ctx(m);
+  int status = -1;
+  ASSERT_TRUE(startup(ctx, (dir / "HOST.VT").string(), status));
+  EXPECT_NE(box.find("3000000 bit/s refused (Invalid argument); stays at 1200"), std::string::npos)
+      << box;
+  EXPECT_EQ(ctx.settings.speed_bps, 1200u);
+  EXPECT_EQ(m.uart(0)->format().bits_per_second, 1200);
+  EXPECT_EQ(m.row_text(1).substr(32, 15), "COM1 1200 8N1  ");
   fs::remove_all(dir);
 }
 

@@ -16,39 +16,39 @@ struct ResultCase {
   const char* name;
   std::string result;
   bool online;
-  int baud_index;  // after the call
+  uint32_t bps;  // after the call
   const char* shown;
   int dials;
 };
 
-// One number, baud index 7 (9600) to begin with; a failed call is left at
+// One number, 9600 bit/s to begin with; a failed call is left at
 // "Waiting" by a key.
 TEST(Dialer, ResultCodes) {
   const ResultCase cases[] = {
-      {"connect_2400", "10\r", true, 5, "Connected at 2400 baud", 1},
-      {"connect_1200", "5\r", true, 4, "Connected at 1200 baud", 1},
-      {"lone_connect_is_300", "1", true, 2, "Connected at 300 baud", 1},
-      {"connect_then_other_keeps_speed", "12\r", true, 7, "Connected.", 1},
-      {"no_carrier", "3\r", false, 7, "Waiting . . .", 1},
-      {"busy", "7\r", false, 7, "Waiting . . .", 1},
-      {"no_answer_is_ignored", "8\r", false, 7, "Waiting . . .", 1},
-      {"no_dial_tone", "6\r", false, 7, "No Dial Tone!", 1},
+      {"connect_2400", "10\r", true, 2400, "Connected at 2400 baud", 1},
+      {"connect_1200", "5\r", true, 1200, "Connected at 1200 baud", 1},
+      {"lone_connect_is_300", "1", true, 300, "Connected at 300 baud", 1},
+      {"connect_then_other_keeps_speed", "12\r", true, 9600, "Connected at 9600 baud", 1},
+      {"no_carrier", "3\r", false, 9600, "Waiting . . .", 1},
+      {"busy", "7\r", false, 9600, "Waiting . . .", 1},
+      {"no_answer_is_ignored", "8\r", false, 9600, "Waiting . . .", 1},
+      {"no_dial_tone", "6\r", false, 9600, "No Dial Tone!", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ModemSession s;
-    s.ctx.settings.baud_index = 7;
+    s.ctx.settings.speed_bps = 9600;
     s.set_numbers({"5551234"});
     s.results = {c.result};
     s.when("Press Any Key to Quit", keys::kEnter);
     s.when("No Dial Tone!", keys::kEnter);
     dial(s.ctx);
     EXPECT_EQ(s.ctx.online, c.online);
-    EXPECT_EQ(s.ctx.settings.baud_index, c.baud_index);
+    EXPECT_EQ(s.ctx.settings.speed_bps, c.bps);
     EXPECT_TRUE(s.seen(c.shown));
     EXPECT_EQ(static_cast<int>(s.dials().size()), c.dials);
     if (c.online) {
-      EXPECT_EQ(s.machine.line(0).formats.back().bits_per_second, baud_rate(c.baud_index));
+      EXPECT_EQ(s.machine.line(0).formats.back().bits_per_second, c.bps);
     }
   }
 }

@@ -43,7 +43,7 @@ struct ScriptCase {
 struct SendCase {
   const char* name;
   const char* script;
-  const char* sent;
+  std::string sent;
 };
 
 TEST(ScriptRunner, WhatScriptsSend) {
@@ -80,8 +80,10 @@ TEST(ScriptRunner, WhatScriptsSend) {
       {"sleepuntil_without_time", "sleepuntil soon\ntype \"y\"\n", "y"},
       {"loop_without_expect", "loop \"x\"\ntype \"y\"\n", "y"},
       {"empty_wait_text", "wait 3 \"\"\ntype \"y\"\n", "y"},
+      // A receiver waiting at the host is told: XMODEM's run of CANs.
       {"xsend_missing_file",
-       "severity continue\nxsend /nonexistent/orn/file\nif_err_goto e\ntype \"no\"\n:e\n", ""},
+       "severity continue\nxsend /nonexistent/orn/file\nif_err_goto e\ntype \"no\"\n:e\n",
+       std::string(8, '\x18')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,17 +375,20 @@ namespace {
 // xrecv takes the file as sent: NULs and bytes with bit 7 arrive, so the
 // line is raw while it runs.  It stores through the received-file policy
 // in the named directory: a file already there is kept, and the new one
-// takes a renaming number.
+// takes a renaming number, unless the script says "replace".
 TEST(ScriptRunner, XrecvTakesEveryByteAndKeepsAFileThere) {
   struct Case {
     const char* name;
-    const char* existing;  // a file made first, or nullptr
-    const char* stored;    // where the received bytes end up
+    const char* existing;    // a file made first, or nullptr
+    const char* stored;      // where the received bytes end up
+    const char* after = "";  // after the name on the line
   };
   const Case cases[] = {
       {"a new name", nullptr, "got.bin"},
       {"a name taken", "got.bin", "got-1.bin"},
       {"another case is another name", "GOT.BIN", "got.bin"},
+      {"a name taken, replace asked", "got.bin", "got.bin", " replace"},
+      {"a new name, replace asked", nullptr, "got.bin", " replace "},
   };
   std::string data;
   for (int i = 0; i < 128; ++i) data += static_cast<char>(i % 3 == 0 ? 0 : 0x80 + i);
@@ -416,11 +421,11 @@ TEST(ScriptRunner, XrecvTakesEveryByteAndKeepsAFileThere) {
         stage = 3;
       }
     };
-    run_script_text(s.ctx, "severity continue\nxrecv " + dir.file("got.bin") +
+    run_script_text(s.ctx, "severity continue\nxrecv " + dir.file("got.bin") + c.after +
                                "\nif_err_goto e\ntype \"ok\"\n:e\n");
     EXPECT_NE(s.machine.line_out().find("ok"), std::string::npos);
     EXPECT_EQ(test::read_file(dir.file(c.stored)), data);
-    if (c.existing) {
+    if (c.existing && std::string(c.existing) != c.stored) {
       EXPECT_EQ(test::read_file(dir.file(c.existing)), "old");
     }
   }

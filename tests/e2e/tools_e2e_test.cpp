@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,9 +127,10 @@ TEST_F(E2eTools, CaptureReplaysToTheSameScreenAndTheImageHoldsIt) {
   EXPECT_NE(log.find("\x1b(0lqqqk"), std::string::npos);
 
   std::string image = read("screen.txt");
-  ASSERT_EQ(image.size(), 1968u);
-  EXPECT_EQ(image.substr(0, 28), "line 17 of the session      ");
-  EXPECT_EQ(image.substr(80, 4), "\r\nli");
+  // UTF-8 text with LF line ends, as a Linux user reads it.
+  EXPECT_EQ(std::count(image.begin(), image.end(), '\n'), 24) << image;
+  EXPECT_EQ(image.find('\r'), std::string::npos) << image;
+  EXPECT_EQ(image.substr(0, 25), "line 17 of the session\nli") << image;
 
   test::Tmux replay(in_dir(std::string(ORN_BINARY) + " --replay cap1.log"));
   ASSERT_TRUE(replay.wait_for("last")) << replay.capture();

@@ -57,5 +57,14 @@ TEST(KeymapPicture, BordersJoin) {
     EXPECT_EQ(static_cast<uint8_t>(pic[c.line][c.col]), c.c) << c.line << "," << c.col;
 }
 
+// The page of ORN's own keys fits the picture's frame: no text runs into
+// its last column, where it would be cut.
+TEST(KeymapPicture, OwnKeysPageFitsTheFrame) {
+  for (const std::string& line : own_keys_page()) {
+    EXPECT_EQ(line.size(), 67u);
+    EXPECT_EQ(line.substr(65), "  ") << line;
+  }
+}
+
 }  // namespace
 }  // namespace orn

@@ -276,13 +276,28 @@ TEST(SendKey, KeysWithoutACharacterSendNul) {
       EXPECT_EQ(send({level, 0, 0, 0, k, ""}), std::string(1, '\0')) << std::hex << k;
 }
 
-TEST(SendKey, EnterCodeIsTheKeypadPlusOnly) {
-  test::Session s;
-  s.open_line();
-  s.ctx.settings.enter_code = 0x0A;
-  send_key(s.ctx, keys::kKeypadPlus);
-  send_key(s.ctx, keys::kEnter);
-  EXPECT_EQ(s.sent(), "\n\r");
+// Enter and the keypad's + send the Enter Key setting; newline mode adds
+// LF after a CR only.
+TEST(SendKey, EnterSendsTheEnterCode) {
+  struct Case {
+    uint8_t code;
+    uint8_t newline_mode;
+    const char* sent;  // by keypad +, then Enter
+  } cases[] = {
+      {0x0D, 0, "\r\r"},
+      {0x0A, 0, "\n\n"},
+      {0x0D, 1, "\r\r\n"},
+      {0x0A, 1, "\n\n"},
+  };
+  for (const Case& c : cases) {
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.enter_code = c.code;
+    s.ctx.term.newline_mode = c.newline_mode;
+    send_key(s.ctx, keys::kKeypadPlus);
+    send_key(s.ctx, keys::kEnter);
+    EXPECT_EQ(s.sent(), c.sent) << int(c.code) << " " << int(c.newline_mode);
+  }
 }
 
 TEST(SendKey, BackspaceWithCtrlSendsTheOtherCode) {
@@ -390,7 +405,7 @@ TEST(SendKey, BreakAndHold) {
   s.machine.key(0x1E61, s.machine.tick_count() + 3);
   send_key(s.ctx, keys::kCtrlF1);
   EXPECT_EQ(during, "(Hold)");
-  EXPECT_EQ(s.machine.row_text(1).substr(39, 6), "      ");
+  EXPECT_EQ(s.machine.row_text(1).substr(32, 15), "COM1 1200 8N1  ") << "the field it stood in";
   EXPECT_EQ(s.sent(), "") << "the key that ends Hold is discarded";
 }
 

@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -428,6 +430,51 @@ TEST(HostDir, ListingKeepsSortedRegularFilesThatMatch) {
   EXPECT_TRUE(list_directory(s.dir, "*.NONE")->empty()) << "nothing matched is not an error";
   EXPECT_FALSE(list_directory(s.path("missing"), "*.*"));
   EXPECT_FALSE(list_directory(s.path("other.txt"), "*.*")) << "a file is not a directory";
+}
+
+}  // namespace
+}  // namespace orn
+
+namespace orn {
+namespace {
+
+// A stored file is looked at where it was stored: the folder or the file
+// may have gone meanwhile, or the file may hold less than was written.
+TEST(HostFiles, AStoredFileIsLookedAtWhereItWasStored) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::filesystem::path& dir);
+    long length;
+    const char* problem;
+  } cases[] = {
+      {"there whole", [](const std::filesystem::path&) {}, 5, ""},
+      {"the file gone", [](const std::filesystem::path& d) { std::filesystem::remove(d / "f"); }, 5,
+       "File gone"},
+      {"the folder gone", [](const std::filesystem::path& d) { std::filesystem::remove_all(d); }, 5,
+       "No such folder"},
+      {"shorter", [](const std::filesystem::path& d) { std::filesystem::resize_file(d / "f", 3); },
+       5, "Short by 2 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char tmpl[] = "/tmp/orn-stored-XXXXXX";
+    std::filesystem::path dir = ::mkdtemp(tmpl);
+    std::ofstream(dir / "f") << "hello";
+    c.change(dir);
+    EXPECT_EQ(stored_file_problem((dir / "f").string(), c.length), c.problem);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST(HostFiles, AFileThatCannotBeStoredSaysWhy) {
+  EXPECT_EQ(storing_failure("/tmp/x", ENOSPC), "Disk Full");
+  EXPECT_EQ(storing_failure("/tmp/x", EROFS), "Read-only folder");
+  EXPECT_EQ(create_failure("/nonexistent/orn/x"), "No such folder");
+  EXPECT_EQ(create_failure("/tmp/x"), "");
+  test::FullDisk disk;
+  if (!disk.ok()) GTEST_SKIP() << "a small tmpfs needs root";
+  ASSERT_EQ(::mount(nullptr, disk.dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EXPECT_EQ(create_failure(disk.path("x")), "Read-only folder");
 }
 
 }  // namespace

@@ -46,6 +46,20 @@ TEST(Ticks, DeadlinesAcrossTheWrap) {
   EXPECT_EQ(ticks_left(100, d), 0u);
 }
 
+TEST(Ticks, TheEarlierOfTwoDeadlines) {
+  const uint32_t past_wrap = deadline_after(kForever - 20, 30);  // 9, later than kForever - 10
+  const uint32_t cases[][3] = {
+      {5, 9, 5},
+      {9, 5, 5},
+      {kForever, 7, 7},
+      {7, kForever, 7},
+      {kForever, kForever, kForever},
+      {past_wrap, kForever - 10, kForever - 10},
+      {kForever - 10, past_wrap, kForever - 10},
+  };
+  for (const auto& c : cases) EXPECT_EQ(earlier_deadline(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
 TEST(Ticks, ForeverIsNeverADeadlineAndNeverPasses) {
   EXPECT_EQ(deadline_after(kForever - 5, 5), kForever - 1);
   EXPECT_EQ(deadline_after(kForever, 0), kForever - 1);

@@ -82,12 +82,12 @@ struct Rig {
     ctx = std::make_unique<Context>(*host);
     if (!ctx->allocate_buffers()) return false;
     ctx->settings.port_base = kCom1Base;
-    ctx->settings.baud_index = 11;
+    ctx->settings.speed_bps = 115200;
     ctx->settings.terminal_level = 200;
     comm_save_vector(*ctx);
     comm_install_handler(*ctx);
     comm_setup_line(*ctx);
-    comm_set_tap(*ctx, RxTap{&Received::tap, &got});
+    comm_add_tap(*ctx, RxTap{&Received::tap, &got});
     host->uart(0)->record_writes = true;
     return true;
   }

@@ -220,19 +220,39 @@ TEST(Tap, SeesEveryByteWhicheverReaderTakesIt) {
   for (const Reader& r : readers) {
     LineSession s;
     s.open_line();
-    std::string seen;
-    comm_set_tap(s.ctx, RxTap{&collect, &seen});
+    std::string seen, beside;
+    comm_add_tap(s.ctx, RxTap{&collect, &seen});
+    comm_add_tap(s.ctx, RxTap{&collect, &beside});
     s.ctx.serial.rx_raw = r.raw;
     std::string in = r.raw ? std::string("a\0\xE9", 3) : "abc";
     s.receive(in);
     r.take(s.ctx);
     EXPECT_EQ(seen, in) << r.name;
+    EXPECT_EQ(beside, in) << r.name << ": every tap sees every byte";
     EXPECT_EQ(s.ctx.serial.ring.count(), 0) << r.name;
-    comm_set_tap(s.ctx, RxTap{});
+    comm_remove_tap(s.ctx, RxTap{&collect, &seen});
     s.receive("z");
     comm_read_byte(s.ctx);
     EXPECT_EQ(seen, in) << r.name << ": a removed tap sees nothing";
+    EXPECT_EQ(beside, in + "z") << r.name << ": the other stays";
   }
+}
+
+// The taps are a few fixed slots: one hung twice takes one, a full list
+// refuses the next, and a removed one frees its slot.
+TEST(Tap, SlotsAreFixedAndFreedOnRemoval) {
+  LineSession s;
+  std::string seen[RxTaps::kMost + 1];
+  for (int i = 0; i < RxTaps::kMost; ++i)
+    EXPECT_TRUE(comm_add_tap(s.ctx, RxTap{&collect, &seen[i]})) << i;
+  EXPECT_TRUE(comm_add_tap(s.ctx, RxTap{&collect, &seen[0]})) << "already there";
+  RxTap extra{&collect, &seen[RxTaps::kMost]};
+  EXPECT_FALSE(comm_add_tap(s.ctx, extra));
+  EXPECT_FALSE(comm_has_tap(s.ctx, extra));
+  comm_remove_tap(s.ctx, RxTap{&collect, &seen[1]});
+  EXPECT_TRUE(comm_add_tap(s.ctx, extra));
+  EXPECT_TRUE(comm_has_tap(s.ctx, extra));
+  EXPECT_FALSE(comm_add_tap(s.ctx, RxTap{})) << "an empty tap is no tap";
 }
 
 // The ways a transfer ends; each leaves its scope at another point.

@@ -27,7 +27,7 @@ struct LinuxRig {
     if (!ctx->allocate_buffers()) return false;
     SessionSettings& s = ctx->settings;
     s.port_base = kCom1Base;
-    s.baud_index = 11;  // 115200
+    s.speed_bps = 115200;
     s.word_length_code = 3;
     s.parity_code = 0;
     s.stop_bits_code = 0;

@@ -185,12 +185,13 @@ TEST(SelectiveErase, RangesAndUnprotect) {
   EXPECT_EQ(t.line(24), "");
 }
 
-TEST(SoftReset, ResetsModesAndMarginsButNotRendition) {
+TEST(SoftReset, ResetsModesAndMarginsButNotRenditionNorTheLine) {
   Term t;
   t.feed(kCsi + "5;10r" + kCsi + "?6h" + kCsi + "4h" + kCsi + "?7l" + kCsi + "?5h" + kCsi + "1m" +
          kCsi + "?1h" + kEsc + "=" + kCsi + "3g" + kCsi + "61\"p" + kCsi + "9;9H");
   t.ctx.settings.bell_on = 0;
-  t.ctx.settings.baud_index = 7;
+  t.ctx.settings.speed_bps = 1500000;
+  t.ctx.settings.parity_code = 3;
   t.feed(kCsi + "!p");
   const TerminalState& s = t.ctx.term;
   EXPECT_EQ(s.top_margin, 1);
@@ -202,7 +203,8 @@ TEST(SoftReset, ResetsModesAndMarginsButNotRendition) {
   EXPECT_EQ(t.ctx.settings.autowrap, 1);
   EXPECT_EQ(t.ctx.settings.bell_on, 1);
   EXPECT_EQ(t.ctx.settings.terminal_level, 200);
-  EXPECT_EQ(t.ctx.settings.baud_index, 4);
+  EXPECT_EQ(t.ctx.settings.speed_bps, 1500000u) << "the line is not the host's to change";
+  EXPECT_EQ(t.ctx.settings.parity_code, 3);
   EXPECT_EQ(t.ctx.kbd.cursor_keys_application, 0);
   EXPECT_EQ(t.ctx.kbd.keypad_application, 0);
   EXPECT_EQ(s.tab_stops[8], 1);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/time_stamp.h"
 #include "serial/comm_wait.h"
 #include "serial/serial_state.h"
 #include "tests/support/full_disk.h"
@@ -29,6 +30,14 @@ using test::seen_anywhere;
 using test::TempDir;
 using test::UiSession;
 using test::write_file;
+
+constexpr uint8_t kStampBoth = kStampScreen | kStampLog;
+
+int taps_hung(const Context& ctx) {
+  int n = 0;
+  for (const RxTap& t : ctx.serial.taps.slot) n += t.fn != nullptr;
+  return n;
+}
 
 struct Capturing {
   UiSession s;
@@ -70,6 +79,53 @@ TEST(Capture, HoldsEveryByteAsReceived) {
   capture_close(c.s.ctx);
   EXPECT_EQ(read_file(c.file), shown + raw);
   EXPECT_EQ(c.s.ctx.capture_on, 0);
+}
+
+// With the log stamped, each line begins with the time its first byte came;
+// switching it on or off takes effect at the next line, and the bytes
+// themselves are logged as they came.
+TEST(Capture, StampedLogLinesStartWithTheirTime) {
+  struct Step {
+    uint32_t later;  // ticks after the step before
+    uint8_t stamps;
+    std::string bytes;
+  };
+  // In `logged`, @N stands for the stamp of the time of step N.
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::string logged;
+  } cases[] = {
+      {"raw by default", {{0, 0, "ab\r\ncd\n"}}, "ab\r\ncd\n"},
+      {"screen stamps leave the log raw", {{0, kStampScreen, "ab\r\ncd"}}, "ab\r\ncd"},
+      {"each line", {{0, kStampLog, "ab\r\n\x1b[1mcd\r\n"}}, "@0ab\r\n@0\x1b[1mcd\r\n"},
+      {"the time of a line's first byte",
+       {{0, kStampBoth, "ab\r"}, {18, kStampBoth, "\n"}, {18, kStampBoth, "c"}},
+       "@0ab\r\n@2c"},
+      {"an empty line", {{0, kStampLog, "\n\n"}}, "@0\n@0\n"},
+      {"on at a line's start", {{0, 0, "x\r\n"}, {18, kStampLog, "y"}}, "x\r\n@1y"},
+      {"on in a line", {{0, 0, "x"}, {18, kStampLog, "y\nz"}}, "xy\n@1z"},
+      {"off", {{0, kStampLog, "x\n"}, {0, 0, "y\n"}}, "@0x\ny\n"},
+  };
+  for (const Case& k : cases) {
+    Capturing c;
+    std::vector<std::string> stamps;
+    for (const Step& step : k.steps) {
+      c.s.m.advance(step.later);
+      char stamp[kTimeStampLength];
+      format_time_stamp(c.s.m.local_millis(), stamp);
+      stamps.emplace_back(stamp, sizeof stamp);
+      c.s.ctx.settings.timestamps = step.stamps;
+      c.receive(step.bytes);
+      while (comm_read_byte(c.s.ctx) != kNoByte) {
+      }
+    }
+    capture_close(c.s.ctx);
+    std::string logged = k.logged;
+    for (size_t at; (at = logged.find('@')) != std::string::npos;)
+      logged.replace(at, 2, stamps[static_cast<size_t>(logged[at + 1] - '0')]);
+    EXPECT_EQ(read_file(c.file), logged) << k.what;
+  }
 }
 
 // Capture takes its bytes at the ring's tap, so printable runs are still
@@ -244,7 +300,7 @@ TEST(Capture, FailuresLeaveItOff) {
     KeyCode left;
     EXPECT_FALSE(s.m.key_ready(left));
     comm_read_byte(s.ctx);  // no tap is left behind
-    EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+    EXPECT_EQ(taps_hung(s.ctx), 0);
     if (k.link_to) {
       EXPECT_FALSE(std::filesystem::exists(tmp.path(k.link_to))) << "not made through the link";
     }
@@ -282,7 +338,7 @@ TEST(Capture, FullDiskClosesAndTells) {
   }
   EXPECT_EQ(s.ctx.capture_on, 0);
   EXPECT_EQ(s.ctx.tools.capture_file, nullptr);
-  EXPECT_EQ(s.ctx.serial.tap.fn, nullptr);
+  EXPECT_EQ(taps_hung(s.ctx), 0);
   EXPECT_FALSE(std::filesystem::exists(tmp.path("full"))) << "an empty capture is not left";
   EXPECT_EQ(s.m.row_text(1).substr(49, 10), "Capture On") << "told later, not mid-sequence";
   s.clear_seen();

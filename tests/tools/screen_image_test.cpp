@@ -1,6 +1,7 @@
-// The screen image file: 24 lines of 80 PC code bytes with CR LF, what it
-// holds for an empty screen and for line drawing, a file replaced, the
-// dialog's failure, and nothing at all while capture is on.
+// The screen image file: 24 lines of UTF-8 text with LF and no trailing
+// blanks, what it holds for an empty screen and for line drawing, a file
+// replaced, the dialog's failure, and a refusal that says why while
+// capture is on.
 #include "tools/screen_image.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ using test::write_file;
 
 std::string blank_image() {
   std::string s;
-  for (int i = 0; i < 24; ++i) s += std::string(80, ' ') + "\r\n";
+  for (int i = 0; i < 24; ++i) s += "\n";
   return s;
 }
 
@@ -55,25 +56,24 @@ TEST(ScreenImage, EmptyScreenIsBlankLines) {
   t.s.type(name_keys("screen.txt"));
   screen_image(t.s.ctx);
   std::string image = read_file(t.tmp.path("screen.txt"));
-  EXPECT_EQ(image.size(), 1968u) << "an existing file is replaced";
+  EXPECT_EQ(image.size(), 24u) << "an existing file is replaced";
   EXPECT_EQ(image, blank_image());
   EXPECT_EQ(read_file(t.tmp.path("SCREEN.TXT")), "another file") << "another case, another file";
 }
 
-TEST(ScreenImage, PcCodesAndPlacesUnchanged) {
+TEST(ScreenImage, Utf8LinesWithoutTrailingBlanks) {
   Imaging t;
-  // Line drawing from the DEC special graphics set, a Latin-1 letter
-  // shown as its PC code, text at the last column and on the last line.
-  t.show("\x1b(0lqqk\x1b(B\r\n\xe9t\x1b[1;80HZ\x1b[24;1Hend");
+  // Line drawing from the DEC special graphics set, a Latin-1 letter,
+  // text at the last column, blanks inside a line, on the last line.
+  t.show("\x1b(0lqqk\x1b(B\x1b[1;80HZ\r\n\xe9t  x   \x1b[24;1Hend");
   t.s.type(name_keys("Img.txt"));
   set_cursor(t.s.ctx, 3, 4);
   screen_image(t.s.ctx);
   std::string image = read_file(t.tmp.path("Img.txt"));
-  ASSERT_EQ(image.size(), 1968u);
-  EXPECT_EQ(image.substr(0, 4), "\xDA\xC4\xC4\xBF");
-  EXPECT_EQ(image.substr(79, 3), "Z\r\n");
-  EXPECT_EQ(image.substr(82, 2), "\x82t");
-  EXPECT_EQ(image.substr(23 * 82, 5), "end  ");
+  const std::string box =
+      "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90";  // the corners and lines
+  EXPECT_EQ(image, box + std::string(75, ' ') + "Z\n" + "\xc3\xa9t  x\n" + std::string(21, '\n') +
+                       "end\n");
   int line, col;
   get_cursor(t.s.ctx, line, col);
   EXPECT_EQ(std::make_pair(line, col), std::make_pair(3, 4));
@@ -169,17 +169,19 @@ TEST(ScreenImage, AFullDiskSaysSoAndKeepsTheOldFile) {
   }
 }
 
-TEST(ScreenImage, NothingWhileCaptureIsOn) {
+TEST(ScreenImage, WhileCaptureIsOnItSaysWhyAndWritesNothing) {
   Imaging t;
   t.s.type(name_keys("log"));
   capture_toggle(t.s.ctx);
   ASSERT_EQ(t.s.ctx.capture_on, 1);
   Page before = t.s.page();
   t.s.clear_seen();
+  t.s.type({keys::kSpace});  // the message
   t.s.type(name_keys("img"));
   screen_image(t.s.ctx);
   EXPECT_EQ(t.s.page(), before);
-  EXPECT_TRUE(t.s.seen.empty());
+  EXPECT_TRUE(seen_anywhere(t.s, "No Screen Image while the Log File is open: stop it first"));
+  EXPECT_EQ(t.s.find_seen(7, 10, "ORN Screen Capture"), nullptr) << "no name is asked";
   EXPECT_FALSE(std::filesystem::exists(t.tmp.path("img")));
   KeyCode k;
   t.s.m.advance(200);

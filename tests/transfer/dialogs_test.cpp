@@ -34,7 +34,17 @@ struct NoTransferCase {
   const char* typed;     // before the keys
   Keys keys;
   const char* left_behind;  // a file that must not exist afterwards, or nullptr
+  // What went to the line: a receiver waiting for a send of nothing is
+  // told in its protocol's own end.
+  std::string told = "";
 };
+
+// The ends that tell a waiting receiver there is nothing to send.
+const std::string kCancelRun(8, '\x18');
+const std::string kZmodemCancel = std::string(10, '\x18') + std::string(10, '\x7F');
+const std::string kKermitNotFound =
+    "\x01"
+    "2 EFile Not Found!G\r";
 
 TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
   constexpr KeyCode kEsc = keys::kEsc, kEnter = keys::kEnter;
@@ -54,7 +64,8 @@ TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
        nullptr,
        "none.bin",
        {kEnter, 'x'},
-       nullptr},
+       nullptr,
+       kCancelRun},
       {"esc at the crc question",
        &receive_file_dialog,
        kProtoXmodem,
@@ -83,18 +94,20 @@ TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
        nullptr,
        "*.zip",
        {kEnter, 'x'},
-       nullptr},
+       nullptr,
+       kZmodemCancel},
       {"kermit send of nothing",
        &send_file_dialog,
        kProtoKermit,
        nullptr,
        "none.txt",
        {kEnter, 'x'},
-       nullptr},
+       nullptr,
+       kKermitNotFound},
       {"esc at the ymodem block size",
        &batch_send_dialog,
        kProtoYmodem,
-       nullptr,
+       "a.bin",
        "*.bin",
        {kEnter, kEsc},
        nullptr},
@@ -122,7 +135,7 @@ TEST(TransferDialog, EndsWithoutTransferAndRestoresTheScreen) {
     s.type_text(c.typed);
     s.press(c.keys);
     c.dialog(s.ctx, c.protocol);
-    EXPECT_EQ(s.sent(), "");
+    EXPECT_EQ(s.sent(), c.told);
     EXPECT_EQ(s.screen(), before);
     EXPECT_EQ(s.machine.cursor_row(), 3);
     EXPECT_EQ(s.machine.cursor_col(), 7);
@@ -167,7 +180,7 @@ TEST(TransferDialog, TwoFilesDifferingOnlyInCaseAreNeverGuessed) {
   s.later(50);
   s.press({'x'});
   send_file_dialog(s.ctx, kProtoXmodem);
-  EXPECT_EQ(s.sent(), "");
+  EXPECT_EQ(s.sent(), kCancelRun);
   EXPECT_EQ(seen.substr(9, 35), "Which One? NOTES.TXT or Notes.txt  ");
 }
 
@@ -211,6 +224,7 @@ TEST(TransferDialog, SaysWhyNothingHappens) {
     const char* typed;
     Keys keys;
     const char* said;
+    std::string told = "";  // the receiver's end, as above
   };
   const Case cases[] = {
       {"a send of a missing file",
@@ -219,14 +233,16 @@ TEST(TransferDialog, SaysWhyNothingHappens) {
        nullptr,
        "none.bin",
        {keys::kEnter},
-       "File Not Found!"},
+       "File Not Found!",
+       kCancelRun},
       {"a pattern without a match",
        &batch_send_dialog,
        kProtoYmodem,
        "a.txt",
        "*.bin",
        {keys::kEnter},
-       "No files match"},
+       "No files match",
+       kCancelRun},
       {"a receive told not to replace",
        &receive_file_dialog,
        kProtoXmodem,
@@ -249,7 +265,7 @@ TEST(TransferDialog, SaysWhyNothingHappens) {
     s.press({'x'});
     c.dialog(s.ctx, c.protocol);
     EXPECT_EQ(seen.substr(9, std::strlen(c.said)), c.said);
-    EXPECT_EQ(s.sent(), "");
+    EXPECT_EQ(s.sent(), c.told);
   }
 }
 
@@ -322,6 +338,8 @@ TransferProtocol stub_row(int (*engine)(TransferSession&, const TransferJob&)) {
           .eight_n_one = false,
           .send = engine,
           .receive = engine,
+          .find = &file_list_first,
+          .refuse = [](TransferSession&, const std::string&) {},
           .cancel_hint = "Press <Stub> to Cancel"};
 }
 
@@ -341,6 +359,29 @@ TEST(TransferDialog, AsksTheRowsQuestionsInTheWindow) {
   EXPECT_EQ(g_job.block_size, 128);
   EXPECT_FALSE(g_job.use_crc);
   EXPECT_NE(hint.find("Press <Stub> to Cancel"), std::string::npos);
+}
+
+// A name far longer than the name box reaches the engine whole, sending
+// and receiving.
+TEST(TransferDialog, ATwoHundredCharacterNameIsTakenWhole) {
+  const std::string name = std::string(196, 'n') + ".bin";
+  for (bool sending : {true, false}) {
+    SCOPED_TRACE(sending ? "send" : "receive");
+    Session s;
+    test::write_file(s.dir.file(name), "x");
+    TransferProtocol row = stub_row(&engine_says_retry_then_completes);
+    row.send_asks = {.name = true};
+    row.receive_asks = {.name = true};
+    g_job = {};
+    s.type_text(name);
+    s.press({keys::kEnter});
+    if (!sending) s.press({'y'});  // it is there: replace it
+    s.later(50);
+    s.press({'x'});
+    transfer_dialog(s.ctx, row, sending);
+    EXPECT_EQ(g_job.name, name);
+    EXPECT_EQ(s.machine.beeps, 2) << "the result's bells only: the field took every key";
+  }
 }
 
 TEST(TransferDialog, VerdictAndMessageTellHowTheRunEnded) {

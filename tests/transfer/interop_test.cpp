@@ -7,11 +7,13 @@
 // double or corrupt one byte in 20,000: a file either arrives whole or the
 // transfer fails with the part received kept, never a wrong file reported
 // as done.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 
 #include "core/context.h"
 #include "tests/support/pty_link.h"
@@ -196,6 +198,48 @@ TEST(YmodemInterop, OrnReceivesABatchFromSb) {
     EXPECT_STREQ(link.ctx().transfer.ymodem.text, "");
     EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
     expect_batch(link.orn_dir, true);
+  }
+}
+
+// What `dir` holds: each file's name and contents.
+std::map<std::string, std::string> files_in(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') files[e->d_name] = test::read_file(dir + "/" + e->d_name);
+    ::closedir(d);
+  }
+  return files;
+}
+
+// sb cuts a name past 128 bytes to fill a 128-byte block 0 with no room
+// for its length (so the long file's length is whole blocks here).  That
+// block is read at its own length: its name is not run on into the bytes
+// a block before left, nor a length taken from them.
+TEST(YmodemInterop, AFullBlockZeroIsReadAtItsOwnLength) {
+  for (const char* options : {"", "-k"}) {
+    SCOPED_TRACE(options);
+    Link link;
+    const std::string long_name = std::string(126, 'n') + ".bin";
+    const std::string first = test::pattern_bytes(5000, 2), second = test::pattern_bytes(4096, 1);
+    test::write_file(link.peer_dir.file("first.bin"), first);
+    test::write_file(link.peer_dir.file(long_name), second);
+    PeerProcess peer(link.a, std::string("sb ") + options + " first.bin " + long_name,
+                     link.peer_dir.path);
+    TransferOutcome out;
+    {
+      test::Watchdog dog(kLimit);
+      out = run_transfer(link.ctx(), kProtoYmodem, false, {});
+    }
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
+    std::map<std::string, std::string> got = files_in(link.orn_dir.path);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got["first.bin"] == first);
+    got.erase("first.bin");
+    EXPECT_EQ(got.begin()->first, long_name.substr(0, got.begin()->first.size()));
+    EXPECT_GE(got.begin()->first.size(), 128u);
+    EXPECT_TRUE(got.begin()->second == second);
   }
 }
 

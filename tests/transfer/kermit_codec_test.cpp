@@ -343,6 +343,23 @@ TEST(KermitNames, AnnouncedNameIsTheLastComponentInItsOwnCase) {
   EXPECT_EQ(announced_name("A:X"), "X");
 }
 
+TEST(KermitNames, ANormalFormNameIsStoredInLowerCaseAChosenCaseIsKept) {
+  struct Case {
+    const char* sent;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"LONGFILENAME.DATA", "longfilename.data"},
+      {"REPORT_2.TXT", "report_2.txt"},
+      {"12345", "12345"},
+      {"LongFileName.data", "LongFileName.data"},
+      {"README.md", "README.md"},
+      {"R\xc3\x89SUM\xc3\x89.TXT", "R\xc3\x89SUM\xc3\x89.TXT"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(local_case(c.sent), c.local) << c.sent;
+}
+
 TEST(KermitAttributes, WhatTheSenderTellsReadsBack) {
   struct Case {
     bool text;

@@ -15,7 +15,6 @@
 #include "transfer/engines.h"
 #include "transfer/kermit/kermit_init.h"
 #include "transfer/kermit/kermit_packet.h"
-#include "transfer/received_file.h"
 #include "transfer/run_transfer.h"
 #include "transfer/transfer_state.h"
 
@@ -73,7 +72,7 @@ struct Link {
       size_t room = 400 - std::min<size_t>(400, link->first_bytes.size());
       link->first_bytes.append(reinterpret_cast<const char*>(data), std::min(n, room));
     };
-    comm_set_tap(rig.ctx(), tap);
+    comm_add_tap(rig.ctx(), tap);
   }
   std::string peer_init() const { return first_init(first_bytes); }
   // 7 data bits and even parity on ORN's side.
@@ -151,7 +150,7 @@ void peer_to_orn(const Case& c) {
   EXPECT_NE(panel_row(link.rig.ctx(), 16).find("100%"), std::string::npos)
       << panel_row(link.rig.ctx(), 16);
   check_peer_init(c, link);
-  std::string got = read_file(link.orn_dir.file("DATA.BIN"));
+  std::string got = read_file(link.orn_dir.file("data.bin"));
   std::string want = data;
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want);
@@ -237,8 +236,8 @@ TEST(KermitInterop, EmptyFileBothWays) {
       EXPECT_EQ(p.wait(60), 0) << p.log();
       EXPECT_TRUE(out.done) << link.rig.ctx().transfer.kermit.text;
       EXPECT_EQ(out.stored, 1);
-      ASSERT_TRUE(is_file(link.orn_dir.file("EMPTY.DAT")));
-      EXPECT_EQ(read_file(link.orn_dir.file("EMPTY.DAT")), "");
+      ASSERT_TRUE(is_file(link.orn_dir.file("empty.dat")));
+      EXPECT_EQ(read_file(link.orn_dir.file("empty.dat")), "");
     }
     {
       Link link;
@@ -274,7 +273,7 @@ TEST(KermitInterop, CorruptingRelay) {
     int peer_status = peer.wait(120);
     EXPECT_GT(link.relay->faults(), 5);
     std::string got =
-        read_file(orn_sends ? link.peer_dir.file("data.bin") : link.orn_dir.file("DATA.BIN"));
+        read_file(orn_sends ? link.peer_dir.file("data.bin") : link.orn_dir.file("data.bin"));
     if (ok == 1) {
       EXPECT_TRUE(got == data) << "ORN reported success for a damaged file";
     }
@@ -311,7 +310,7 @@ struct ProgramLink {
     tap.fn = [](void* arg, const uint8_t* data, size_t n) {
       static_cast<ProgramLink*>(arg)->saw(data, n);
     };
-    comm_set_tap(rig.ctx(), tap);
+    comm_add_tap(rig.ctx(), tap);
   }
   void saw(const uint8_t* data, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -326,6 +325,34 @@ struct ProgramLink {
   }
   size_t count(char type) const { return std::count(types.begin(), types.end(), type); }
 };
+
+// A name the peer turned into Kermit's normal form (capitals) is stored in
+// lower case, as Kermit's receivers here do; one sent literally keeps its
+// case.  Neither is a rename to tell.
+TEST(KermitInterop, NormalFormNamesAreStoredInLowerCase) {
+  struct Case {
+    const char* peer;
+    const char* sent;  // the peer's file
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"kermit -Y -q -i -s LongFileName.data", "LongFileName.data", "longfilename.data"},
+      {"gkermit -q -i -s LongFileName.data", "LongFileName.data", "longfilename.data"},
+      {"gkermit -q -i -P -s LongFileName.data", "LongFileName.data", "LongFileName.data"},
+      {"gkermit -q -i -P -s 'My Report v2.bin'", "My Report v2.bin", "My Report v2.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.peer);
+    ProgramLink link;
+    write_file(link.dir.file(c.sent), "contents\n");
+    link.open(c.peer);
+    Watchdog dog(60);
+    TransferOutcome out = run_transfer(link.rig.ctx(), kProtoKermit, false, {});
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(out.note, "");
+    EXPECT_EQ(read_file(link.orn_dir.file(c.stored)), "contents\n");
+  }
+}
 
 TEST(KermitInterop, StreamingOnAProgramLineWhenOrnSendsAndThePeerOffersIt) {
   struct Case {
@@ -354,8 +381,7 @@ TEST(KermitInterop, StreamingOnAProgramLineWhenOrnSendsAndThePeerOffersIt) {
     TransferOutcome out =
         run_transfer(link.rig.ctx(), kProtoKermit, c.orn_sends, {.name = c.orn_sends ? from : ""});
     EXPECT_TRUE(out.done) << out.note;
-    std::string to =
-        c.orn_sends ? link.dir.file("data.bin") : link.orn_dir.file(received_name("DATA.BIN"));
+    std::string to = c.orn_sends ? link.dir.file("data.bin") : link.orn_dir.file("data.bin");
     EXPECT_TRUE(read_file(to) == data);
     std::string init = first_init(link.first);
     kermit::PeerParams p =

@@ -42,10 +42,10 @@ TEST(KermitMenu, ReceiveABinaryFileFromTheFileMenu) {
   PeerProcess peer(link.a, "setsid -w -c kermit -Y -q -i -s menu.bin", link.peer_dir.path);
   ASSERT_TRUE(link.orn->wait_for("Done. Press Any Key to Continue", 90)) << link.orn->capture();
   std::string screen = link.orn->capture();
-  EXPECT_NE(screen.find("MENU.BIN"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("menu.bin"), std::string::npos) << screen;
   EXPECT_NE(screen.find(std::to_string(data.size())), std::string::npos) << screen;
   EXPECT_EQ(peer.wait(30), 0) << peer.log();
-  EXPECT_TRUE(read_file(link.orn_dir.file("MENU.BIN")) == data);
+  EXPECT_TRUE(read_file(link.orn_dir.file("menu.bin")) == data);
   link.orn->keys("Enter");
   EXPECT_TRUE(link.orn->wait_until(
       [](const std::string& s) { return s.find("KERMIT File Transfer") == std::string::npos; }));

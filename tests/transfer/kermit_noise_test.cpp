@@ -144,5 +144,19 @@ TEST(KermitNoise, DroppedBytesAreRiddenOutAsByThePeerPair) {
   for (const Noise& n : cases) ride_out(n);
 }
 
+// A long send at 1 in 2,000 has packets sent again after lost ACKs and
+// errors: C-Kermit at its defaults must end with the file whole, or one
+// side must say it failed.
+TEST(KermitNoise, ALongSendIsWholeOrFailed) {
+  constexpr size_t kLongFile = 512 * 1024;
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    Noise n{2000, Fault::kCorrupt, seed};
+    SCOPED_TRACE(describe(n));
+    std::string data = pattern_bytes(kLongFile, seed);
+    OrnVerdicts orn = with_orn(n, data, true);
+    expect_no_false_success(orn, data, "ORN to C-Kermit");
+  }
+}
+
 }  // namespace
 }  // namespace orn::test

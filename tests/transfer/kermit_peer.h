@@ -218,16 +218,19 @@ inline std::string peer_decode(const std::string& field, char qbin = 0) {
 }
 
 // The peer as receiver: it acknowledges every packet ORN sends (the
-// Send-Init with `init`) and keeps the decoded data of each file.
-// `silent` and `nak` name packets (counted from 0 in the order ORN sent
-// them) left unanswered or answered with a NAK.
+// Send-Init with `init`) and keeps the decoded data of each file; a data
+// packet under the sequence number of the one before is a repeat, answered
+// and not kept again.  `silent` and `nak` name packets (counted from 0 in
+// the order ORN sent them) left unanswered or answered with a NAK;
+// `lost_ack` ones taken in whose ACK the line loses.
 struct PeerReceiver {
   std::string init = peer_init();
   int check_after_init = 1;
   char qbin = 0;
-  std::vector<size_t> silent, nak;
+  std::vector<size_t> silent, nak, lost_ack;
   std::vector<std::string> names, files;
   size_t count = 0;
+  int last_data = -1;  // the sequence number of the last data packet kept
 
   static bool in(const std::vector<size_t>& v, size_t i) {
     for (size_t x : v)
@@ -248,10 +251,12 @@ struct PeerReceiver {
       } else if (p.type == 'F') {
         names.push_back(peer_decode(p.data));
         files.emplace_back();
-      } else if (p.type == 'D' && !files.empty()) {
+      } else if (p.type == 'D' && !files.empty() && p.seq != last_data) {
         files.back() += peer_decode(p.data, qbin);
+        last_data = p.seq;
       }
-      if (p.type == 'E') return {};
+      if (p.type != 'D') last_data = -1;
+      if (p.type == 'E' || in(lost_ack, i)) return {};
       return kermit_packet('Y', p.seq, data, check, k.mask);
     };
   }

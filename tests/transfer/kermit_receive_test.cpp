@@ -98,6 +98,27 @@ TEST(KermitReceive, TextModeWritesLinuxLineEnds) {
   EXPECT_EQ(read_file(k.path("t.txt")), "a\nb\nc\rd\ne\r");
 }
 
+// The sender's shell speaks right behind its last packet: the text came
+// in with the packet and is left for the terminal.
+TEST(KermitReceive, TheShellsPromptAfterTheLastPacketIsLeftForTheTerminal) {
+  Receive k;
+  const std::string prompt = "\r\nuser@host:~$ ";
+  k.peer.packets = batch("p.bin", "abc");
+  k.s.machine.env.push_back({"KERMIT_DIR", k.dir});
+  k.peer.start(k);
+  // The ACK of Z is answered with B (its type after MARK, LEN, SEQ); the
+  // prompt follows that B at once.
+  auto plain = k.answer;
+  k.answer = [&, plain](const SeenPacket& p) {
+    std::string a = plain(p);
+    return a.size() > 3 && a[3] == 'B' ? a + prompt : a;
+  };
+  ASSERT_EQ(k.outcome().result, 1);
+  std::string left;
+  while (!k.s.ctx.serial.ring.empty()) left += static_cast<char>(k.s.ctx.serial.ring.pop());
+  EXPECT_EQ(left, prompt);
+}
+
 TEST(KermitReceive, BinaryModeKeepsLineEnds) {
   Receive k;
   k.peer.packets = {{'S', peer_init()}, {'F', "t.bin"}, {'D', "a#Jb#M#J"}, {'Z', ""}, {'B', ""}};
@@ -192,7 +213,7 @@ TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {
   EXPECT_EQ(read_file(k.path("foo-1.txt")), "one");
   EXPECT_EQ(read_file(k.path("foo-2.txt")), "two");
   // The message field ends on the rename, not on an old message.
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Saved as foo-2.txt");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Saved as foo-1.txt, foo-2.txt");
 }
 
 TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
@@ -204,11 +225,11 @@ TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
   TransferOutcome out = k.outcome();
   EXPECT_EQ(out.result, 0);
   EXPECT_FALSE(out.done);
-  EXPECT_EQ(out.note, "Unable to create foo.txt");
+  EXPECT_EQ(out.note, "No such folder: foo.txt not created");
   auto errors = k.of_type('E');
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0]->data, "Unable to create foo.txt");
-  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Unable to create foo.txt");
+  EXPECT_EQ(errors[0]->data, "No such folder: foo.txt not created");
+  EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "No such folder: foo.txt not created");
 }
 
 TEST(KermitReceive, EmptyFilesAndAttributePacketsArriveAsSent) {
@@ -289,7 +310,13 @@ TEST(KermitReceive, NamesStayInTheDownloadDirectory) {
       {"C:\\DOS\\x.y", "x.y"},
       {"LongFileName.data", "LongFileName.data"},
       {"a.bcde", "a.bcde"},
-      {"$(reboot);x.sh", "rebootx.sh"},
+      {"$(reboot);x.sh", "$(reboot);x.sh"},
+      {"LONGFILENAME.DATA", "longfilename.data"},
+      {"My Report v2.bin", "My Report v2.bin"},
+      {"r\xc3\xa9sum\xc3\xa9 (final).txt", "r\xc3\xa9sum\xc3\xa9 (final).txt"},
+      {"A\x01"
+       "B\x1b.TXT",
+       "ab.txt"},
       {"sub/Sixty-Characters-Of-A-Name-That-No-8.3-Form-Would-Hold.txt",
        "Sixty-Characters-Of-A-Name-That-No-8.3-Form-Would-Hold.txt"},
       {overlong, std::string(250, 'L') + ".data"},

@@ -172,7 +172,8 @@ TEST(KermitSend, GivesUpAfterElevenTriesAndSaysWhy) {
   auto inits = k.of_type('S');
   ASSERT_EQ(inits.size(), 11u);
   EXPECT_EQ(inits[1]->at - inits[0]->at, 182u);
-  EXPECT_LT(k.s.machine.tick_count() - start, 11u * 182 + 20);
+  // Eleven tries, then the drain's three quiet seconds.
+  EXPECT_LT(k.s.machine.tick_count() - start, 11u * 182 + 20 + 3 * 18);
   // The peer is told, so it does not wait on.
   ASSERT_EQ(k.seen.size(), 12u);
   EXPECT_EQ(k.seen.back().type, 'E');
@@ -352,8 +353,9 @@ TEST(KermitSend, ClosedLineEndsAtOnce) {
   EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Line Closed");
 }
 
-// At 1 in 2,000 a long packet is hit more often than not: one sent again
-// shrinks, and the length grows back over a run of clean packets.
+// At 1 in 2,000 a long packet is hit more often than not: after errors
+// the next new packet is shorter, and the length grows back over a run of
+// clean packets.  The packet sent again stays as it was.
 TEST(KermitSend, DataPacketsShrinkAfterErrorsAndGrowBackOnACleanRun) {
   Send k;
   std::string data = pattern_bytes(80000);
@@ -368,12 +370,43 @@ TEST(KermitSend, DataPacketsShrinkAfterErrorsAndGrowBackOnACleanRun) {
   ASSERT_GT(sizes.size(), 12u);
   size_t full = 4000 - 12;
   EXPECT_GT(sizes[0], full - 4);
-  EXPECT_EQ(sizes[1], sizes[0]);  // one error may be chance
-  EXPECT_LT(sizes[2], full / 2 + 1);
-  EXPECT_LT(sizes[3], full / 4 + 1);
-  EXPECT_LT(sizes[4], full / 4 + 1);  // acknowledged: the next goes as long
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(sizes[i], sizes[0]) << "the same packet, try " << i;
+  EXPECT_LT(sizes[4], full / 4 + 1);  // the next new one
   EXPECT_GT(*std::max_element(sizes.begin() + 5, sizes.end() - 1), full - 4) << "grew back";
   EXPECT_TRUE(k.of_type('E').empty());
+}
+
+// A receiver whose ACK the line lost takes the packet sent again as a
+// repeat of the one it kept: were the copy cut shorter, the next packet
+// would start at the shorter cut and part of the file would be stored
+// twice.  Every try under one sequence number carries the same bytes.
+TEST(KermitSend, APacketSentAgainCarriesTheSameData) {
+  struct Case {
+    const char* name;
+    std::vector<size_t> lost_ack, nak;
+  };
+  const Case cases[] = {
+      {"two ACKs lost", {3, 4}, {}},
+      {"three ACKs lost", {5, 6, 7}, {}},
+      {"ACK lost, then NAKs", {3}, {4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send k;
+    std::string data = pattern_bytes(30000);
+    write_file(k.path("f"), data);
+    k.peer.init = peer_init('Y', '3', 94, 4000);
+    k.peer.check_after_init = 3;
+    k.peer.lost_ack = c.lost_ack;
+    k.peer.nak = c.nak;
+    ASSERT_EQ(k.run(3, "f"), 1);
+    EXPECT_EQ(k.peer.files[0], data);
+    auto d = k.of_type('D');
+    for (size_t i = 1; i < d.size(); ++i) {
+      if (d[i]->seq != d[i - 1]->seq) continue;
+      EXPECT_EQ(d[i]->data, d[i - 1]->data) << "packet " << i;
+    }
+  }
 }
 
 // A damaged answer or one without its MARK asks for the packet again at

@@ -139,8 +139,10 @@ class ReceivingPeer {
   // After each ACK of a block 0 with a name, and of an EOT, the peer asks
   // for the next part with 'C' (a batch receiver).
   bool batch = false;
-  // EOTs are answered with this (ACK when empty).
+  // EOTs are answered with this (ACK when empty); the n-th EOT with
+  // eot_answers[n] while there is one.
   std::string eot_answer;
+  std::vector<std::string> eot_answers;
 
   std::vector<Received> blocks;
   int eots = 0;
@@ -160,8 +162,10 @@ class ReceivingPeer {
       char c = buf_[0];
       if (c == kEot) {
         buf_.erase(0, 1);
+        std::string a = static_cast<size_t>(eots) < eot_answers.size() ? eot_answers[eots]
+                        : eot_answer.empty()                           ? std::string(1, kAck)
+                                                                       : eot_answer;
         ++eots;
-        std::string a = eot_answer.empty() ? std::string(1, kAck) : eot_answer;
         if (batch && a == std::string(1, kAck)) a += 'C';
         s_.machine.line_in(a);
         continue;

@@ -21,6 +21,13 @@ namespace {
 // Names as long as the host allows: 255 bytes.
 const std::string k250(250, 'n');
 
+// `n` two-byte letters (U+00E9).
+std::string utf8_run(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\xc3\xa9";
+  return s;
+}
+
 TEST(ReceivedFile, SentNamesAndTheNamesStored) {
   struct Case {
     std::string sent, stored;  // stored empty: refused
@@ -31,28 +38,52 @@ TEST(ReceivedFile, SentNamesAndTheNamesStored) {
       {"FOO.TXT", "FOO.TXT"},
       {"report-2026-q1.pdf", "report-2026-q1.pdf"},
       {"x.tar.gz", "x.tar.gz"},
-      {"name.", "name"},
+      {"name.", "name."},
+      // Spaces, brackets, quotes and letters of any script stay.
+      {"My Report v2.bin", "My Report v2.bin"},
+      {"r\xc3\xa9sum\xc3\xa9 (final).txt", "r\xc3\xa9sum\xc3\xa9 (final).txt"},
+      {"notes[1].txt", "notes[1].txt"},
+      {"it's \"quoted\".txt", "it's \"quoted\".txt"},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"},
+      {"\xf0\x9f\x98\x80 smile", "\xf0\x9f\x98\x80 smile"},
+      {"$(rm -rf x);`reboot`&|*?", "$(rm -rf x);`reboot`&|*?"},
+      {"a-b.txt", "a-b.txt"},
+      {"10:30 notes.txt", "10:30 notes.txt"},
+      // Separators: only the last component; a drive only at the start.
       {"../../etc/passwd", "passwd"},
       {"/etc/passwd", "passwd"},
       {"dir/sub\\name.c", "name.c"},
       {"C:\\DOS\\X.TXT", "X.TXT"},
       {"c:autoexec.bat", "autoexec.bat"},
+      {"dir/a:b", "a:b"},
+      // Hidden, option-like and control characters.
       {".profile", "profile"},
       {"..hidden/..Also", "Also"},
+      {"-rf", "rf"},
+      {"--.-x", "x"},
       {"a\x01"
        "b",
        "ab"},
-      {"a\x1b/b c", "bc"},
-      {"caf\xc3\xa9.txt", "caf.txt"},
-      {"$(rm -rf x)", "rm-rfx"},
-      {"`reboot`;x", "rebootx"},
-      {"-rf", "rf"},
-      {"--.-x", "x"},
+      {"a\x1b/b c", "b c"},
+      {"bell\x07\x7f.txt", "bell.txt"},
+      {"c1\xc2\x9b"
+       "31m.txt",
+       "c131m.txt"},
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},
+      // Bytes that are no UTF-8 character: one '_' each.
+      {"caf\xe9.txt", "caf_.txt"},
+      {"\xff\xfe", "__"},
+      {"over\xc0\xaflong", "over__long"},
+      {"surrogate\xed\xa0\x80", "surrogate___"},
+      {"cut\xe2\x82", "cut__"},
+      {"lone\x80", "lone_"},
+      // Nothing usable.
       {"", ""},
       {"...", ""},
       {"..", ""},
       {"sub/..\\..", ""},
-      {"$();", ""},
+      {"\x01\x02", ""},
+      {"dir/", ""},
       // At the host's limit, over it (the extension kept), and over it
       // with nothing that looks like an extension.
       {k250 + ".data", k250 + ".data"},
@@ -61,6 +92,9 @@ TEST(ReceivedFile, SentNamesAndTheNamesStored) {
       {std::string(300, 'a') + ".tar.gz", std::string(248, 'a') + ".tar.gz"},
       {"x." + std::string(300, 'e'), "x." + std::string(253, 'e')},
       {"dir/" + std::string(2000, '/') + "short", "short"},
+      // A cut never splits a character: 2-byte letters from an odd start.
+      {"xx" + utf8_run(200) + ".txt", "xx" + utf8_run(124) + ".txt"},
+      {std::string(251, 'n') + "\xe2\x82\xac\xe2\x82\xac", std::string(251, 'n') + "\xe2\x82\xac"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(received_name(c.sent), c.stored)
@@ -95,6 +129,39 @@ TEST_F(ReceivedFilePolicy, ANameNeverLeavesTheFolder) {
   EXPECT_EQ(read_file(dir.file("x.txt")), "in");
 }
 
+// A name stored otherwise than sent is told as a rename, so the user is
+// never left looking for the name the sender used.
+TEST_F(ReceivedFilePolicy, AChangedNameIsTold) {
+  struct Case {
+    std::string sent, stored;
+    bool renamed;
+  };
+  const Case cases[] = {
+      {"My Report v2.bin", "My Report v2.bin", false},
+      {"r\xc3\xa9sum\xc3\xa9 (final).txt", "r\xc3\xa9sum\xc3\xa9 (final).txt", false},
+      {"dir/in.txt", "in.txt", true},
+      {".hidden", "hidden", true},
+      {"caf\xe9.txt", "caf_.txt", true},
+      {"tab\there", "tabhere", true},
+  };
+  // One session takes them all, as a batch would: each rename is added
+  // to its note, a name kept as sent adds nothing.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string before = session->note();
+    ReceivedFile r = store(c.sent, "x");
+    ASSERT_NE(r.file, nullptr) << r.error;
+    EXPECT_EQ(r.name, c.stored);
+    EXPECT_EQ(r.renamed, c.renamed);
+    EXPECT_EQ(read_file(dir.file(c.stored)), "x");
+    const std::string note = session->note();
+    if (c.renamed)
+      EXPECT_NE(note.rfind(c.stored), std::string::npos) << note;
+    else
+      EXPECT_EQ(note, before);
+  }
+}
+
 TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow) {
   struct Case {
     const char* name;
@@ -125,7 +192,7 @@ TEST_F(ReceivedFilePolicy, AnExistingFileIsKeptUnlessTheSettingAndTheSenderAllow
     EXPECT_EQ(read_file(d.file("foo.txt")), c.old_file);
     if (c.renamed) {
       EXPECT_EQ(read_file(d.file(c.stored)), "new");
-      EXPECT_EQ(session->note(), std::string("Saved as ") + c.stored);
+      EXPECT_EQ(session->renames().back(), c.stored);
     }
   }
 }
@@ -190,7 +257,7 @@ TEST_F(ReceivedFilePolicy, RefusedWhenNothingCanBeCreatedInTheFolder) {
   write_file(dir.file("notadir"), "");
   ReceivedFile r = store("foo.txt", "new", WhenTaken::kNewName, dir.file("notadir"));
   EXPECT_EQ(r.file, nullptr);
-  EXPECT_EQ(r.error, "Unable to create foo.txt");
+  EXPECT_EQ(r.error, "No such folder: foo.txt not created");
   EXPECT_FALSE(r.renamed);
 }
 

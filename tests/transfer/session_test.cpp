@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/key_codes.h"
 #include "serial/serial_state.h"
@@ -73,6 +74,37 @@ TEST(TransferRead, TheDrainDropsTheRestOfAStreamUntilTheLineIsQuiet) {
   t.drain(18, 180);
   EXPECT_LT(s.machine.tick_count() - t0, 100u);
   EXPECT_EQ(t.read(200), 'a') << "what comes after a quiet second is the terminal's again";
+}
+
+}  // namespace
+}  // namespace orn
+
+namespace orn {
+namespace {
+
+// Every file of a batch that took another name is told, not the last one
+// alone: the names while they fit the message field, else how many.
+TEST(TransferNote, EveryRenameIsTold) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> renames;
+    std::string note;
+  } cases[] = {
+      {"one", {"a-1.bin"}, "Saved as a-1.bin"},
+      {"two that fit", {"a-1.bin", "b-1.bin"}, "Saved as a-1.bin, b-1.bin"},
+      {"three that do not",
+       {"alpha-1.bin", "beta-1.bin", "gamma-1.bin"},
+       "3 renamed, last gamma-1.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session s;
+    s.open_line();
+    TransferSession t(s.ctx, *transfer_protocol(kProtoZmodem), false);
+    for (const std::string& r : c.renames) t.renamed(r);
+    EXPECT_EQ(t.note(), c.note);
+    EXPECT_EQ(t.renames(), c.renames);
+  }
 }
 
 }  // namespace

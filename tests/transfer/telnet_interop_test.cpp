@@ -110,9 +110,9 @@ TEST(TelnetInterop, TransfersCarryEveryByteValueBothWays) {
     Call call(std::string(c.host_program) + "; sleep 5");
     write_file((c.orn_sends ? call.orn_dir : call.host_dir).file("all.bin"), data);
     Watchdog watchdog(120);
-    // Received names are kept as sent; C-Kermit sends them in capitals.
-    bool capitals = !c.orn_sends && c.protocol == kProtoKermit;
-    std::string orn_file = call.orn_dir.file(capitals ? "ALL.BIN" : "all.bin");
+    // C-Kermit sends names in capitals, its normal form, which is stored
+    // in lower case as every other protocol's name comes.
+    std::string orn_file = call.orn_dir.file("all.bin");
     EXPECT_EQ(call.transfer(c.protocol, c.orn_sends, orn_file), 1);
     std::string got = read_file(c.orn_sends ? call.host_dir.file("all.bin") : orn_file);
     if (c.padded && got.size() > data.size() && got.size() < data.size() + 1024)

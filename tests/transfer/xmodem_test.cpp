@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/context.h"
+#include "platform/key_codes.h"
 #include "tests/transfer/protocol_peers.h"
 #include "transfer/engines.h"
 #include "transfer/run_transfer.h"
@@ -24,6 +26,9 @@ using test::SendingPeer;
 using test::TransferSession;
 
 constexpr char kCanCan[] = "\x18\x18";
+// How ORN stops a peer: a run of CANs that a receiver speaking ZMODEM too
+// does not take for noise.
+const std::string kCancel(8, '\x18');
 
 int send_file(TransferSession& s, const std::string& data, int block_size) {
   test::write_file("out.bin", data);
@@ -315,7 +320,7 @@ TEST(XmodemReceive, SilentSenderIsAskedAgainEveryTwelveSecondsUntilCtrlX) {
   s.later(12 * 18 * 3 + 9);
   s.press({keys::kCtrlX});
   EXPECT_EQ(receive_file(s, true), 0);
-  EXPECT_EQ(s.sent(), std::string("CCCC") + kCanCan);
+  EXPECT_EQ(s.sent(), std::string("CCCC") + kCancel);
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Cancelled");
 }
 
@@ -329,7 +334,7 @@ TEST(XmodemReceive, ASenderSilentForElevenAsksIsGivenUp) {
     return o;
   }();
   EXPECT_EQ(out.result, 0);
-  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCanCan);
+  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCancel);
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Maximum number or errors exceeded!");
 }
 
@@ -338,8 +343,8 @@ TEST(XmodemReceive, WriteErrorCancelsAndSaysWhy) {
   test::write_file("in.bin", "");
   SendingPeer peer(s, data_frames(std::string(128, 'z'), 128));
   EXPECT_EQ(receive_file(s, true, "rb"), 0);
-  EXPECT_EQ(s.sent(), std::string("C\x06") + kCanCan);
-  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Unable to write the file");
+  EXPECT_EQ(s.sent(), std::string("C\x06") + kCancel);
+  EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Bad file descriptor: file not stored");
 }
 
 TEST(XmodemReceive, NothingIsDrawnForAQuietJob) {
@@ -352,6 +357,33 @@ TEST(XmodemReceive, NothingIsDrawnForAQuietJob) {
   EXPECT_TRUE(test::read_file("in.bin") == data);
   EXPECT_EQ(s.screen(), before);
   EXPECT_FALSE(s.ctx.transfer.panel_quiet) << "the next transfer shows its panel";
+}
+
+}  // namespace
+}  // namespace orn
+
+namespace orn {
+namespace {
+
+// A receive cancelled before any block came leaves no empty file behind;
+// one with part of the file keeps that part.
+TEST(XmodemReceive, ACancelBeforeAnyBlockLeavesNoEmptyFile) {
+  struct Case {
+    const char* name;
+    bool one_block;  // a block arrives before the key
+    bool kept;
+  } cases[] = {{"nothing came", false, false}, {"a block came", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TransferSession s;
+    test::SendingPeer peer(s, c.one_block
+                                  ? std::vector<std::string>{test::frame(1, std::string(128, 'a'))}
+                                  : std::vector<std::string>{});
+    s.machine.key(keys::kCtrlX, s.machine.tick_count() + 18 * 15);
+    TransferOutcome out = run_transfer(s.ctx, kProtoXmodem, false, {.name = "in.bin"});
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(std::filesystem::exists(s.dir.file("in.bin")), c.kept);
+  }
 }
 
 }  // namespace

@@ -167,5 +167,122 @@ TEST(XYmodemEnds, AFileTheDiskCannotHoldFailsAndTheSenderIsCancelled) {
   }
 }
 
+// A receiver at a shell that throws its last ACK away as it exits: once
+// every block was acknowledged, the prompt in the EOT's answer says it has
+// gone.  The file went whole; one more EOT would be a Ctrl-D to the shell.
+TEST(XYmodemEnds, AnXmodemSendEndsWellWhenAShellAnswersItsEot) {
+  const std::string prompt = "\r\nuser@host:~$ ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> eot_answers;
+  } cases[] = {
+      {"the prompt at once", {prompt}},
+      {"a NAK, then the prompt", {std::string(1, test::kNak), prompt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferSession s;
+    test::write_file("out.bin", test::pattern_bytes(3000));
+    ReceivingPeer peer(s, 'C', true);
+    peer.eot_answers = c.eot_answers;
+    TransferOutcome out = run_transfer(s.ctx, kProtoXmodem, true, {.name = "out.bin"});
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(peer.eots, static_cast<int>(c.eot_answers.size())) << "an EOT went to the shell";
+    std::string left;
+    while (!s.ctx.serial.ring.empty()) left += static_cast<char>(s.ctx.serial.ring.pop());
+    EXPECT_EQ(left, prompt);
+  }
+}
+
+// rb leaves once it has acknowledged the empty block 0, and its exit flush
+// may throw that ACK away: its shell's prompt in the ACK's place ends the
+// batch well, stays for the terminal, and no block goes into the shell.
+TEST(XYmodemEnds, AYmodemBatchEndsWellWhenAShellAnswersItsLastBlock) {
+  const std::string prompt = "\r\nuser@host:~$ ";
+  TransferSession s;
+  test::write_file("one.bin", test::pattern_bytes(100));
+  ReceivingPeer peer(s, 'C', true);
+  peer.batch = true;
+  peer.answer[2] = prompt;  // block 0, the data block, then the empty block 0
+  TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, true, {.name = "one.bin"});
+  EXPECT_TRUE(out.done) << out.note;
+  EXPECT_EQ(peer.blocks.size(), 3u) << "a block went to the shell";
+  std::string left;
+  while (!s.ctx.serial.ring.empty()) left += static_cast<char>(s.ctx.serial.ring.pop());
+  EXPECT_EQ(left, prompt);
+}
+
+// A receiver as lrzsz's: a CAN where a block's header should be, with no
+// CAN before it, is taken for a bad header: the rest of what waits is
+// thrown away and the block asked for again after its ten-second
+// time-out; a second CAN in a row stops it.  It ACKs every whole block and asks with 'C' at the
+// start; the user's Esc comes while it takes in the fourth.
+class PurgingReceiver {
+ public:
+  explicit PurgingReceiver(TransferSession& s) : s_(s) {
+    s_.ctx.serial.rx_raw = 1;
+    s_.machine.on_wait = [this] { look(); };
+  }
+  bool stopped = false;
+
+ private:
+  void look() {
+    if (!started_) {
+      s_.machine.line_in("C");
+      started_ = true;
+    }
+    std::string out = s_.machine.line_out();
+    buf_ += out.substr(seen_);
+    seen_ = out.size();
+    while (!buf_.empty() && !stopped) {
+      char c = buf_[0];
+      if (c == test::kCan) {
+        if (last_can_) {
+          stopped = true;
+          return;
+        }
+        last_can_ = true;
+        buf_.clear();  // the purge, then the block asked for after its time-out
+        s_.machine.line_in(std::string(1, test::kNak), s_.machine.tick_count() + 10 * 18);
+        return;
+      }
+      last_can_ = false;
+      size_t n = 3 + (c == test::kStx ? 1024 : 128) + 2;
+      if (c == test::kEot) n = 1;
+      if (buf_.size() < n) return;
+      bool block0 = c != test::kEot && buf_[1] == 0;  // a batch's header: 'C' follows
+      buf_.erase(0, n);
+      if (block0) {
+        s_.machine.line_in(std::string(1, test::kAck) + "C");
+        continue;
+      }
+      if (++blocks_ == 4) {
+        s_.machine.key(keys::kEsc, s_.machine.tick_count());
+        continue;
+      }
+      s_.machine.line_in(std::string(1, test::kAck));
+    }
+  }
+  TransferSession& s_;
+  std::string buf_;
+  size_t seen_ = 0;
+  int blocks_ = 0;
+  bool started_ = false, last_can_ = false;
+};
+
+// Esc in a send: one run of CANs only makes such a receiver ask again;
+// the second, after it has thrown its input away, stops it.
+TEST(XYmodemEnds, EscInASendStopsAReceiverThatPurgesItsInput) {
+  for (int protocol : {kProtoXmodem, kProtoYmodem}) {
+    SCOPED_TRACE(protocol == kProtoXmodem ? "xmodem" : "ymodem");
+    TransferSession s;
+    test::write_file("big.bin", test::pattern_bytes(200000));
+    PurgingReceiver peer(s);
+    TransferOutcome out = run_transfer(s.ctx, protocol, true, {.name = "big.bin"});
+    EXPECT_EQ(out.ended, xfer::kCancelled);
+    EXPECT_TRUE(peer.stopped) << "the receiver still waits for a block";
+  }
+}
+
 }  // namespace
 }  // namespace orn

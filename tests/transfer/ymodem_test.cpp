@@ -29,6 +29,9 @@ using test::SendingPeer;
 using test::TransferSession;
 
 constexpr char kCanCan[] = "\x18\x18";
+// How ORN stops a peer: a run of CANs that a receiver speaking ZMODEM too
+// does not take for noise.
+const std::string kCancel(8, '\x18');
 
 std::string header(const std::string& name, const std::string& info) {
   std::string h = name;
@@ -73,7 +76,10 @@ TEST(YmodemReceive, BlockZeroNamesLengthsAndTimes) {
       {".hidden", "7 1", "hidden", 7, 1},
       {"noextensionatall", "", "noextensionatall", 2048, -1},
       {"a.b.c.d", "3 0", "a.b.c.d", 3, -1},
-      {"$(reboot) `x`;.sh", "4 0", "rebootx.sh", 4, -1},
+      {"$(reboot) `x`;.sh", "4 0", "$(reboot) `x`;.sh", 4, -1},
+      {"My Report v2.bin", "8 0", "My Report v2.bin", 8, -1},
+      {"r\xc3\xa9sum\xc3\xa9 (final).txt", "8 0", "r\xc3\xa9sum\xc3\xa9 (final).txt", 8, -1},
+      {"bad\x1b[2J\xff.txt", "8 0", "bad[2J_.txt", 8, -1},
       {std::string(300, 'L') + ".data", "6 0", std::string(250, 'L') + ".data", 6, -1},
   };
   for (const auto& c : cases) {
@@ -103,7 +109,7 @@ TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
     TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
     EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(listing(s.dir.path).empty());
-    EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
+    EXPECT_EQ(s.sent(), std::string("C") + kCancel);
     EXPECT_STREQ(s.ctx.transfer.ymodem.text, "No usable file name");
     EXPECT_EQ(out.note, "No usable file name");
   }
@@ -164,7 +170,7 @@ TEST(YmodemReceive, AFileThatCannotBeCreatedCancelsTheBatch) {
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.note, "a.bin exists");
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "a.bin exists");
-  EXPECT_EQ(s.sent(), std::string("C") + kCanCan);
+  EXPECT_EQ(s.sent(), std::string("C") + kCancel);
   EXPECT_EQ(listing(s.dir.path).size(), 100u);
   EXPECT_EQ(test::read_file(s.dir.file("a.bin")), "old");
 }
@@ -203,12 +209,42 @@ TEST(YmodemReceive, ABatchOfFilesEndsWithAnEmptyBlockZero) {
   EXPECT_TRUE(test::read_file(s.dir.file("b.bin")) == b);
 }
 
+// A 128-byte block 0 after a 1024-byte data block: its fields come from
+// its own 128 bytes, never from what the data block left behind them.
+TEST(YmodemReceive, AShortBlockZeroIsReadAtItsOwnLength) {
+  struct Case {
+    const char* name;
+    std::string block0;  // exactly 128 bytes
+    std::string stored_as;
+    size_t length;  // of the file stored
+  };
+  const std::string digits = "0000300";  // 300, padded to the block's end
+  const Case cases[] = {
+      {"a name that fills it", std::string(128, 'b'), std::string(128, 'b'), 1024},
+      {"a length that runs to its end",
+       "c.bin" + std::string(1, '\0') + std::string(128 - 6 - digits.size(), '0') + digits, "c.bin",
+       300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.block0.size(), 128u);
+    TransferSession s;
+    const std::string a(1024, '7'), b = test::pattern_bytes(1024, 3);
+    SendingPeer peer(s, {header("a.bin", "1024 0"), frame(1, a), eot(), frame(0, c.block0),
+                         frame(1, b), eot(), end_of_batch()});
+    TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+    EXPECT_TRUE(out.done) << out.note;
+    EXPECT_EQ(listing(s.dir.path), (std::vector<std::string>{"a.bin", c.stored_as}));
+    EXPECT_TRUE(test::read_file(s.dir.file(c.stored_as)) == b.substr(0, c.length));
+  }
+}
+
 TEST(YmodemReceive, ElevenTimeoutsEndTheTransfer) {
   TransferSession s;
   SendingPeer peer(s, {});
   EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Maximum number or errors exceeded!");
-  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCanCan);
+  EXPECT_EQ(s.sent(), std::string(12, 'C') + kCancel);
 }
 
 TEST(YmodemReceive, CanPartWayKeepsThePartReceived) {
@@ -361,7 +397,7 @@ struct SendFailCase {
 
 TEST(YmodemSend, Failures) {
   const SendFailCase cases[] = {
-      {"no match", "*.zip", [](ReceivingPeer&) {}, 0, "No files match '*.zip'"},
+      {"no match", "*.zip", [](ReceivingPeer&) {}, 0, "No files match"},
       {"no start", "*.dat", [](ReceivingPeer&) {}, 0, "Missing startup character!"},
       {"no ack on eot", "*.dat", [](ReceivingPeer& p) { p.eot_answer = "\x15"; }, 'C',
        "No ACK on EOT!"},

@@ -85,7 +85,6 @@ class ZmodemInterop : public ::testing::Test {
       EXPECT_EQ(mtime_of(to.file(f.name)), kTime) << f.name;
     }
   }
-  // ORN stores a received file under its name in capitals.
   // Names are stored as sent.
   static std::vector<File> as_stored(std::vector<File> fs) { return fs; }
 
@@ -131,6 +130,24 @@ TEST_F(ZmodemInterop, SzBatchToOrn) {
   EXPECT_EQ(receive(), 1);
   EXPECT_EQ(sz.wait(60), 0) << sz.log();
   expect_same(orn, as_stored(fs));
+}
+
+// Spaces, brackets and letters beyond ASCII arrive as sent, without a
+// rename to tell.
+TEST_F(ZmodemInterop, SzNamesArriveAsSent) {
+  link();
+  const std::vector<File> fs = {{"My Report v2.bin", test::pattern_bytes(5000, 5)},
+                                {"r\xc3\xa9sum\xc3\xa9 (final).txt", "text\n"},
+                                {"notes[1].txt", "n\n"}};
+  for (const File& f : fs) put(peer, f);
+  PeerProcess sz(a, "sz -q 'My Report v2.bin' 'r\xc3\xa9sum\xc3\xa9 (final).txt' 'notes[1].txt'",
+                 peer.path);
+  TransferOutcome out =
+      in_orn_dir([&] { return run_transfer(rig.ctx(), kProtoZmodem, false, {}); });
+  EXPECT_TRUE(out.done) << out.note;
+  EXPECT_EQ(out.note, "");
+  EXPECT_EQ(sz.wait(60), 0) << sz.log();
+  expect_same(orn, fs);
 }
 
 // Text both ways is stored with Linux line ends: sz -a to ORN, and ORN's

@@ -68,7 +68,7 @@ Outcome orn_receives(const NoiseCase& c, const std::string& data) {
   HostRig rig;
   std::string error;
   EXPECT_TRUE(rig.open(b.slave_path, error)) << error;
-  rig.ctx().settings.baud_index = static_cast<uint16_t>(baud_index_of(1200));
+  rig.ctx().settings.speed_bps = 1200;
   TempDir from, to;
   test::write_file(from.file("noise.bin"), data);
   PeerProcess sz(a, "sz -q noise.bin", from.path);

@@ -122,7 +122,7 @@ TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
       EXPECT_EQ(saw_skip, allow == 1);
       EXPECT_EQ(out.done, allow == 0);
       if (allow) {
-        EXPECT_EQ(out.note, "Unable to create keep.txt");
+        EXPECT_EQ(out.note, "a link, not followed: keep.txt not created");
       } else {
         EXPECT_EQ(read("keep-1.txt"), "new data");
       }
@@ -199,7 +199,11 @@ TEST_F(Receive, NamesStayInTheCurrentDirectory) {
       {"/etc/passwd", "passwd"},
       {"C:\\DOS\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
       {"LongFileName.data", "LongFileName.data"},
-      {"`rm -rf ~`.sh", "rm-rf.sh"},
+      {"`rm -rf ~`.sh", "`rm -rf ~`.sh"},
+      {"My Report v2.bin", "My Report v2.bin"},
+      {"r\xc3\xa9sum\xc3\xa9 (final).txt", "r\xc3\xa9sum\xc3\xa9 (final).txt"},
+      {"notes[1].txt", "notes[1].txt"},
+      {"bad\x1b[2J\xff.txt", "bad[2J_.txt"},
       {".bashrc", "bashrc"},
       {"verylongname", "verylongname"},
       {kOverlong.c_str(), kCutToFit.c_str()},
@@ -303,6 +307,34 @@ TEST_F(Receive, ZfinAnsweredOnlyWhileTheSenderAsks) {
   }
 }
 
+// The sender's shell speaks once it has gone: its prompt after the "OO",
+// or in its place when the sender's exit flush lost the "OO", is left for
+// the terminal.  Nothing of the end's own bytes comes with it; without an
+// "OO" the line end before the prompt cannot be told from a header's own.
+TEST_F(Receive, TheShellsPromptAfterTheEndIsLeftForTheTerminal) {
+  const std::string prompt = "\r\nuser@host:~$ ";
+  struct Case {
+    const char* what;
+    std::string after;  // a second after the ZFIN
+    std::string left;   // for the terminal
+  } cases[] = {
+      {"after the over and out", "OO" + prompt, prompt},
+      {"after noise and the over and out", "\r\n\x11OO" + prompt, prompt},
+      {"the over and out lost", "\x11" + prompt, prompt.substr(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.open_line();
+    uint32_t t0 = now();
+    s.machine.line_in(Wire{}.hex(ZFIN).bytes, t0 + 1);
+    s.machine.line_in(c.after, t0 + 18);
+    EXPECT_EQ(run(), 1);
+    std::string left;
+    while (!s.ctx.serial.ring.empty()) left += static_cast<char>(s.ctx.serial.ring.pop());
+    EXPECT_EQ(left, c.left);
+  }
+}
+
 // Esc or Ctrl-X in the middle of a file sends the cancel, keeps the part
 // received and drops what the sender still streams; a closed line ends
 // the receive at once, with nothing sent.
@@ -373,12 +405,12 @@ TEST_F(Receive, ACancelAtAShellPromptLeavesTheShellsTextForTheTerminal) {
                 static_cast<std::string*>(arg)->append(reinterpret_cast<const char*>(d), n);
               },
               &tapped};
-    comm_set_tap(s.ctx, tap);
+    comm_add_tap(s.ctx, tap);
     TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
     EXPECT_EQ(out.ended, xfer::kCancelled);
     std::string left;
     while (!s.ctx.serial.ring.empty()) left += static_cast<char>(comm_read_byte(s.ctx));
-    comm_set_tap(s.ctx, RxTap{});
+    comm_remove_tap(s.ctx, tap);
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(tapped, line + rest) << "every byte reaches a capture once";
   }
@@ -408,12 +440,15 @@ TEST_F(Receive, RefusedCommandRunsNothing) {
     end.hex(ZFIN);
     s.machine.line_in(end.bytes, now() + 40);
     s.machine.line_in("OO", now() + 60);
-    EXPECT_EQ(run(), 1);
+    TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
+    EXPECT_EQ(out.result, 1);
     comm_flush_input(s.ctx);
     while (kbd_key_ready(s.ctx)) kbd_get_key(s.ctx);
     bool refused_unasked =
         std::string(s.ctx.transfer.zmodem.text) == "Host command refused: too long";
     EXPECT_EQ(refused_unasked, !c.asked) << c.command;
+    // Beside the verdict, so "Done." does not stand alone.
+    EXPECT_EQ(out.note == "Host command refused: too long", !c.asked) << out.note;
     EXPECT_FALSE(std::filesystem::exists("ran"));
     bool compl_refused = false;
     for (const Frame& f : headers_of(s.sent())) compl_refused |= f.type == ZCOMPL && f.pos() == 1;
@@ -461,7 +496,7 @@ std::vector<uint32_t> positions_asked(const std::string& sent) {
 // reaches it: far more than the garbage allowance at 1200 bps, with a
 // ZCRCW among it.  All of it is read past, and the one request stands.
 TEST_F(Receive, DataInFlightAfterARequestIsReadPastWithoutAskingAgain) {
-  s.ctx.settings.baud_index = static_cast<uint16_t>(baud_index_of(1200));
+  s.ctx.settings.speed_bps = 1200;
   const std::string a(1024, 'a'), b(1024, 'b'), c(100, 'c');
   Wire w;
   w.file("flight.bin", "2148 0 644");

@@ -46,15 +46,15 @@ struct Send : ZmodemTest {
 // whatever its speed setting says.
 TEST_F(Send, SubpacketLengthFollowsTheLineSpeed) {
   struct Case {
-    int baud_index;
+    uint32_t bps;
     bool paces_itself;
     size_t length;
-  } cases[] = {{7, false, 1024}, {5, false, 512}, {4, false, 256},
-               {2, false, 128},  {4, true, 1024}, {2, true, 1024}};
+  } cases[] = {{9600, false, 1024},    {2400, false, 512}, {1200, false, 256}, {300, false, 128},
+               {1500000, false, 1024}, {1200, true, 1024}, {300, true, 1024}};
   write("data.bin", std::string(3000, 'd'));
   for (const Case& c : cases) {
     s.machine.clear_out();
-    s.ctx.settings.baud_index = static_cast<uint16_t>(c.baud_index);
+    s.ctx.settings.speed_bps = c.bps;
     s.machine.line(0).holds = c.paces_itself;
     receiver_init();
     take_file();
@@ -67,8 +67,8 @@ TEST_F(Send, SubpacketLengthFollowsTheLineSpeed) {
       EXPECT_TRUE(subs[i].good);
       total += subs[i].data.size();
       if (i + 1 < subs.size()) {
-        EXPECT_EQ(subs[i].data.size(), c.length) << c.baud_index;
-        EXPECT_EQ(subs[i].end, ZCRCG) << c.baud_index;
+        EXPECT_EQ(subs[i].data.size(), c.length) << c.bps;
+        EXPECT_EQ(subs[i].end, ZCRCG) << c.bps;
       }
     }
     EXPECT_EQ(subs.back().end, ZCRCE);
@@ -79,7 +79,7 @@ TEST_F(Send, SubpacketLengthFollowsTheLineSpeed) {
 }
 
 TEST_F(Send, FileOfWholeSubpacketsEndsWithAnEmptyOne) {
-  s.ctx.settings.baud_index = 7;
+  s.ctx.settings.speed_bps = 9600;
   write("even.bin", std::string(2048, 'e'));
   receiver_init(CANFC32);
   take_file();
@@ -180,7 +180,7 @@ TEST_F(Send, ResumeAnswersTheCrcOfTheStartAndGoesOnFromThePositionAsked) {
 }
 
 TEST_F(Send, RepeatedRequestsForOnePlaceHalveTheSubpackets) {
-  s.ctx.settings.baud_index = 7;
+  s.ctx.settings.speed_bps = 9600;
   write("r.bin", std::string(5000, 'r'));
   receiver_init();
   answer_hex(ZRPOS, 0);
@@ -225,7 +225,7 @@ TEST_F(Send, NothingToSendSaysWhy) {
 // more sent.
 TEST_F(Send, KeysCancelAndAClosedLineEndsTheStream) {
   write("big.bin", std::string(400000, 'b'));
-  s.ctx.settings.baud_index = 7;
+  s.ctx.settings.speed_bps = 9600;
   for (const EndCase& c : kEndCases) {
     SCOPED_TRACE(c.what);
     s.machine.clear_out();
@@ -271,7 +271,7 @@ TEST_F(Send, SilentReceiverTimesOutOnThePathname) {
   write("t.bin", "x");
   uint32_t t0 = now();
   EXPECT_EQ(run("t.bin"), 0);
-  EXPECT_EQ(now() - t0, 80u * 18);
+  EXPECT_EQ(now() - t0, 80u * 18 + 18);  // and a quiet second's drain
   EXPECT_STREQ(s.ctx.transfer.zmodem.text, "Timeout on pathname");
 }
 

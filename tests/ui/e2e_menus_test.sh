@@ -76,6 +76,10 @@ wait_for has_at 3 5 "ORN Help Menu"
 $T send-keys -t main Enter
 check "topic page" wait_for has_at 25 1 "╚═Press <PgDn> to Continue"
 $T send-keys -t main PageDown
+check "start-up page" wait_for has_at 3 1 "Starting ORN"
+$T send-keys -t main PageDown
+check "speeds page" wait_for has_at 3 1 "A device path may end"
+$T send-keys -t main PageDown
 check "last page" wait_for has_at 25 1 "╚═Press <Esc> to Exit"
 $T send-keys -t main Escape
 check "back in the help menu" wait_for has_at 3 5 "ORN Help Menu"

@@ -32,7 +32,7 @@ std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode
 
 struct EditCase {
   const char* name;
-  int capacity;
+  int capacity;  // the field holds capacity - 1 characters in as many columns
   const char* initial;
   std::vector<KeyCode> keys;
   bool accepted;       // false: Esc, nullptr returned
@@ -67,14 +67,40 @@ TEST(LineEdit, EditingKeys) {
        "",
        "         ",
        0},
-      {"a beeping key counts as typed: enter then cuts at the start",
+      {"a key that only beeps leaves the field untouched: enter keeps it",
        10,
        "hello",
-       {kF1, kEnter},
+       {kF1, keys::kDown, kEnter},
        true,
-       "",
+       "hello",
+       "hello    ",
+       2},
+      {"end moves to the end: enter keeps the text",
+       10,
+       "hello",
+       {keys::kEnd, kEnter},
+       true,
+       "hello",
+       "hello    ",
+       0},
+      {"left at the start beeps and touches nothing",
+       10,
+       "hello",
+       {keys::kLeft, kEnter},
+       true,
+       "hello",
        "hello    ",
        1},
+      {"after a move enter keeps the whole text", 10, "hello",
+       Keys{keys::kRight, keys::kRight} + typed("L") + Keys{keys::kLeft, kEnter}, true, "heLlo",
+       "heLlo    ", 0},
+      {"typing after a move cuts again", 10, "hello",
+       Keys{keys::kEnd, keys::kHome} + typed("J") + Keys{kEnter}, true, "J", "Jello    ", 0},
+      {"right stops at the text's end", 10, "ab",
+       Keys{keys::kRight, keys::kRight, keys::kRight} + typed("c") + Keys{kTab}, true, "abc",
+       "abc      ", 1},
+      {"delete takes the character under the cursor", 10, "abcd",
+       Keys{keys::kRight, keys::kDel, keys::kEnd, keys::kDel, kTab}, true, "acd", "acd      ", 1},
       {"tab keeps the text without trailing blanks",
        10,
        "abc  ",
@@ -108,24 +134,74 @@ TEST(LineEdit, EditingKeys) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     UiSession s;
-    char buffer[64] = {};
-    buffer[0] = static_cast<char>(c.capacity);
-    std::strcpy(buffer + 2, c.initial);
+    std::string text = c.initial;
     set_colour(s.ctx, 7, 1);
     write_text_at(s.ctx, 10, 20, std::string(c.capacity - 1, ' ').c_str());
     write_text_at(s.ctx, 10, 20, c.initial);
     set_screen_cursor(s.ctx, 10, 20);
     s.type(c.keys);
-    char* text = line_edit(s.ctx, buffer);
-    EXPECT_EQ(text != nullptr, c.accepted);
-    if (text) {
-      EXPECT_EQ(text, buffer + 2);
-    }
-    EXPECT_STREQ(buffer + 2, c.result);
+    EXPECT_EQ(line_edit(s.ctx, text, c.capacity - 1, c.capacity - 1), c.accepted);
+    EXPECT_EQ(text, c.result);
     EXPECT_EQ(s.m.row_text(10).substr(19, c.capacity - 1), c.shown);
     EXPECT_EQ(s.m.attr_at(10, 20), 0x17) << "echo keeps the field's colour";
     EXPECT_EQ(s.m.beeps, c.beeps);
   }
+}
+
+// A name longer than its box scrolls within it, with an arrow on the box's
+// edge on each side where more of it lies, and is kept whole.
+TEST(LineEdit, ALongNameScrollsWithinItsBox) {
+  UiSession s;
+  set_colour(s.ctx, 7, 1);
+  draw_single_frame(s.ctx, 9, 21, 11, 54);  // 32 columns, 22..53
+  set_screen_cursor(s.ctx, 10, 22);
+  std::string name;
+  for (int i = 0; name.size() < 200; ++i) name += "part" + std::to_string(i) + "-";
+  name.resize(196);
+  name += ".log";
+  auto field = [&] { return s.m.row_text(10).substr(20, 34); };  // with both edges
+
+  s.type(typed(name));
+  s.type({keys::kHome});
+  std::vector<std::string> seen;
+  // What the field shows between keys, each change once.
+  s.m.on_wait = [&] {
+    if (seen.empty() || seen.back() != field()) seen.push_back(field());
+  };
+  s.type({keys::kEnd, keys::kEnter});
+  std::string text;
+  ASSERT_TRUE(line_edit(s.ctx, text, 255, 32));
+  EXPECT_EQ(text, name);
+  ASSERT_GE(seen.size(), 2u);
+  // After Home: the start, more to the right.
+  EXPECT_EQ(seen[seen.size() - 2], "\xb3" + name.substr(0, 32) + "\x10");
+  // After End: the tail and a blank for the cursor, more to the left.
+  EXPECT_EQ(seen.back(), "\x11" + name.substr(200 - 31) + " \xb3");
+  EXPECT_EQ(s.m.beeps, 0);
+}
+
+TEST(LineEdit, AFullLongFieldBeepsAndCtrlUGivesTheBoxBack) {
+  UiSession s;
+  set_colour(s.ctx, 7, 1);
+  draw_single_frame(s.ctx, 9, 21, 11, 54);
+  set_screen_cursor(s.ctx, 10, 22);
+  std::string text;
+  s.type(typed(std::string(300, 'x')) + Keys{kEnter});
+  ASSERT_TRUE(line_edit(s.ctx, text, 255, 32));
+  EXPECT_EQ(text, std::string(255, 'x'));
+  EXPECT_EQ(s.m.beeps, 45);
+  // The box's edges come back when the edit ends.
+  EXPECT_EQ(s.m.row_text(10).substr(20, 34), "\xb3" + std::string(32, 'x') + "\xb3");
+
+  set_screen_cursor(s.ctx, 10, 22);
+  s.type({kCtrlU, 'a', kEnter});
+  ASSERT_TRUE(line_edit(s.ctx, text, 255, 32));
+  EXPECT_EQ(text, "a");
+  EXPECT_EQ(s.m.row_text(10).substr(20, 34),
+            "\xb3"
+            "a" +
+                std::string(31, ' ') + "\xb3");
+  EXPECT_EQ(s.m.beeps, 45);
 }
 
 TEST(AskYesNo, AnswersAndTheBox) {

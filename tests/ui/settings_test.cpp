@@ -59,13 +59,14 @@ TEST(TerminalDialog, EachFieldStepsItsSetting) {
       {3, 0, false, [](C c) { return c.settings.enter_code == 0x0A; }, "enter"},
       {4, 0, false, [](C c) { return c.settings.bell_on == 0; }, "bell"},
       {6, 0, false, [](C c) { return c.kbd.local_echo == 1; }, "echo"},
-      {7, 0, false, [](C c) { return c.settings.dial_pulse == 1; }, "no printer: dial method"},
-      {7, 1, false, [](C c) { return c.printer.auto_print == 1; }, "printer: autoprint"},
-      {8, 1, false, [](C c) { return c.printer.print_control == 1; }, "printer: printcontrol"},
-      {8, 0, false, [](C c) { return c.settings.cursor_start_line == 6; }, "shape, colour"},
-      {8, 0, true, [](C c) { return c.settings.cursor_start_line == 11; }, "shape, mono"},
-      {9, 0, false, [](C c) { return c.settings.terminal_level == 52; }, "VT200 wraps to VT52"},
-      {10, 0, false, [](C c) { return c.charsets.g_sets[0] == kSetGraphics; }, "GRAPHIC"},
+      {7, 0, false, [](C c) { return c.settings.timestamps == kStampScreen; }, "time stamps"},
+      {8, 0, false, [](C c) { return c.settings.dial_pulse == 1; }, "no printer: dial method"},
+      {8, 1, false, [](C c) { return c.printer.auto_print == 1; }, "printer: autoprint"},
+      {9, 1, false, [](C c) { return c.printer.print_control == 1; }, "printer: printcontrol"},
+      {9, 0, false, [](C c) { return c.settings.cursor_start_line == 6; }, "shape, colour"},
+      {9, 0, true, [](C c) { return c.settings.cursor_start_line == 11; }, "shape, mono"},
+      {10, 0, false, [](C c) { return c.settings.terminal_level == 52; }, "VT200 wraps to VT52"},
+      {11, 0, false, [](C c) { return c.charsets.g_sets[0] == kSetGraphics; }, "GRAPHIC"},
       {-1, 0, false, [](C c) { return c.settings.utf8 == 1; }, "Up wraps to UTF-8"},
       {-2, 0, false, [](C c) { return c.settings.bold_colour == 2; }, "Up twice: Bold"},
       {-2, 1, true, [](C c) { return c.settings.bold_colour == 0; }, "mono: no colour"},
@@ -86,12 +87,12 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
   s.open_line();
   // Character Set (AutoPrint and PrintControl are passed over): ASCII ->
   // GRAPHIC -> NRC -> IBM, then leave with Esc.
-  press(s.machine, repeat(kDown, 10) + repeat(keys::kKeypadPlus, 3) + std::vector<KeyCode>{kEsc});
+  press(s.machine, repeat(kDown, 11) + repeat(keys::kKeypadPlus, 3) + std::vector<KeyCode>{kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.dec_charset, 0);
   EXPECT_EQ(s.ctx.charsets.g_sets[0], kSetAscii);
   // Normal GREEN, Bold GREEN: the same colour means no bold colour.
-  press(s.machine, repeat(kDown, 11) +
+  press(s.machine, repeat(kDown, 12) +
                        std::vector<KeyCode>{keys::kKeypadPlus, kDown, keys::kKeypadPlus, kEsc});
   terminal_dialog(s.ctx);
   EXPECT_EQ(s.ctx.settings.fore_colour, 2);
@@ -102,16 +103,16 @@ TEST(TerminalDialog, CharacterSetAndColoursApplyOnLeavingAndClosing) {
 TEST(CommunicationsDialog, CyclesStoredOnLeavingAndWrapping) {
   test::Session s(2);
   s.open_line();
-  s.ctx.settings.baud_index = 8;  // 19200
+  s.ctx.settings.speed_bps = 19200;
   // Baud: Shift-Tab from Comm Port wraps to it; 19200 -> 38400 -> 57600 ->
-  // 115k2 -> 300.
+  // 115200 -> 230400.
   press(s.machine, std::vector<KeyCode>{kShiftTab, keys::kKeypadPlus, keys::kKeypadPlus} +
                        std::vector<KeyCode>{kEsc});
   communications_dialog(s.ctx);
-  EXPECT_EQ(s.ctx.settings.baud_index, 10);
+  EXPECT_EQ(s.ctx.settings.speed_bps, 57600u);
   press(s.machine, std::vector<KeyCode>{kShiftTab, kKeypadEnter, kKeypadEnter, kTab});
   communications_dialog(s.ctx);
-  EXPECT_EQ(s.ctx.settings.baud_index, 2) << "Tab from Baud Rate stores it";
+  EXPECT_EQ(s.ctx.settings.speed_bps, 230400u) << "Tab from Baud Rate stores it";
   // Tab from Baud Rate goes to Comm Port.
   press(s.machine, std::vector<KeyCode>{kUp, kTab, keys::kKeypadPlus, kEsc});
   communications_dialog(s.ctx);
@@ -134,10 +135,74 @@ TEST(CommunicationsDialog, EnterAndSpaceStepAValue) {
   for (KeyCode k : {kEnter, keys::kSpace, kKeypadEnter}) {
     test::Session s;
     s.open_line();
-    s.ctx.settings.baud_index = 4;  // 1200
+    s.ctx.settings.speed_bps = 1200;
     press(s.machine, {kShiftTab, k, k, kEsc});
     communications_dialog(s.ctx);
-    EXPECT_EQ(s.ctx.settings.baud_index, 6) << "key " << std::hex << k;
+    EXPECT_EQ(s.ctx.settings.speed_bps, 4800u) << "key " << std::hex << k;
+  }
+}
+
+// The keys of a typed number, as the keyboard gives them.
+std::vector<KeyCode> digits(const std::string& text) {
+  std::vector<KeyCode> k;
+  for (char c : text) k.push_back(static_cast<KeyCode>(((c == '0' ? 0x0B : c - '0' + 1) << 8) | c));
+  return k;
+}
+
+// Baud Rate steps through the common rates (from a rate not among them to
+// the next above) and takes any rate typed into its box; a bad one is
+// refused in a box and the speed stays.
+TEST(CommunicationsDialog, BaudRateStepsAndTakesATypedRate) {
+  const KeyCode kPlus = keys::kKeypadPlus, kBs = keys::kBackspace;
+  struct Case {
+    const char* name;
+    uint32_t before;
+    std::vector<KeyCode> keys;  // in the Baud Rate field
+    uint32_t after;
+    const char* shown;  // the box after the keys, before Esc
+    bool refused;
+  } cases[] = {
+      {"step", 115200, {kPlus}, 230400, " 230400", false},
+      {"step to the top", 3000000, {kPlus}, 4000000, "4000000", false},
+      {"wrap", 4000000, {kPlus}, 300, "    300", false},
+      {"uncommon to the next", 1234567, {kPlus}, 1500000, "1500000", false},
+      {"typed, Enter", 9600, digits("1500000") + std::vector<KeyCode>{kEnter}, 1500000, "1500000",
+       false},
+      {"typed, Tab leaves with it", 9600, digits("250000") + std::vector<KeyCode>{kTab}, 250000,
+       nullptr, false},
+      {"typed, Esc takes it", 9600, digits("921600"), 921600, "921600 ", false},
+      {"Backspace", 9600, digits("7600") + std::vector<KeyCode>{kBs, kBs, kBs} + digits("6800"),
+       76800, "76800  ", false},
+      {"no more than 7 digits", 9600, digits("40000009") + std::vector<KeyCode>{kEnter}, 4000000,
+       "4000000", false},
+      {"typed 600", 9600, digits("600") + std::vector<KeyCode>{kEnter}, 600, "    600", false},
+      {"too slow", 9600, digits("49") + std::vector<KeyCode>{kEnter, kEnter}, 9600, "   9600",
+       true},
+      {"too fast", 9600, digits("4000001") + std::vector<KeyCode>{kEnter, kEnter}, 9600, "   9600",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.speed_bps = c.before;
+    bool refused = false;
+    std::string box;
+    s.machine.on_wait = [&] {
+      for (int r = 1; r <= 25; ++r)
+        if (s.machine.row_text(r).find("Baud Rate: a speed from 50 to 4000000") !=
+            std::string::npos)
+          refused = true;
+      box = s.machine.row_text(14).substr(53, 7);
+    };
+    // Esc after a while, so the box is seen as the keys left it.
+    std::vector<KeyCode> keys = std::vector<KeyCode>{kShiftTab} + c.keys;
+    press(s.machine, keys);
+    s.machine.key(kEsc, s.machine.tick_count() + static_cast<uint32_t>(keys.size()) + 20);
+    communications_dialog(s.ctx);
+    EXPECT_EQ(s.ctx.settings.speed_bps, c.after);
+    EXPECT_EQ(refused, c.refused);
+    if (c.shown) EXPECT_EQ(box, c.shown);
   }
 }
 
@@ -165,8 +230,8 @@ TEST(SettingsMenu, EscAppliesTheLineRightDoesNot) {
     press(s.machine, {0x2E63, kUp, keys::kKeypadPlus, kEsc, esc ? kEsc : kRight});
     KeyCode r = settings_menu(s.ctx);
     EXPECT_EQ(r, esc ? 0 : keys::kAltM);
-    EXPECT_EQ(s.ctx.settings.baud_index, 5);
-    EXPECT_EQ(s.machine.uart(0)->divisor(), esc ? baud_divisor(5) : before) << esc;
+    EXPECT_EQ(s.ctx.settings.speed_bps, 2400u);
+    EXPECT_EQ(s.machine.uart(0)->divisor(), esc ? speed_divisor(2400) : before) << esc;
   }
 }
 
@@ -338,15 +403,76 @@ TEST_F(MakeConfigFile, EnterThroughPreFilledFieldsKeepsThem) {
   EXPECT_EQ(s.machine.row_text(1).substr(71, 8), "LabHost ");
 }
 
+// A key that only beeps or moves the cursor within the text does not
+// touch a field: Enter after it keeps what was there.
+TEST_F(MakeConfigFile, MovesAndBeepsThenEnterKeepPreFilledFields) {
+  test::Session s;
+  s.open_line();
+  set_text(s.ctx.config_path, "LAB.VT");
+  set_text(s.ctx.settings.system_name, "Campus host");
+  set_text(s.ctx.settings.login_file, "login.scr");
+  set_text(s.ctx.settings.modem_init, "ATZ");
+  set_text(s.ctx.settings.phone_numbers[0], "555-1234");
+  set_text(s.ctx.settings.phone_numbers[1], "555-9876");
+  press(s.machine, {keys::kEnd, kEnter,                  // file name
+                    keys::kUp, kEnter,                   // system name
+                    keys::kLeft, kEnter,                 // login file
+                    keys::kRight, keys::kRight, kEnter,  // modem init
+                    keys::kDown, kEnter,                 // phone 1
+                    keys::kPgDn, kEnter, kEnter, 'y'});  // phone 2, the empty 3rd
+  make_config_file(s.ctx);
+  EXPECT_STREQ(s.ctx.config_path, "LAB.VT");
+  EXPECT_STREQ(s.ctx.settings.system_name, "Campus host");
+  EXPECT_STREQ(s.ctx.settings.login_file, "login.scr");
+  EXPECT_STREQ(s.ctx.settings.modem_init, "ATZ");
+  EXPECT_STREQ(s.ctx.settings.phone_numbers[0], "555-1234");
+  EXPECT_STREQ(s.ctx.settings.phone_numbers[1], "555-9876");
+}
+
+// Names as long as a file name and the system name's 20 characters are
+// kept whole through the boxes of 32 columns and the file.
+TEST_F(MakeConfigFile, LongNamesAreKeptWhole) {
+  test::Session s;
+  s.open_line();
+  const std::string file(200, 'f'), login = std::string(196, 'l') + ".scr";
+  std::vector<KeyCode> keys;
+  auto type = [&](const std::string& t) {
+    for (char c : t) keys.push_back(static_cast<KeyCode>(static_cast<uint8_t>(c)));
+    keys.push_back(kEnter);
+  };
+  type(file);
+  type("Campus host of the lab");  // 22: the last two beep
+  type(login);
+  type("");
+  keys.push_back(kEnter);  // no phone numbers
+  keys.push_back('y');
+  press(s.machine, keys);
+  make_config_file(s.ctx);
+  EXPECT_EQ(std::string(s.ctx.config_path), file + ".VT");
+  EXPECT_STREQ(s.ctx.settings.system_name, "Campus host of the l");
+  EXPECT_EQ(std::string(s.ctx.settings.login_file), login);
+  std::string text = read(file + ".VT");
+  EXPECT_NE(text.find("name=Campus host of the l\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("login=" + login + "\n"), std::string::npos) << text;
+  EXPECT_EQ(s.machine.beeps, 2);
+}
+
 // The session screen file's name as the login file would have Suspend
 // overwrite the script and Exit remove it: refused, and asked again.
 TEST_F(MakeConfigFile, ALoginFileNamedAsTheSessionScreenIsAskedAgain) {
   test::Session s;
   s.open_line();
   set_text(s.ctx.config_path, "CAMPUS.VT");
-  std::string shown;
+  std::string shown, refused_box;
+  bool told = false;
   s.machine.on_wait = [&] {
-    for (int r = 5; r <= 11; ++r) shown += s.machine.row_text(r);
+    std::string rows;
+    for (int r = 5; r <= 11; ++r) rows += s.machine.row_text(r);
+    shown += rows;
+    if (rows.find("pick another") != std::string::npos)
+      told = true;
+    else if (told)
+      refused_box += s.machine.row_text(15).substr(35, 32);
   };
   std::vector<KeyCode> keys = {kEnter, kEnter};
   for (char c : std::string("campus.scr")) keys.push_back(static_cast<uint8_t>(c));
@@ -358,6 +484,8 @@ TEST_F(MakeConfigFile, ALoginFileNamedAsTheSessionScreenIsAskedAgain) {
   EXPECT_NE(shown.find("campus.scr is the session screen's name: pick another"), std::string::npos)
       << shown;
   EXPECT_STRCASEEQ(s.ctx.settings.login_file, "campus.lgn");
+  // The refused name left the box before the name was asked again.
+  EXPECT_EQ(refused_box.find(".scr"), std::string::npos) << refused_box;
   EXPECT_NE(read("CAMPUS.VT").find("login="), std::string::npos);
   EXPECT_EQ(read("CAMPUS.VT").find(".SCR"), std::string::npos) << read("CAMPUS.VT");
 }

@@ -25,7 +25,7 @@ namespace orn::kermit {
 // or the next state's letter.
 constexpr char kComplete = 'C', kAbort = 'A';
 constexpr int kRetryLimit = 10;  // a packet goes out at most 11 times
-// A data field shrinks to no less than this after errors.
+// A new data field shrinks to no less than this after errors.
 constexpr size_t kSmallestField = 40;
 // The file bytes the sender holds: more than the longest field can take,
 // so a field never runs out of input before the file does.
@@ -103,6 +103,8 @@ char receive_packet(Engine& e, uint32_t ticks);
 // line has been quiet for `quiet` ticks, at most the peer's TIME.  The
 // peer is then reading.
 void await_peer_packet(Engine& e, uint32_t quiet);
+// Sends `text` to the peer in an E packet.
+void send_error_packet(Engine& e, const std::string& text);
 // Shows `text` in the message field and sends it to the peer in an E packet.
 void kermit_error(Engine& e, const std::string& text);
 // The transfer fails for `why`: shown, sent in an E packet so the peer
@@ -132,5 +134,8 @@ char run_states(Engine& e, char state, char (*step)(Engine&, char));
 
 char run_sender(Engine& e, const char* pattern);
 char run_receiver(Engine& e);
+// After the E that stopped the peer: its stream dropped but for the text
+// after its last packet, each packet it sends again answered with `text`.
+void drain_peer(Engine& e, const std::string& text);
 
 }  // namespace orn::kermit

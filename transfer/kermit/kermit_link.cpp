@@ -150,6 +150,8 @@ void show_text(Engine& e, const std::string& text) {
   panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, escaped.c_str());
 }
 
+}  // namespace
+
 void send_error_packet(Engine& e, const std::string& text) {
   Coding c = e.coding;
   c.text = false;
@@ -158,8 +160,6 @@ void send_error_packet(Engine& e, const std::string& text) {
                             0, static_cast<size_t>(limit));
   send_packet(e, 'E', e.n, e.field, r.produced);
 }
-
-}  // namespace
 
 void kermit_error(Engine& e, const std::string& text) {
   show_text(e, text);

@@ -9,4 +9,12 @@ std::string announced_name(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string local_case(std::string_view sent) {
+  std::string name(sent);
+  for (char c : name)
+    if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) return name;
+  for (char& c : name) c = ascii_lower(c);
+  return name;
+}
+
 }  // namespace orn::kermit

@@ -12,6 +12,7 @@
 // cancel's E could miss it while the stream ran on into the terminal, and
 // the E packets sent again for that would reach its shell once it had
 // gone.  A windowed sender reads every ACK, and so the E.
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/host_files.h"
 #include "transfer/kermit/kermit_attributes.h"
 #include "transfer/kermit/kermit_engine.h"
+#include "transfer/kermit/kermit_names.h"
 #include "transfer/panel.h"
 #include "transfer/received_file.h"
 #include "transfer/transfer_session.h"
@@ -100,8 +102,8 @@ char open_file(Engine& e) {
   c.text = false;
   uint8_t sent[2 * kRawBuffer];
   size_t n = decode_data(c, e.got.data, e.got.len, sent);
-  ReceivedFile r =
-      open_received(e.session, e.kermit_dir, std::string_view(reinterpret_cast<char*>(sent), n));
+  ReceivedFile r = open_received(e.session, e.kermit_dir,
+                                 local_case(std::string_view(reinterpret_cast<char*>(sent), n)));
   if (!r.file) return fail(e, r.error);
   e.file = r.file;
   e.path = r.path;
@@ -146,6 +148,11 @@ char receive_file_header(Engine& e) {
   return unexpected(e, 'F');
 }
 
+// The name the file is stored under, as the user reads it.
+std::string stored_name(const Engine& e) { return e.path.substr(e.path.rfind('/') + 1); }
+
+char write_failure(Engine& e) { return fail(e, write_failed(e.path, stored_name(e), errno)); }
+
 bool write_out(Engine& e, const uint8_t* p, size_t n) {
   if (n && std::fwrite(p, 1, n, e.file) != n) return false;
   e.bytes += static_cast<uint32_t>(n);
@@ -167,11 +174,11 @@ bool write_field(Engine& e, const uint8_t* field, size_t len) {
 // (their ACKs went when they came).
 char write_data(Engine& e) {
   int seq = e.n;
-  if (!write_field(e, e.got.data, e.got.len)) return fail(e, "File I/O Error");
+  if (!write_field(e, e.got.data, e.got.len)) return write_failure(e);
   send_ack(e, seq);
   while (e.window.holds(e.n)) {
     std::vector<uint8_t> field = e.window.take(e.n);
-    if (!write_field(e, field.data(), field.size())) return fail(e, "File I/O Error");
+    if (!write_field(e, field.data(), field.size())) return write_failure(e);
   }
   return 'D';
 }
@@ -230,8 +237,13 @@ char end_of_file(Engine& e) {
   static const uint8_t kCr[] = {ascii::kCr};
   bool written = !e.cr_held || write_out(e, kCr, 1);
   e.cr_held = false;
-  // Written data must reach the disk before the file counts as received.
-  if ((!close_file(e) || !written) && !discarded) return fail(e, "File I/O Error");
+  if (!written && !discarded) return write_failure(e);
+  // Written data must reach the disk, and stay where it was stored, before
+  // the file counts as received.
+  std::string why;
+  std::FILE* f = e.file;
+  e.file = nullptr;
+  if (f && !close_received(f, e.path, stored_name(e), why) && !discarded) return fail(e, why);
   if (!discarded && e.mtime >= 0) set_file_times(e.path, e.mtime);
   send_ack(e, e.n);
   advance(e);

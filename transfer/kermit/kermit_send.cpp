@@ -2,8 +2,10 @@
 // then B.  An ACK for n, or a NAK for n + 1 (the peer already waits for
 // the next packet), moves a state on; a NAK for n, a damaged answer or
 // none sends the same packet again at once, at most 11 times; a late
-// answer to an earlier packet is passed over.  A data packet sent again
-// shrinks, and the length grows back after a run of clean packets.  When
+// answer to an earlier packet is passed over.  A packet sent again is
+// byte for byte the first: a receiver whose ACK was lost takes it as a
+// repeat.  After errors the next new data packet is shorter, and the
+// length grows back after a run of clean packets.  When
 // both sides stream, data packets go without waiting for answers.
 #include <cstdio>
 #include <cstring>
@@ -130,8 +132,8 @@ char next_data(Engine& e) {
   return fail(e, "File I/O Error");
 }
 
-bool open_next(Engine& e) {
-  e.file = open_regular_file(e.ctx.plat.dos_path(e.path));
+bool open_next(Engine& e, std::string& why) {
+  e.file = open_regular_file(e.ctx.plat.dos_path(e.path), true, &why);
   if (!e.file) return false;
   e.src_len = e.field_took = 0;
   e.file_end = e.discard = false;
@@ -142,7 +144,8 @@ bool open_next(Engine& e) {
 }
 
 char send_file_header(Engine& e) {
-  if (!e.file && !open_next(e)) return fail(e, "Unable to Open '" + e.path + "'");
+  std::string why;
+  if (!e.file && !open_next(e, why)) return fail(e, unable_to_open(e.path, why));
   std::string name = announced_name(e.path);
   Coding c = e.coding;
   c.text = false;
@@ -173,10 +176,8 @@ char send_attributes(Engine& e) {
   return next_data(e);
 }
 
-void shrink(Engine& e) {
-  e.limit = e.limit / 2 > kSmallestField ? e.limit / 2 : kSmallestField;
-  fill_field(e);
-}
+// Only the next field is cut: the one held goes out again as it was.
+void shrink(Engine& e) { e.limit = e.limit / 2 > kSmallestField ? e.limit / 2 : kSmallestField; }
 
 void grow(Engine& e) {
   size_t most = static_cast<size_t>(send_packet_limit(e.peer) - 12);
@@ -298,10 +299,8 @@ void field_acknowledged(Engine& e) {
 
 char run_sender(Engine& e, const char* pattern) {
   std::string typed = pattern ? pattern : "";
-  if (!file_list_first(e.ctx, e.list, typed.c_str())) {
-    bool pattern = typed.find_first_of("*?") != std::string::npos;
-    return fail(e, pattern ? "No files match" : "File Not Found!");
-  }
+  if (!file_list_first(e.ctx, e.list, typed.c_str()))
+    return fail(e, nothing_to_send(e.list, typed));
   e.path = e.list.path;
   return run_states(e, 'S', send_step);
 }

@@ -41,28 +41,7 @@ char session_ended(Engine& e, int why) {
     panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Cancelled");
     if (e.spoken) await_peer_packet(e, 18);
     kermit_error(e, "Cancelled");
-    // A peer that still missed it sends its packet again after its own
-    // time-out: each whole packet it sends so gets the E again, at once.
-    int again = 0;
-    bool in_packet = false, gap = false, resent = false;
-    uint32_t last = comm_deadline(e.ctx, 0);
-    auto answer = [&](const uint8_t* d, size_t n) {
-      uint32_t now = comm_deadline(e.ctx, 0);
-      if (deadline_passed(now, deadline_after(last, kResentAfter))) gap = true;
-      last = now;
-      for (size_t i = 0; i < n; ++i) {
-        uint8_t b = d[i] & 0x7F;
-        if (b == kMark) {
-          in_packet = true;
-          resent = gap;
-          gap = false;
-        } else if (in_packet && (b == ascii::kCr || b == e.peer.eol)) {
-          in_packet = false;
-          if (resent && again++ < kCancelRepeats) kermit_error(e, "Cancelled");
-        }
-      }
-    };
-    e.session.drain(text_after_packets, kCancelQuiet, kCancelLimit, answer);
+    drain_peer(e, "Cancelled");
   } else if (why == xfer::kLineClosed) {
     panel_message(e.ctx, e.ctx.transfer.kermit, e.packets, "Line Closed");
   }
@@ -70,6 +49,31 @@ char session_ended(Engine& e, int why) {
 }
 
 }  // namespace
+
+// A peer that missed the E sends its packet again after its own
+// time-out: each whole packet it sends so gets the E again, at once.
+void drain_peer(Engine& e, const std::string& text) {
+  int again = 0;
+  bool in_packet = false, gap = false, resent = false;
+  uint32_t last = comm_deadline(e.ctx, 0);
+  auto answer = [&](const uint8_t* d, size_t n) {
+    uint32_t now = comm_deadline(e.ctx, 0);
+    if (deadline_passed(now, deadline_after(last, kResentAfter))) gap = true;
+    last = now;
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t b = d[i] & 0x7F;
+      if (b == kMark) {
+        in_packet = true;
+        resent = gap;
+        gap = false;
+      } else if (in_packet && (b == ascii::kCr || b == e.peer.eol)) {
+        in_packet = false;
+        if (resent && again++ < kCancelRepeats) send_error_packet(e, text);
+      }
+    }
+  };
+  e.session.drain(text_after_packets, kCancelQuiet, kCancelLimit, answer);
+}
 
 // No way out is silent: a run that stops for any other reason than the
 // session's end says why and tells the peer.
@@ -102,7 +106,9 @@ bool link_is_reliable(Context& ctx) {
 
 }  // namespace kermit
 
-int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
+namespace {
+
+std::unique_ptr<kermit::Engine> make_engine(TransferSession& session, int mode) {
   Context& ctx = session.ctx;
   auto e = std::make_unique<kermit::Engine>(session);
   e->text = mode == 1 || mode == 2;
@@ -112,9 +118,28 @@ int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
   e->reliable = kermit::link_is_reliable(ctx);
   e->kermit_dir = ctx.plat.getenv("KERMIT_DIR");
   ctx.transfer.kermit = TransferMessage{};
+  return e;
+}
+
+}  // namespace
+
+int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
+  auto e = make_engine(session, mode);
   bool sending = mode == 1 || mode == 3;
   char end = sending ? kermit::run_sender(*e, pattern) : kermit::run_receiver(*e);
+  // A failure drains as a cancel does: the peer had the E with the reason.
+  if (end != kermit::kComplete && e->failed && !session.ended())
+    kermit::drain_peer(*e, session.note());
+  // After the last packet the peer's shell may speak: its text, taken
+  // with the packet, is the terminal's.
+  if (end == kermit::kComplete) session.give_back(e->in + e->in_pos, e->in_len - e->in_pos);
   return end == kermit::kComplete ? 1 : 0;
+}
+
+void kermit_refuse(TransferSession& session, const std::string& why) {
+  auto e = make_engine(session, 3);
+  kermit::send_error_packet(*e, why);
+  kermit::drain_peer(*e, why);
 }
 
 }  // namespace orn

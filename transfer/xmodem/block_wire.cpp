@@ -18,6 +18,14 @@ namespace {
 
 // How long the line must stay quiet after a start letter in a banner.
 constexpr uint32_t kStartQuietTicks = 2;
+// The CANs that stop a peer: a receiver that also speaks ZMODEM takes
+// fewer than five for noise while it waits for its first block.
+constexpr int kCancelRun = 8;
+constexpr int kCancelRepeats = 3;
+// One the CANs reached in the middle of a block takes them for its data,
+// times out and asks again within a few seconds: the drain waits for that.
+constexpr uint32_t kCancelQuiet = 4 * 18, kCancelLimit = 20 * 18;
+constexpr uint32_t kCancelGap = 9;  // half a second
 
 bool is_start(int b) { return b == kCrcRequest || b == ascii::kNak; }
 
@@ -120,18 +128,47 @@ int stop_for(TransferSession& s, TransferMessage& m, long block, int why) {
     panel_message_text(s.ctx, m, block, "Line Closed");
     return 0;
   }
-  send_cancel(s.ctx);
-  if (why == kQuit) return 0;
-  // Blocks have no end a reader can find from their middle: only a short
-  // text at the end, as a shell's prompt, is the terminal's.
-  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, 18, 18 * 10, {});
+  if (why == kQuit) {
+    send_cancel(s.ctx);
+    return 0;
+  }
+  stop_peer(s);
   panel_message_text(s.ctx, m, block, "Cancelled");
   return 0;
 }
 
+void stop_peer(TransferSession& s, bool mid_transfer) {
+  send_cancel(s.ctx, kCancelRun);
+  // A receiver reading a block when the CANs come takes the first for a
+  // bad header and throws the rest of its input away; the next run finds
+  // it waiting, and two in a row stop it.  A sender reads them at its ACK.
+  if (mid_transfer && s.sending) {
+    comm_sleep(s.ctx, kCancelGap, false);
+    send_cancel(s.ctx, kCancelRun);
+  }
+  // A receiver that asks again on its own (a lone 'C' or NAK) missed it.
+  int again = 0;
+  auto answer = [&](const uint8_t* d, size_t n) {
+    if (n == 1 && is_start(d[0]) && again++ < kCancelRepeats) send_cancel(s.ctx, kCancelRun);
+  };
+  // Blocks have no end a reader can find from their middle: only a short
+  // text at the end, as a shell's prompt, is the terminal's.
+  uint32_t quiet = mid_transfer ? kCancelQuiet : 18;
+  s.drain([](const uint8_t*, size_t) { return kNoUnitEnd; }, quiet, kCancelLimit, answer);
+}
+
+}  // namespace orn::xfer
+
+namespace orn {
+
+void xymodem_refuse(TransferSession& s, const std::string&) { xfer::stop_peer(s, false); }
+
+}  // namespace orn
+
+namespace orn::xfer {
+
 int give_up(TransferSession& s, TransferMessage& m, long block, const std::string& reason) {
-  send_cancel(s.ctx);
-  s.drain();
+  stop_peer(s);
   panel_message_text(s.ctx, m, block, reason.c_str());
   s.failed(reason);
   return 0;

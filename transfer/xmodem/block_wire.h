@@ -59,6 +59,12 @@ bool confirmed_cancel(TransferSession& s);
 // ZMODEM sends its own longer cancel (zm::send_cancel), Kermit an error
 // packet.
 void send_cancel(Context& ctx, int count = 2);
+// The peer stopped with a run of CANs (again while it still asks for a
+// block), what it still sends dropped but the text after it (a shell's
+// prompt), which the terminal gets.
+// Before any block (`mid_transfer` false) the peer is waiting and
+// answers at once; in the middle of one it may first wait out the block.
+void stop_peer(TransferSession& s, bool mid_transfer = true);
 // The end of a transfer that a read ended (`why`): the user's cancel
 // stops the peer and drops what it still sends, a closed line is only
 // told.  Returns 0.

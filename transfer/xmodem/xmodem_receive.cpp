@@ -4,10 +4,13 @@
 // errors in a row are limited.  A repeat of the last block (its ACK was
 // lost) is acknowledged again and not written twice; a lone EOT is asked
 // again, so that a damaged header byte cannot end the file early.
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "core/context.h"
 #include "platform/ascii.h"
+#include "platform/host_files.h"
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
@@ -108,9 +111,13 @@ int Receiver::run() {
       continue;
     }
     if (b == kEot) {
-      // What the buffer holds is written before the end is acknowledged.
-      if (eot_once && std::fflush(file) != 0)
-        return give_up(s, m, count, "Unable to write the file");
+      // What the buffer holds is written, and the file is still there,
+      // before the end is acknowledged.
+      if (eot_once) {
+        std::string why =
+            std::fflush(file) == 0 ? stored_file_problem(file, bytes) : write_failure(errno);
+        if (!why.empty()) return give_up(s, m, count, why + ": file not stored");
+      }
       reply(eot_once ? kAck : kNak);
       if (eot_once) return 1;
       eot_once = true;
@@ -134,7 +141,7 @@ int Receiver::run() {
     errors = 0;
     if (st == Step::kRepeat) continue;
     if (std::fwrite(data, 1, size, file) != size || std::ferror(file))
-      return give_up(s, m, count, "Unable to write the file");
+      return give_up(s, m, count, write_failure(errno) + ": file not stored");
     bytes += static_cast<long>(size);
     ++count;
     panel_counts(ctx, count, bytes);

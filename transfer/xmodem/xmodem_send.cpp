@@ -1,5 +1,7 @@
 // The XMODEM sender: one file in blocks of the caller's size, the last one
-// padded with NULs, the check mode the receiver asks for.  What a receiver
+// padded with NULs, the check mode the receiver asks for.  Once every
+// block is acknowledged, text where the EOT's answer should be is a shell
+// speaking after the receiver left: the file went whole.  What a receiver
 // prints before it asks is passed over.  Bytes that were waiting before a
 // block went out are dropped first: they cannot be its answer (a doubled
 // ACK would otherwise acknowledge the next block).  Every block and the
@@ -11,6 +13,7 @@
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "platform/file_status.h"
+#include "platform/ticks.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
 #include "transfer/transfer_session.h"
@@ -35,8 +38,8 @@ struct Sender {
   void message(const char* format, int a = 0, int b = 0) {
     panel_message(s.ctx, m, count, format, a, b);
   }
-  // Sends `frame` (a block, or the EOT) and reads the answer.
-  Answer exchange(const uint8_t* frame, size_t n, bool eot) {
+  // Sends a block and reads the answer.
+  Answer exchange(const uint8_t* frame, size_t n) {
     drop_waiting(s);
     if (!send_frame(s, frame, n)) return end(kQuit);
     int b = wait_byte(s, 15);
@@ -44,29 +47,51 @@ struct Sender {
     if (ends_transfer(b)) return end(b);
     if (b == kAck) return Answer::kAck;
     if (b == kTimeout) {
-      if (eot)
-        message("Timeout during EOT");
-      else
-        message("Timeout after block %d", block);
+      message("Timeout after block %d", block);
     } else if (b == kCan && confirmed_cancel(s)) {
       if (s.ended()) return end(s.ended());
-      if (eot)
-        message("CAN during EOT");
-      else
-        message("CAN after block %d", block);
+      message("CAN after block %d", block);
       return Answer::kPeerCancel;
-    } else if (eot) {
-      message("Non-ACK during EOT: %#x", b);
     } else {
       message("Non-ACK after block %d: %#x", block, b);
     }
     return Answer::kRetry;
   }
-  // The frame until it is acknowledged, kMaxErrors + 1 tries at most.
-  Answer deliver(const uint8_t* frame, size_t n, bool eot) {
+  // The block until it is acknowledged, kMaxErrors + 1 tries at most.
+  Answer deliver(const uint8_t* frame, size_t n) {
     for (int tries = 0; tries <= kMaxErrors; ++tries) {
-      Answer a = exchange(frame, n, eot);
+      Answer a = exchange(frame, n);
       if (a != Answer::kRetry) return a;
+    }
+    return Answer::kRetry;
+  }
+  // The EOT until it is acknowledged.  Every block was, so text in the
+  // answer's place means the receiver has gone (its exit flush threw its
+  // last ACK away) and a shell speaks: the file is there, the text stays
+  // for the terminal, and another EOT would be a Ctrl-D typed into it.
+  Answer end_of_file() {
+    const uint8_t eot = kEot;
+    for (int tries = 0; tries <= kMaxErrors; ++tries) {
+      drop_waiting(s);
+      if (!send_frame(s, &eot, 1)) return end(kQuit);
+      int b = s.peek(ticks_from_seconds(15));
+      if (ends_transfer(b)) return end(b);
+      if (b != kTimeout && b != kAck && b != kNak && b != kCan) return Answer::kAck;
+      if (b == kAck) {
+        s.read(0);
+        return Answer::kAck;
+      }
+      if (b == kTimeout) {
+        message("Timeout during EOT");
+        continue;
+      }
+      s.read(0);
+      if (b == kCan && confirmed_cancel(s)) {
+        if (s.ended()) return end(s.ended());
+        message("CAN during EOT");
+        return Answer::kPeerCancel;
+      }
+      message("Non-ACK during EOT: %#x", b);
     }
     return Answer::kRetry;
   }
@@ -118,7 +143,7 @@ int xmodem_send(TransferSession& session, std::FILE* file, int block_size) {
     if (int e = session.check()) return stop_for(session, m, s.count, e);
     std::memset(data + got, 0, size - got);
     size_t n = build_block(frame, number, data, size, crc);
-    Answer a = s.deliver(frame, n, false);
+    Answer a = s.deliver(frame, n);
     if (a != Answer::kAck) return s.fail(a, kTooManyErrors);
     bytes += static_cast<long>(got);
     ++s.count;
@@ -127,8 +152,7 @@ int xmodem_send(TransferSession& session, std::FILE* file, int block_size) {
     panel_message_age(ctx, m, s.count);
     ++number;
   }
-  const uint8_t eot = kEot;
-  Answer a = s.deliver(&eot, 1, true);
+  Answer a = s.end_of_file();
   if (a != Answer::kAck) return s.fail(a, "No ACK on EOT!");
   clear_recovered(ctx, m);
   session.stored();

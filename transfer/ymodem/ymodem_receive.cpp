@@ -5,6 +5,7 @@
 // fails part way is kept as far as it came.  As in the XMODEM receiver, a
 // repeated block is acknowledged and not written again, a lone EOT is
 // asked again, and a lone CAN followed by other bytes is noise.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -74,9 +75,11 @@ struct Batch {
   }
   Step receive_block(size_t size);
   Step check(size_t size);
-  int take_header();
+  int take_header(size_t size);
   bool take_data(size_t size);
-  bool finish_file();
+  bool finish_file(std::string& why);
+  // The name the file is stored under, as the user reads it.
+  std::string stored_name() const { return path.substr(path.rfind('/') + 1); }
   int run();
 };
 
@@ -114,8 +117,9 @@ Step Batch::check(size_t size) {
 
 // 1: the batch is over; 0: a file could not be created (the batch is
 // cancelled); -1: go on.
-int Batch::take_header() {
-  header = ymodem::parse_header(data, sizeof data);
+int Batch::take_header(size_t size) {
+  // Only this block's bytes: a 128-byte one leaves the last block's behind it.
+  header = ymodem::parse_header(data, size);
   if (header.end) {
     reply(kAck);
     return 1;
@@ -140,7 +144,7 @@ int Batch::take_header() {
 
 bool Batch::take_data(size_t size) {
   if (std::fwrite(data, 1, size, file) != size || std::ferror(file)) {
-    give_up(s, m, count, "Error writing to " + header.name);
+    give_up(s, m, count, write_failed(path, stored_name(), errno));
     return false;
   }
   bytes += static_cast<long>(size);
@@ -158,14 +162,19 @@ bool Batch::take_data(size_t size) {
 // The announced length cuts off the last block's padding; the announced
 // time becomes the file's.  A renamed file keeps its note in the message
 // field; any other error the file recovered from is cleared.
-// False when the last of it could not be written.
-bool Batch::finish_file() {
+// False, with `why`, when the last of it could not be written or the file
+// is not where it was stored.
+bool Batch::finish_file(std::string& why) {
   if (!file) return true;
-  bool ok = std::fflush(file) == 0;
-  if (ok && header.length > 0 && header.length < bytes) ok = truncate_file(file, header.length);
-  ok = std::fclose(file) == 0 && ok;
+  long length = header.length > 0 && header.length < bytes ? header.length : bytes;
+  std::FILE* f = file;
   file = nullptr;
-  if (!ok) return false;
+  if (length < bytes && !truncate_file(f, length)) {
+    why = write_failed(path, stored_name(), errno);
+    std::fclose(f);
+    return false;
+  }
+  if (!close_received(f, path, stored_name(), why, length)) return false;
   if (header.mtime != 0) set_file_times(path, header.mtime);
   s.stored();
   clear_recovered(ctx, m);
@@ -188,8 +197,8 @@ int Batch::run() {
     }
     if (b == kEot && file) {
       // The file is stored whole before its end is acknowledged.
-      if (eot_once && !finish_file())
-        return give_up(s, m, count, "Error writing to " + header.name);
+      std::string why;
+      if (eot_once && !finish_file(why)) return give_up(s, m, count, why);
       reply(eot_once ? kAck : kNak);
       if (eot_once) start_file();
       eot_once = !eot_once;
@@ -216,7 +225,7 @@ int Batch::run() {
       continue;
     }
     if (!have_header) {
-      int h = take_header();
+      int h = take_header(size);
       if (h >= 0) return h;
       continue;
     }

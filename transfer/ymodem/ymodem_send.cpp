@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/file_status.h"
 #include "platform/host_files.h"
+#include "platform/ticks.h"
 #include "transfer/engines.h"
 #include "transfer/file_list.h"
 #include "transfer/panel.h"
@@ -133,11 +134,12 @@ int send_data(Sender& s, std::FILE* f, long total) {
 // Block 0 and the data of the file at `path`; 1 when it was acknowledged.
 int send_file(Sender& s, const std::string& path) {
   Context& ctx = s.s.ctx;
-  std::FILE* f = open_regular_file(ctx.plat.dos_path(path));
+  std::string why;
+  std::FILE* f = open_regular_file(ctx.plat.dos_path(path), true, &why);
   std::optional<FileStatus> st = f ? file_status(f) : std::nullopt;
   if (!st) {
     if (f) std::fclose(f);
-    return give_up(s.s, s.m, 0, "Unable to Open '" + path + "'");
+    return give_up(s.s, s.m, 0, unable_to_open(path, why));
   }
   s.number = 0;
   s.count = 0;
@@ -157,8 +159,10 @@ int send_file(Sender& s, const std::string& path) {
 }
 
 // The empty block 0 after every file was acknowledged.  Its ACK only tells
-// that the receiver is done, so a receiver that is silent or gone
-// leaves the batch a success; a NAK has it sent again.
+// that the receiver is done, so a receiver that is silent or gone leaves
+// the batch a success; a NAK or 'C' has it sent again.  Text in the
+// answer's place is its shell once it has left (its exit flush lost the
+// ACK): that stays for the terminal, and no block goes into the shell.
 int end_batch(Sender& s) {
   uint8_t empty[128] = {};
   s.number = 0;
@@ -168,10 +172,15 @@ int end_batch(Sender& s) {
   for (int i = 0; i <= kMaxErrors; ++i) {
     drop_waiting(s.s);
     if (!send_frame(s.s, frame, n)) return stop_for(s.s, s.m, s.count, kQuit);
+    int b = s.s.peek(ticks_from_seconds(kEndAckSeconds));
+    if (ends_transfer(b)) return stop_for(s.s, s.m, s.count, b);
+    if (b != kNak && b != kCrcRequest && b != kCan) break;
     int a = s.answer("after the last block", kEndAckSeconds);
     if (ends_transfer(a)) return stop_for(s.s, s.m, s.count, a);
     if (a != kRetry) break;
   }
+  // An ACK is the receiver's last word.
+  if (s.s.peek(0) == kAck) s.s.read(0);
   clear_recovered(s.s.ctx, s.m);
   return 1;
 }
@@ -185,7 +194,7 @@ int ymodem_send(TransferSession& session, const char* pattern, int block_size) {
   FileList list;
   bool more = file_list_first(ctx, list, pattern);
   // A receiver already waiting is stopped too.
-  if (!more) return give_up(session, s.m, 0, std::string("No files match '") + pattern + "'");
+  if (!more) return give_up(session, s.m, 0, nothing_to_send(list, pattern));
   for (bool first = true;; first = false) {
     int b = await_start(session, more ? 60 : kEndStartSeconds, first);
     if (ends_transfer(b)) return stop_for(session, s.m, s.count, b);

@@ -9,7 +9,7 @@ namespace orn::zm {
 // its speed setting (1200 by default) would cut subpackets to 256 bytes for
 // nothing.
 long line_speed(const Context& ctx) {
-  long set = baud_rate(ctx.settings.baud_index);
+  long set = ctx.settings.speed_bps;
   constexpr long kFast = 115200;
   bool paces_itself = comm_line_lossless(ctx);
   return set < kFast && paces_itself ? kFast : set;

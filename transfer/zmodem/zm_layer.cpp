@@ -246,6 +246,13 @@ bool zm_interrupted(Layer& z) { return z.session.check() != 0; }
 
 int zm_waiting_byte(Layer& z) { return fill(z) ? z.in[z.in_at] : -1; }
 
+int zm_waiting_byte_held(Layer& z) { return z.in_at < z.in_len ? z.in[z.in_at] : -1; }
+
+void zm_give_back(Layer& z) {
+  z.session.give_back(z.in + z.in_at, z.in_len - z.in_at);
+  z.in_at = z.in_len = 0;
+}
+
 int zm_peek_byte(Layer& z, int tenths) {
   if (fill(z)) return z.in[z.in_at];
   int c = z.session.read(ticks_for(z, tenths));
@@ -396,16 +403,21 @@ void send_cancel(Layer& z) {
   for (int i = 0; i < 10; ++i) comm_send_byte(z.ctx, z.ctx.settings.backspace_code);
 }
 
+void zm_stop_peer(Layer& z) {
+  send_cancel(z);
+  z.session.drain(
+      [&z](const uint8_t* d, size_t n) {
+        return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
+      },
+      18, 18 * 10, {});
+  z.ctx.plat.poll();
+}
+
 void zm_finish(Layer& z, bool failed) {
   TransferSession& s = z.session;
   switch (s.ended()) {
     case xfer::kCancelled:
-      send_cancel(z);
-      s.drain(
-          [&z](const uint8_t* d, size_t n) {
-            return text_after_stream(d, n, z.rx_kind == ZBIN32, z.role == Role::kReceiver);
-          },
-          18, 18 * 10, {});
+      zm_stop_peer(z);
       zm_message(z, "Cancelled");
       break;
     case xfer::kLineClosed:
@@ -415,7 +427,7 @@ void zm_finish(Layer& z, bool failed) {
       break;
     default:
       if (failed) {
-        send_cancel(z);
+        zm_stop_peer(z);
       } else if (!s.note().empty()) {
         panel_message_text(z.ctx, z.ctx.transfer.zmodem, z.block, s.note().c_str());
       } else if (s.files_stored() > 0) {

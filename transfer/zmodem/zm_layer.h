@@ -69,6 +69,11 @@ int zm_read_byte(Layer& z, int tenths);
 int zm_peek_byte(Layer& z, int tenths);
 // The next byte if one is already there (it stays), or -1.
 int zm_waiting_byte(Layer& z);
+// The same among the bytes the layer holds, not looking at the ring.
+int zm_waiting_byte_held(Layer& z);
+// What the layer holds and has not read goes back to the terminal (its
+// run ended well and the peer's text may follow its last header).
+void zm_give_back(Layer& z);
 // Drops what has been received and not read.
 void zm_flush_input(Layer& z);
 // True when the session has ended the run (a cancel key, a closed line,
@@ -86,10 +91,12 @@ void zsdata(Layer& z, const uint8_t* data, size_t n, uint8_t end);
 void zshhdr_pos(Layer& z, int type, uint32_t pos);
 // Ten CANs, then ten of the session's backspace code.
 void send_cancel(Layer& z);
-// The end of an engine's run: a cancel typed sends the cancel and drops
-// what the peer still sends; a failure of its own (`failed`) sends the
-// cancel; the message field says why the run ended, or after a good run
-// shows the session's note or nothing.
+// The cancel, then what the peer still sends dropped but for the text
+// after its stream (its shell's prompt), which the terminal gets.
+void zm_stop_peer(Layer& z);
+// The end of an engine's run: a cancel typed or a failure of its own
+// (`failed`) stops the peer as zm_stop_peer does; the message field says why the run ended, or
+// after a good run shows the session's note or nothing.
 void zm_finish(Layer& z, bool failed);
 
 }  // namespace orn::zm

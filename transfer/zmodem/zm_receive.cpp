@@ -5,6 +5,7 @@
 // string) until 20 in a row; a good subpacket restores the budget.
 #include "transfer/zmodem/zm_receive.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/received_file.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/zmodem/line_speed.h"
@@ -51,22 +53,33 @@ void send_attention(Receiver& r) {
 // The most ZFINs answered: a sender that does not take our answer asks
 // again a few times, then gives up.
 constexpr int kFinAnswers = 3;
-// Bytes other than 'O' let pass while the "OO" is awaited.
+// Control bytes (a header's CR LF XON, line noise) let pass while the
+// "OO" is awaited.
 constexpr int kFinNoise = 64;
 // The "OO" follows our ZFIN at once, and the sender leaves; a sender that
 // closes its line with a flush may lose it on the way.
 constexpr int kOverAndOutTenths = 30;
+constexpr uint32_t kSecondOTicks = 2;
+
+// The next byte without taking it: the layer's, or one still in the ring,
+// so what follows the "OO" (a shell's prompt) stays there for the terminal.
+int peek_end(Layer& z, uint32_t ticks) {
+  if (int c = zm_waiting_byte_held(z); c >= 0) return c;
+  int c = z.session.peek(ticks);
+  return c > 0xFF ? -1 : c;
+}
 
 // ZFIN answered with ZFIN, once for each the sender sends; its "OO" ends
 // the exchange.  Nothing goes out unasked: a sender that has gone leaves
-// a shell at the other end, which would take a ZFIN for a command.
+// a shell at the other end, which would take a ZFIN for a command, and
+// text from it (not an 'O') ends the wait, left for the terminal.
 void ackbibi(Receiver& r) {
   Layer& z = r.z;
   for (int answers = 0; answers < kFinAnswers; ++answers) {
     zshhdr_pos(z, ZFIN, 0);
     bool asked_again = false;
     for (int noise = 0; noise < kFinNoise && !asked_again; ++noise) {
-      int c = zm_peek_byte(z, kOverAndOutTenths);
+      int c = peek_end(z, ticks_from_tenths(kOverAndOutTenths));
       if (c < 0) return;
       if (c == ZPAD) {
         Header h;
@@ -75,11 +88,13 @@ void ackbibi(Receiver& r) {
         asked_again = type == ZFIN;
         continue;
       }
-      zm_read_byte(z, 1);
       if (c == 'O') {
-        if (zm_waiting_byte(z) == 'O') zm_read_byte(z, 1);
+        zm_read_byte(z, 1);
+        if (peek_end(z, kSecondOTicks) == 'O') zm_read_byte(z, 1);
         return;
       }
+      if ((c & 0x7F) >= 0x20 && (c & 0x7F) != 0x7F) return;
+      zm_read_byte(z, 1);
     }
     if (!asked_again) return;
   }
@@ -97,8 +112,11 @@ bool showable(const std::string& command) {
 }
 
 bool user_allows(Receiver& r, const std::string& command) {
+  // Only a command seen whole may run: a long one is refused, and said so
+  // beside the verdict.
   if (!showable(command)) {
     zm_message(r.z, "Host command refused: too long");
+    r.z.session.notice("Host command refused: too long");
     return false;
   }
   return ask_yes_no(r.z.ctx, ("Run " + command + " (Y/N)").c_str()) == 'Y';
@@ -241,8 +259,9 @@ Next receive_data(Receiver& r) {
       case GOTCRCW:
       case GOTCRCE:
         if (!write_subpacket(r, at < r.pos ? r.pos - at : 0)) {
-          zm_message(z, "file write ERROR");
-          z.session.failed("Unable to write " + r.name);
+          std::string why = write_failed(r.path, r.name, errno);
+          panel_message_text(z.ctx, z.ctx.transfer.zmodem, z.block, why.c_str());
+          z.session.failed(why);
           return Next::kFail;
         }
         at += static_cast<uint32_t>(z.rx_count);
@@ -344,6 +363,7 @@ int zmodem_receive(TransferSession& session, int text) {
     if (c == ZEOF || c == ZSKIP) c = tryz(r);
   }
   if (c != ZCOMPL) r.close_quietly();
+  if (c == ZCOMPL) zm_give_back(r.z);
   zm_finish(r.z, c != ZCOMPL);
   if (!session.ended()) session.later_command = r.later_command;
   return c == ZCOMPL && !session.ended() ? 1 : 0;

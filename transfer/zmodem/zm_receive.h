@@ -40,6 +40,7 @@ struct Receiver {
   bool binary = true;
   uint32_t pos = 0;
   long bytes = 0;
+  long start = 0;  // what an appended file held before, outside `bytes`
   bool eof_seen = false;
   bool cr_held = false;  // text: a CR whose next byte has not come
 

@@ -94,6 +94,8 @@ bool open_as(Receiver& r, WhenTaken asked) {
   r.resuming = asked == WhenTaken::kResume && f.appended;
   r.pos = 0;
   r.bytes = 0;
+  std::optional<FileStatus> held = f.appended ? file_status(f.file) : std::nullopt;
+  r.start = held ? held->size : 0;
   r.z.block = 0;
   r.eof_seen = false;
   r.cr_held = false;
@@ -144,11 +146,12 @@ bool closeit(Receiver& r, bool whole) {
   if (!r.file) return true;
   if (r.cr_held && !r.eof_seen && std::fputc('\r', r.file) != EOF) ++r.bytes;
   r.cr_held = false;
-  int rc = std::fclose(r.file);
+  std::string why;
+  std::FILE* f = r.file;
   r.file = nullptr;
-  if (rc != 0) {
-    zm_message(r.z, "file close ERROR");
-    r.z.session.failed("Unable to write " + r.name);
+  if (!close_received(f, r.path, r.name, why, r.start + r.bytes)) {
+    panel_message_text(r.z.ctx, r.z.ctx.transfer.zmodem, r.z.block, why.c_str());
+    r.z.session.failed(why);
     return false;
   }
   if (r.mtime) set_file_times(r.path, r.mtime);

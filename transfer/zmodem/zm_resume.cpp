@@ -66,6 +66,7 @@ bool resume_or_restart(Receiver& r) {
     if (theirs && theirs == file_crc(r.path, have)) {
       r.pos = static_cast<uint32_t>(have);
       r.bytes = have;
+      r.start = 0;
       zm_message(r.z, "Resuming at %d", static_cast<int>(have));
       return true;
     }

@@ -446,9 +446,10 @@ int send_files(Sender& s, const char* pattern) {
   int opened = 0;
   for (bool more = file_list_first(ctx, list, pattern); more; more = file_list_next(ctx, list)) {
     s.close_file();
-    s.file = open_regular_file(ctx.plat.dos_path(list.path));
+    std::string why;
+    s.file = open_regular_file(ctx.plat.dos_path(list.path), true, &why);
     if (!s.file) {
-      s.z.session.failed("Unable to open " + base_name(list.path));
+      s.z.session.failed(unable_to_open(base_name(list.path), why));
       continue;
     }
     ++opened;
@@ -483,9 +484,8 @@ int send_files(Sender& s, const char* pattern) {
   return 0;
 }
 
-bool count_files(Sender& s, const char* pattern) {
+bool count_files(Sender& s, FileList& list, const char* pattern) {
   Context& ctx = s.z.ctx;
-  FileList list;
   bool any = false;
   for (bool more = file_list_first(ctx, list, pattern); more; more = file_list_next(ctx, list)) {
     any = true;
@@ -500,12 +500,6 @@ bool count_files(Sender& s, const char* pattern) {
   return any;
 }
 
-// Why a send has nothing to send: a name that is not there, or a pattern
-// that matches nothing.
-const char* nothing_to_send(const char* pattern) {
-  return std::strpbrk(pattern, "*?") ? "No files match" : "File Not Found!";
-}
-
 }  // namespace
 
 int zmodem_send(TransferSession& session, const char* pattern) {
@@ -515,18 +509,23 @@ int zmodem_send(TransferSession& session, const char* pattern) {
   s.z.line_speed = line_speed(ctx);
   s.z.znulls = read_znulls(ctx);
   ctx.transfer.zmodem.shown = false;
-  if (!count_files(s, pattern)) {
-    const char* why = nothing_to_send(pattern);
+  FileList list;
+  if (!count_files(s, list, pattern)) {
+    std::string why = nothing_to_send(list, pattern);
     session.failed(why);
-    send_cancel(s.z);
-    zm_message(s.z, why);
-    ctx.plat.poll();
+    zm_stop_peer(s.z);
+    panel_message_text(ctx, ctx.transfer.zmodem, 0, why.c_str());
     return 0;
   }
   zshhdr_pos(s.z, ZRQINIT, 0);
   int result = send_files(s, pattern) == ERROR ? 0 : 1;
   zm_finish(s.z, result == 0);
   return result;
+}
+
+void zmodem_refuse(TransferSession& session, const std::string&) {
+  Sender s(session);
+  zm::zm_stop_peer(s.z);
 }
 
 }  // namespace orn
