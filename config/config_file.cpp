@@ -176,6 +176,7 @@ const Keyword kKeywords[] = {
     {"SCROLLBACK", &on_scrollback},
     {"RECONNECT", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.reconnect); }},
     {"ZRESUME", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.zmodem_resume); }},
+    {"UTF8", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kOnOff), s.utf8); }},
     {"TIMESTAMPS", [](auto& v, auto& s, auto&, auto&) { set_if(pick(v, kStamps), s.timestamps); }},
 };
 
@@ -244,6 +245,7 @@ void reset_for_load(SessionSettings& s) {
   s.scrollback_lines = d.scrollback_lines;
   s.reconnect = d.reconnect;
   s.zmodem_resume = d.zmodem_resume;
+  s.utf8 = d.utf8;
   s.timestamps = d.timestamps;
 }
 
@@ -340,6 +342,7 @@ std::string format_configuration(const SessionSettings& s, uint16_t port_base, i
     line("scrollback=" + std::to_string(s.scrollback_lines));
   if (!s.reconnect) line("reconnect=off");
   if (s.zmodem_resume) line("zresume=on");
+  if (s.utf8) line("utf8=on");
   if (s.timestamps) line(std::string("timestamps=") + stamps_word(s.timestamps));
   return out;
 }

@@ -155,6 +155,9 @@ void read_into_settings(Context& ctx, const std::string& text, int pending_statu
   ReaderOptions opt;
   opt.colour_adapter = colour_display(ctx);
   apply_config_text(text, s, p, opt);
+  if (ctx.config.utf8_forced) s.utf8 = 1;
+  // Before LINE= opens: its program is started in the locale this asks for.
+  ctx.plat.set_line_utf8(s.utf8 != 0);
   apply_colours(ctx, p);
   std::string label = session_label(s, ctx.config_path);
   if (p.status_line_on != s.status_line_on) draw_status_line(ctx, p.status_line_on);

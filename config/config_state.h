@@ -33,6 +33,8 @@ struct ConfigState {
   bool loaded = false;
   // A LINE= program the user said no to; not asked about again.
   std::string declined_line;
+  // The command line said the host speaks UTF-8: each file read says so too.
+  bool utf8_forced = false;
 };
 
 }  // namespace orn

@@ -41,6 +41,7 @@ SessionSettings default_settings() {
   s.scrollback_lines = kDefaultScrollbackLines;
   s.reconnect = 1;
   s.zmodem_resume = 0;
+  s.utf8 = 0;
   s.timestamps = 0;
   return s;
 }

@@ -47,6 +47,10 @@ struct SessionSettings {
   // start of a file takes only the rest.  Off by default, since a receiver
   // may trust the length alone.
   uint8_t zmodem_resume;
+  // The host speaks UTF-8: received text is decoded, typed characters
+  // beyond ASCII go out encoded, and a line's program runs in a UTF-8
+  // locale.  Off: the 8-bit DEC terminal.
+  uint8_t utf8;
   // Where received lines get a time stamp: TimeStamps bits.
   uint8_t timestamps;
 };

@@ -65,15 +65,16 @@ bool names_a_line(const std::string& arg) {
 
 std::string usage_text() {
   return "usage: orn [--com1 SPEC] [--com2 SPEC] [-b|--speed BPS] [--printer SPEC] [--mono]\n"
-         "           [CONFIG | DEVICE[,BPS[,FORMAT]] | SPEC]\n"
+         "           [--utf8] [CONFIG | DEVICE[,BPS[,FORMAT]] | SPEC]\n"
          "       orn --list\n"
-         "       orn --replay FILE [--dump-screen[=attrs]]\n"
+         "       orn --replay FILE [--utf8] [--dump-screen[=attrs]]\n"
          "  SPEC for a line:\n" +
          line_kinds_help(4) +
          "    a device path may end in ,BPS or ,BPS,FORMAT (FORMAT as 8N1, 7E1, 8N2)\n"
          "  A device or SPEC given alone is COM1's line (orn /dev/ttyUSB0,115200).\n"
          "  --speed BPS: the speed of the line ORN starts on (50 to 4000000)\n"
          "  A speed or format given here wins over the configuration's for the run.\n"
+         "  --utf8: the host speaks UTF-8 (as utf8=on in every configuration of the run)\n"
          "  --list, -l: the serial devices (driver, USB ids, by-id names, lock holder)\n"
          "  Keys while connected: Alt-E local echo, Alt-N Enter sends CR or LF,\n"
          "    Alt-B Backspace sends DEL or BS, Ctrl-Q sends keys held by a device's\n"
@@ -83,7 +84,8 @@ std::string usage_text() {
          "  CONFIG: a configuration file (.VT is added when the name has no '.')\n"
          "  Environment: ORN_COM1, ORN_COM2, ORN_PRINTER, VT_DIR, KERMIT_DIR, ZNULLS, COMSPEC,\n"
          "    ORN_MODEM_DIRECTORY (the modem: line's phone directory),\n"
-         "    ORN_LINE_LOCALE (the locale an exec: program runs in; else C)\n";
+         "    ORN_LINE_LOCALE (the locale an exec: program runs in; else C, or with --utf8\n"
+         "    your UTF-8 locale, else C.UTF-8)\n";
 }
 
 bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& error) {
@@ -100,6 +102,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& cl, std::string& err
       cl.list = true;
     } else if (arg == "--mono") {
       cl.mono = true;
+    } else if (arg == "--utf8") {
+      cl.utf8 = true;
     } else if (arg == "--dump-screen") {
       cl.dump_screen = 1;
     } else if (arg == "--dump-screen=attrs") {

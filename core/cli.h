@@ -1,5 +1,5 @@
 // The command line: orn [--com1 SPEC] [--com2 SPEC] [--speed BPS]
-// [--printer SPEC] [--mono] [--replay FILE [--dump-screen[=attrs]]]
+// [--printer SPEC] [--mono] [--utf8] [--replay FILE [--dump-screen[=attrs]]]
 // [CONFIG | DEVICE[,BPS[,FORMAT]] | SPEC], and orn --list.  A lone device
 // or line SPEC is COM1's, as --com1 would name it.
 #pragma once
@@ -14,6 +14,7 @@ struct CommandLine {
   std::string speed_arg;
   long speed = 0;  // --speed's, 0 when not given
   bool mono = false;
+  bool utf8 = false;  // the host speaks UTF-8, whatever the configuration says
   std::string replay;
   int dump_screen = 0;  // 1 text, 2 text and attributes
   std::string config;

@@ -31,6 +31,7 @@ LineOverrides line_overrides(const CommandLine& cl) {
   o.port[1] = from_spec(cl.com2);
   if (cl.speed > 0)
     for (LineOverride& p : o.port) p.bps = cl.speed;
+  o.utf8 = cl.utf8;
   return o;
 }
 

@@ -17,6 +17,7 @@ struct LineOverride {
 
 struct LineOverrides {
   LineOverride port[2];  // COM1, COM2
+  bool utf8 = false;     // --utf8: every configuration of the run speaks UTF-8
 };
 
 // What a device SPEC's ",BPS[,FORMAT]" and --speed name; --speed wins.

@@ -30,9 +30,10 @@ void env_default(std::string& field, const char* name) {
 
 // The terminal alone, as after start-up; there is no configuration to read
 // again.
-void prepare_replay(Context& ctx) {
+void prepare_replay(Context& ctx, bool utf8) {
   detect_display(ctx);
   reset_settings(ctx.settings);
+  ctx.settings.utf8 = utf8;
   term_init(ctx);
   ctx.allocate_buffers();
   set_colour(ctx, ctx.settings.fore_colour, ctx.settings.back_colour);
@@ -43,7 +44,7 @@ void prepare_replay(Context& ctx) {
 int replay_dump(const CommandLine& cl, std::unique_ptr<ReplayLine> line) {
   TestMachine machine(1, 0, cl.mono);
   Context ctx(machine);
-  prepare_replay(ctx);
+  prepare_replay(ctx, cl.utf8);
   replay_line(ctx, std::move(line));
   std::string out = dump_screen(ctx, cl.dump_screen == 2);
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -61,7 +62,7 @@ int replay_show(const CommandLine& cl, std::unique_ptr<ReplayLine> line) {
     return 1;
   }
   Context ctx(*host);
-  prepare_replay(ctx);
+  prepare_replay(ctx, cl.utf8);
   replay_line(ctx, std::move(line));
   cursor_show(ctx);
   kbd_get_key(ctx);
@@ -77,6 +78,7 @@ int run_session(const CommandLine& cl) {
   opt.fixed[1] = cl.com2_given;
   opt.printer = cl.printer;
   opt.mono = cl.mono;
+  opt.utf8 = cl.utf8;
   std::string error;
   auto host = make_linux_host(opt, error);
   if (!host) {  // a line that cannot be opened: a script must see it fail

@@ -141,6 +141,11 @@ bool startup(Context& ctx, const std::string& config_arg, int& status, const Lin
   ctx.vtdir = ctx.plat.getenv("VT_DIR");
   ctx.config.user_dir = user_config_dir(ctx.plat);
   reset_settings(ctx.settings);
+  // Before the first byte is read: what the host says at once is UTF-8 too.
+  if (line.utf8) {
+    ctx.config.utf8_forced = true;
+    ctx.settings.utf8 = 1;
+  }
   term_init(ctx);
   hex_view_listen(ctx);
   comm_save_vectors(ctx, ctx.com_count);

@@ -1,6 +1,6 @@
 // Arbitrary host output through the receive ring and the terminal on the
-// test machine.  The first byte picks the level, the character-set setting
-// and the display; afterwards the menu line must be untouched and the
+// test machine.  The first byte picks the level, the character-set setting,
+// UTF-8 and the display; afterwards the menu line must be untouched and the
 // cursor and the terminal state inside their ranges.
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +30,11 @@ void check_state(orn::Context& ctx, const uint8_t* menu_before) {
   for (uint8_t w : t.line_width) check(w == 0 || w == 1 || w == 3);
   check(ctx.charsets.gl_index < 4 && ctx.charsets.gr_index < 4);
   for (int i = 0; i < 160; ++i) check(ctx.plat.video()[i] == menu_before[i]);
+  // The plane: nothing on the menu line, each character one Unicode has.
+  for (int c = 0; c < 80; ++c) check(ctx.plat.plane_row(0)[c].code == 0);
+  for (int r = 1; r < 25; ++r)
+    for (int c = 0; c < 80; ++c)
+      check((ctx.plat.plane_row(r)[c].code & orn::kPlaneChar) <= 0x10FFFF);
   const orn::Scrollback& ring = t.scrollback;
   check(ring.count() <= ring.capacity());
   check(ring.bytes_held() <= static_cast<size_t>(ring.capacity()) * orn::Scrollback::kLineBytes);
@@ -51,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->settings.terminal_level = kLevels[(setup >> 2) & 3];
   ctx->settings.dec_charset = (setup & 16) ? 0 : 1;
   ctx->settings.autowrap = (setup & 32) ? 0 : 1;
+  ctx->settings.utf8 = (setup & 64) ? 1 : 0;
   uint8_t menu[160];
   for (int i = 0; i < 160; ++i) menu[i] = m->video()[i] = static_cast<uint8_t>(0xA5 ^ i);
   orn::replay_bytes(*ctx, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));

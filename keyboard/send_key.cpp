@@ -190,6 +190,25 @@ int typed_byte(const Context& ctx, uint8_t c) {
   return static_cast<int>(u);
 }
 
+// The character a key typed beyond ASCII: the platform's text for the
+// key last read when it is this key's, else the code page byte's.
+uint32_t typed_char(const Context& ctx, KeyCode key) {
+  uint32_t text = ctx.plat.key_text();
+  if (key == kTextChar) return text;
+  uint8_t c = key_char(key);
+  if (text && unicode_to_cp437_high(text) == c) return text;
+  return cp437_to_unicode(c);
+}
+
+// A UTF-8 host is sent the character's UTF-8 bytes.
+void send_utf8(Context& ctx, KeyCode key) {
+  uint32_t cp = typed_char(ctx, key);
+  if (cp == 0) return;
+  char bytes[4];
+  size_t n = utf8_encode(cp, bytes);
+  for (size_t i = 0; i < n; ++i) send_one(ctx, static_cast<uint8_t>(bytes[i]), true);
+}
+
 // Enter sends what the Terminal dialog's Enter Key says (CR or LF), as the
 // keypad's + does; a CR is followed by LF in newline mode.
 void send_enter(Context& ctx) {
@@ -272,6 +291,8 @@ void send_key(Context& ctx, KeyCode key) {
     return;
   }
   if (send_function_key(ctx, key)) return;
+  if (ctx.settings.utf8 && (key == kTextChar || key_char(key) >= 0x80)) return send_utf8(ctx, key);
+  if (key == kTextChar) return;  // no byte of the 8-bit sets stands for it
   int b = typed_byte(ctx, key_char(key));
   if (b < 0) {
     ctx.plat.beep();

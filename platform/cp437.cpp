@@ -1,5 +1,8 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+
 namespace orn {
 
 namespace {
@@ -31,10 +34,31 @@ uint32_t cp437_to_unicode(uint8_t c) {
   return kHigh[c - 0x80];
 }
 
+namespace {
+
+// kHigh by code point, for the decoded text of a UTF-8 host.
+struct ByCode {
+  uint16_t code;
+  uint8_t byte;
+  constexpr bool operator<(const ByCode& o) const {
+    return code != o.code ? code < o.code : byte < o.byte;
+  }
+};
+
+constexpr std::array<ByCode, 128> kByCode = [] {
+  std::array<ByCode, 128> a{};
+  for (int i = 0; i < 128; ++i) a[i] = {kHigh[i], static_cast<uint8_t>(0x80 + i)};
+  std::sort(a.begin(), a.end());
+  return a;
+}();
+
+}  // namespace
+
 int unicode_to_cp437_high(uint32_t cp) {
-  for (int i = 0; i < 128; ++i)
-    if (kHigh[i] == cp) return 0x80 + i;
-  return -1;
+  if (cp < kByCode.front().code || cp > kByCode.back().code) return -1;
+  const ByCode* it =
+      std::lower_bound(kByCode.begin(), kByCode.end(), ByCode{static_cast<uint16_t>(cp), 0});
+  return it != kByCode.end() && it->code == cp ? it->byte : -1;
 }
 
 size_t utf8_encode(uint32_t cp, char* out) {

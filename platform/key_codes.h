@@ -48,6 +48,9 @@ constexpr KeyCode kKeypad0 = 0x5230, kKeypad1 = 0x4F31, kKeypad2 = 0x5032, kKeyp
 // Shift with gray PgUp and PgDn: the BIOS gives them no code of their own,
 // so these are ORN's, which open and page the scrollback.
 constexpr KeyCode kShiftPgUp = 0xA700, kShiftPgDn = 0xA800;
+// A typed character that code page 437 lacks (the key's text says which):
+// ORN's own code, which only a UTF-8 host is sent.
+constexpr KeyCode kTextChar = 0xA900;
 // Function keys: F1..F10 and their Shift, Ctrl and Alt forms run in steps
 // of 0100h.
 constexpr KeyCode kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00,

@@ -12,6 +12,11 @@
 
 namespace orn {
 
+// What a line is opened with besides its SPEC.
+struct LineOptions {
+  bool utf8 = false;  // a program the line runs starts in a UTF-8 locale
+};
+
 struct LineFormat {
   long bits_per_second = 1200;
   int data_bits = 8;

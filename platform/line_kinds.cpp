@@ -38,8 +38,11 @@ std::string program_line_spec(std::string_view command) {
   return std::string(command);
 }
 
-std::unique_ptr<LineEndpoint> open_line(std::string_view spec, std::string& error) {
-  return line_kind_of(spec).open(std::string(line_spec_rest(spec)), error);
+std::unique_ptr<LineEndpoint> open_line(std::string_view spec, std::string& error,
+                                        const LineOptions& options) {
+  const LineKind& kind = line_kind_of(spec);
+  std::string rest(line_spec_rest(spec));
+  return kind.open_with ? kind.open_with(rest, options, error) : kind.open(rest, error);
 }
 
 std::string line_forms() {

@@ -29,6 +29,9 @@ struct LineKind {
   std::string (*check)(std::string_view rest);
   // Null with a one-line `error` when the line cannot be opened.
   std::unique_ptr<LineEndpoint> (*open)(const std::string& rest, std::string& error);
+  // The same for a kind that uses the options; null when it has none.
+  std::unique_ptr<LineEndpoint> (*open_with)(const std::string& rest, const LineOptions& options,
+                                             std::string& error) = nullptr;
 };
 
 // The host's kinds, in the order the usage text lists them.
@@ -42,7 +45,8 @@ std::string check_line_spec(std::string_view spec);
 bool line_runs_program(std::string_view spec);
 // The SPEC of a line that runs `command`.
 std::string program_line_spec(std::string_view command);
-std::unique_ptr<LineEndpoint> open_line(std::string_view spec, std::string& error);
+std::unique_ptr<LineEndpoint> open_line(std::string_view spec, std::string& error,
+                                        const LineOptions& options = {});
 
 // "a device path, tcp:HOST:PORT, telnet:HOST[:PORT], exec:COMMAND or modem:"
 std::string line_forms();

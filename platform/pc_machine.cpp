@@ -152,8 +152,10 @@ void PcMachine::flush_all_tx() {
 void PcMachine::deliver_key(const KeyEvent& ev) {
   kbd_scan_ = ev.scan;
   kbd_pending_key_ = ev.key;
+  kbd_pending_text_ = ev.text;
   raise(kVecKeyboard);
   kbd_pending_key_ = 0;
+  kbd_pending_text_ = 0;
 }
 
 }  // namespace orn

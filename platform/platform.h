@@ -27,6 +27,25 @@ class LineEndpoint;
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kVideoBytes = kScreenRows * kScreenCols * 2;  // 4000
+constexpr int kScreenCells = kScreenRows * kScreenCols;
+
+// The code-point plane: beside each cell of the page, the character the
+// terminal wrote there when code page 437 has no such character (a UTF-8
+// host), with the page byte (its code page 437 stand-in) and attribute it
+// wrote with it.  The character is shown only while the page still holds
+// that byte and attribute, so whatever draws over the cell without knowing
+// the plane (a pop-up window, ORN's own screens) and puts the bytes back
+// needs no part in it.
+struct PlaneCell {
+  uint32_t code = 0;  // 0: the page byte alone; else a character and its flags
+  uint16_t mark = 0;  // a combining mark over the character, or 0
+  uint8_t byte = 0;
+  uint8_t attr = 0;
+  bool operator==(const PlaneCell&) const = default;
+};
+constexpr uint32_t kPlaneChar = 0x1FFFFF;   // the character's bits of `code`
+constexpr uint32_t kPlaneWide = 1u << 24;   // the left half of a two-column character
+constexpr uint32_t kPlaneRight = 1u << 25;  // its right half, which holds no character
 
 // Interrupt numbers the program hooks.
 constexpr int kVecKeyboard = 0x09;
@@ -68,8 +87,26 @@ class Platform {
   // A page of the same form shown instead of the video page, without a
   // cursor, while the program goes on writing the video page (null: the
   // video page again, exactly as it stands).
-  void show_page(const uint8_t* page) { shown_ = page; }
+  // `plane` goes with it (null: none).
+  void show_page(const uint8_t* page, const PlaneCell* plane = nullptr) {
+    shown_ = page;
+    shown_plane_ = plane;
+  }
   const uint8_t* shown_page() const { return shown_ ? shown_ : video_; }
+  // Row `row` of the shown page's plane (80 cells), or null.
+  const PlaneCell* shown_plane_row(int row) const {
+    if (shown_) return shown_plane_ ? shown_plane_ + row * kScreenCols : nullptr;
+    return plane_used_ ? plane_row(row) : nullptr;
+  }
+  // The video page's plane, a row of 80 cells at a time.  Untouched (and
+  // not looked at) until the terminal first writes a character into it.
+  PlaneCell* plane_row(int row) { return plane_ + plane_map_[row] * kScreenCols; }
+  const PlaneCell* plane_row(int row) const { return plane_ + plane_map_[row] * kScreenCols; }
+  bool plane_used() const { return plane_used_; }
+  void note_plane_used() { plane_used_ = true; }
+  // The plane's part of bios_scroll (0-based rows and columns, `lines` 0
+  // clears): a scroll of whole rows moves only which row is where.
+  void plane_scroll(int top, int left, int bottom, int right, int lines, bool down);
   // BIOS cursor, 0-based row and column as in the BIOS data area.
   void bios_set_cursor(int row, int col);
   int cursor_row() const { return cur_row_; }
@@ -117,6 +154,9 @@ class Platform {
   // handler)
   bool key_ready(KeyCode& key) const;
   KeyCode take_key();
+  // The character beyond ASCII (Unicode) the key take_key() gave last was
+  // typed as, or 0.
+  uint32_t key_text() const { return key_text_; }
   bool kbd_buffer_empty() const { return kb_head_ == kb_tail_; }
   uint8_t shift_flags() const { return shift_flags_; }
   void set_shift_flags(uint8_t f) { shift_flags_ = f; }
@@ -209,6 +249,9 @@ class Platform {
     error = "no lines on this machine";
     return false;
   }
+  // Lines opened from now on that run a program start it in a UTF-8
+  // locale (on) or in the C locale (off).
+  virtual void set_line_utf8(bool on) {}
   // Where every line, now and later, asks for the terminal's type.
   virtual void set_terminal_type(TerminalTypeQuery q) {}
   // A closed port's line is a device that may come back under its name (a
@@ -239,10 +282,11 @@ class Platform {
   }
   // The default keyboard handler: what the BIOS does with a key.
   static void bios_keyboard(void* self);
-  void push_key(KeyCode k);
+  void push_key(KeyCode k, uint32_t text = 0);
   // Pending scan code event for the keyboard vector.
   uint8_t kbd_scan_ = 0;
   KeyCode kbd_pending_key_ = 0;
+  uint32_t kbd_pending_text_ = 0;
   DisplayInfo display_;
 
   Vector vectors_[256]{};
@@ -250,6 +294,11 @@ class Platform {
 
  private:
   const uint8_t* shown_ = nullptr;
+  const PlaneCell* shown_plane_ = nullptr;
+  PlaneCell plane_[kScreenCells]{};
+  uint8_t plane_map_[kScreenRows] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                     13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  bool plane_used_ = false;
   int cur_row_ = 0, cur_col_ = 0;
   uint8_t cur_start_ = 6, cur_end_ = 7;
   bool blink_ = true;
@@ -257,6 +306,8 @@ class Platform {
                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   uint8_t crtc_[32]{};
   KeyCode kb_buf_[16]{};
+  uint32_t kb_text_[16]{};
+  uint32_t key_text_ = 0;
   int kb_head_ = 0, kb_tail_ = 0;
   uint8_t shift_flags_ = 0;
   uint8_t kbd_flags2_ = 0;
@@ -269,6 +320,7 @@ class Platform {
 struct KeyEvent {
   uint8_t scan = 0;
   KeyCode key = 0;
+  uint32_t text = 0;  // the character typed beyond ASCII (Unicode), or 0
 };
 
 }  // namespace orn

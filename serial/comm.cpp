@@ -44,10 +44,12 @@ void start_host(Context& ctx) {
 }
 
 // The receive filter, in place: unless a transfer wants them raw, NULs are
-// dropped and bit 7 is cleared below level 200.  Returns the bytes kept.
+// dropped and bit 7 is cleared below level 200 (not for a UTF-8 host,
+// whose characters need it).  Returns the bytes kept.
 size_t filter_bytes(Context& ctx, uint8_t* data, size_t n) {
   if (ctx.serial.rx_raw) return n;
-  const uint8_t mask = ctx.settings.terminal_level <= 100 ? 0x7F : 0xFF;
+  const bool seven_bits = ctx.settings.terminal_level <= 100 && !ctx.settings.utf8;
+  const uint8_t mask = seven_bits ? 0x7F : 0xFF;
   size_t kept = 0;
   for (size_t i = 0; i < n; ++i)
     if (data[i]) data[kept++] = data[i] & mask;

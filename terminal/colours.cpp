@@ -99,6 +99,11 @@ void set_reverse_screen(Context& ctx, bool on) {
   compute_text_colours(ctx);
   uint8_t* v = ctx.plat.video();
   for (int i = kColumns; i < 2000; ++i) v[i * 2 + 1] = flip_cell_colours(ctx, v[i * 2 + 1]);
+  // The plane's characters stay with their cells' new colours.
+  if (ctx.plat.plane_used())
+    for (int line = 1; line <= kLines; ++line)
+      for (PlaneCell* c = plane_at(ctx, line, 1); c != plane_at(ctx, line, 1) + kColumns; ++c)
+        if (c->code) c->attr = flip_cell_colours(ctx, c->attr);
 }
 
 }  // namespace orn

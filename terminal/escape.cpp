@@ -86,6 +86,7 @@ void Esc_HTS(Context& ctx) {
 }
 
 void Esc_DECALN(Context& ctx) {
+  for (int line = 1; line <= kLines; ++line) plane_clear(ctx, line, 1, kColumns);
   uint8_t* p = cell_at(ctx, 1, 1);
   for (int i = 0; i < kLines * kColumns; ++i) {
     p[i * 2] = 'E';

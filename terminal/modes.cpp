@@ -28,8 +28,11 @@ namespace {
 void selective_erase(Context& ctx, int from, int to) {
   uint8_t* p = cell_at(ctx, 1, 1);
   const uint8_t* prot = ctx.term.protect_map;
-  for (int i = from; i <= to; ++i)
-    if (!prot || !prot[i]) p[i * 2] = ' ';
+  for (int i = from; i <= to; ++i) {
+    if (prot && prot[i]) continue;
+    plane_clear(ctx, i / kColumns + 1, i % kColumns + 1, i % kColumns + 1);
+    p[i * 2] = ' ';
+  }
 }
 
 void selective(Context& ctx, int final, int pn) {

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "platform/cp437.h"
+#include "platform/plane.h"
 #include "platform/replay_line.h"
 #include "serial/comm.h"
 #include "serial/serial_state.h"
@@ -34,10 +35,14 @@ std::string dump_screen(const Context& ctx, bool with_attrs) {
   const uint8_t* v = ctx.plat.video() + kColumns * 2;
   std::string out;
   out.reserve(with_attrs ? 24 * 400 : 24 * 250);
-  for (int line = 0; line < kLines; ++line, out += '\n')
+  // The characters as the terminal shows them: a wide one once.
+  for (int line = 1; line <= kLines; ++line, out += '\n')
     for (int c = 0; c < kColumns; ++c) {
+      CellGlyph g = cell_glyph(ctx.plat.video() + line * kColumns * 2,
+                               ctx.plat.plane_used() ? ctx.plat.plane_row(line) : nullptr, c);
       char u[4];
-      out.append(u, utf8_encode(cp437_to_unicode(v[(line * 80 + c) * 2]), u));
+      if (g.columns) out.append(u, utf8_encode(g.code, u));
+      if (g.mark) out.append(u, utf8_encode(g.mark, u));
     }
   if (!with_attrs) return out;
   for (int line = 0; line < kLines; ++line, out += '\n') {

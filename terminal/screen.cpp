@@ -39,10 +39,54 @@ void scroll_widths(Context& ctx, int top, int bottom, int n, bool down) {
   }
 }
 
+// The plane's part of inserting (n > 0) or deleting (n < 0) |n| cells at
+// `col`, `room` cells to the end of the line.  A wide character cut by
+// the cursor, by the deleted cells' end or by the line's end is blanked.
+void move_plane(Context& ctx, int line, int col, int n, int room) {
+  if (!ctx.plat.plane_used()) return;
+  PlaneCell* row = plane_at(ctx, line, 1);
+  int count = n < 0 ? -n : n;
+  auto unpair_at = [&](int c) {
+    if (c > 1 && c <= kColumns && (row[c - 1].code & kPlaneRight)) {
+      plane_clear(ctx, line, c, c);
+      cell_at(ctx, line, c)[0] = ' ';
+    }
+  };
+  unpair_at(col);
+  PlaneCell* p = row + col - 1;
+  size_t kept = static_cast<size_t>(room - count) * sizeof(PlaneCell);
+  if (n > 0) {
+    unpair_at(kColumns - count + 1);
+    std::memmove(p + count, p, kept);
+  } else {
+    unpair_at(col + count);
+    std::memmove(p, p + count, kept);
+    p += room - count;
+  }
+  for (int i = 0; i < count; ++i) p[i] = PlaneCell{};
+}
+
 }  // namespace
 
 uint8_t* cell_at(Context& ctx, int line, int column) {
   return ctx.plat.video() + (line * kColumns + column - 1) * 2;
+}
+
+PlaneCell* plane_at(Context& ctx, int line, int column) {
+  return ctx.plat.plane_row(line) + column - 1;
+}
+
+void plane_clear(Context& ctx, int line, int from, int to) {
+  if (!ctx.plat.plane_used() || from > to) return;
+  PlaneCell* row = plane_at(ctx, line, 1);
+  auto blank_half = [&](int col) {
+    row[col - 1] = PlaneCell{};
+    cell_at(ctx, line, col)[0] = ' ';
+  };
+  if (from > 1 && (row[from - 1].code & kPlaneRight)) blank_half(from - 1);
+  if (to < kColumns && (row[to - 1].code & kPlaneWide)) blank_half(to + 1);
+  std::memset(static_cast<void*>(row + from - 1), 0,
+              static_cast<size_t>(to - from + 1) * sizeof(PlaneCell));
 }
 
 uint8_t fill_attr(const Context& ctx) {
@@ -64,6 +108,7 @@ void set_cursor(Context& ctx, int line, int column) {
 void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg) {
   int line, col;
   get_cursor(ctx, line, col);
+  plane_clear(ctx, line, col, col);
   uint8_t* p = cell_at(ctx, line, col);
   p[0] = c;
   p[1] = static_cast<uint8_t>(bg * 16 + fg);
@@ -86,6 +131,7 @@ void scroll_window(Context& ctx, int top, int left, int bottom, int right, int n
     scroll_widths(ctx, top, bottom, n, dn);
   }
   bios_scroll(ctx.plat.video(), top - 1, left - 1, bottom - 1, right - 1, n, fill_attr(ctx), dn);
+  if (ctx.plat.plane_used()) ctx.plat.plane_scroll(top - 1, left - 1, bottom - 1, right - 1, n, dn);
 }
 
 // Only the full screen feeds the scrollback: a smaller region's lines are
@@ -103,6 +149,7 @@ void erase_to_eol(Context& ctx) {
 
 void clear_cells(Context& ctx, int line, int from, int to) {
   if (from > to) return;
+  plane_clear(ctx, line, from, to);
   blank(cell_at(ctx, line, from), to - from + 1, fill_attr(ctx));
 }
 
@@ -112,6 +159,7 @@ void insert_blank(Context& ctx, int n) {
   int room = kColumns - col + 1;
   if (n > room) n = room;
   if (n <= 0) return;
+  move_plane(ctx, line, col, n, room);
   uint8_t* p = cell_at(ctx, line, col);
   std::memmove(p + n * 2, p, static_cast<size_t>(room - n) * 2);
   blank(p, n, fill_attr(ctx));
@@ -123,6 +171,7 @@ void delete_char(Context& ctx, int n) {
   int room = kColumns - col + 1;
   if (n > room) n = room;
   if (n <= 0) return;
+  move_plane(ctx, line, col, -n, room);
   uint8_t* p = cell_at(ctx, line, col);
   std::memmove(p, p + n * 2, static_cast<size_t>(room - n) * 2);
   blank(p + (room - n) * 2, n, fill_attr(ctx));
@@ -135,6 +184,7 @@ void set_line_width(Context& ctx, uint8_t width) {
   get_cursor(ctx, line, col);
   uint8_t& w = ctx.term.line_width[line - 1];
   bool was_double = w != 0;
+  if ((width != 0) != was_double) plane_clear(ctx, line, 1, kColumns);
   uint8_t* p = cell_at(ctx, line, 1);
   if (width != 0 && !was_double) {
     for (int i = 39; i >= 0; --i) {

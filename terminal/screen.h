@@ -10,12 +10,18 @@
 namespace orn {
 
 struct Context;
+struct PlaneCell;
 
 constexpr int kLines = 24;
 constexpr int kColumns = 80;
 
 // Cell (character byte, attribute byte follows) of terminal line, column.
 uint8_t* cell_at(Context& ctx, int line, int column);
+// The code-point plane's entry of the same cell.
+PlaneCell* plane_at(Context& ctx, int line, int column);
+// Columns from..to are about to be written or blanked: their plane
+// entries go, and the other half of a wide character cut there is blanked.
+void plane_clear(Context& ctx, int line, int from, int to);
 // Attribute of every scroll, erase and inserted blank.
 uint8_t fill_attr(const Context& ctx);
 bool double_width(const Context& ctx, int line);
@@ -24,6 +30,13 @@ bool double_width(const Context& ctx, int line);
 // run up to column 79 at once, one character otherwise.  Returns how many
 // were drawn; the caller hands it the rest.
 size_t put_text(Context& ctx, const uint8_t* run, size_t n);
+// What the page holds where the plane holds a character code page 437
+// lacks: the screen image and the session screen file show it so.
+constexpr uint8_t kPlaneStandIn = '?';
+// One character decoded from UTF-8 (A0h and above).
+void put_unicode(Context& ctx, uint32_t cp);
+// Decoded characters, drawn as put_text draws bytes; returns how many.
+size_t put_unicode_run(Context& ctx, const uint32_t* chars, size_t n);
 void put_cell_advance(Context& ctx, uint8_t c, int fg, int bg);
 // ORN's own text (a line's time stamp) at the cursor in `attr`, placed and
 // wrapped as received text is, never through the character sets nor to

@@ -24,6 +24,21 @@ void Scrollback::set_capacity(int lines) {
   capacity_ = lines;
   first_ = 0;
   count_ = keep;
+  drop_old_planes();
+}
+
+void Scrollback::drop_old_planes() {
+  while (planes_head_ < planes_.size() && planes_[planes_head_].n < oldest()) ++planes_head_;
+  if (planes_head_ * 2 < planes_.size() + 64) return;
+  planes_.erase(planes_.begin(), planes_.begin() + static_cast<ptrdiff_t>(planes_head_));
+  planes_head_ = 0;
+}
+
+const PlaneCell* Scrollback::plane_line(uint64_t n) const {
+  if (planes_head_ == planes_.size() || n < oldest() || n >= fed_) return nullptr;
+  auto it = std::lower_bound(planes_.begin() + static_cast<ptrdiff_t>(planes_head_), planes_.end(),
+                             n, [](const PlaneLine& p, uint64_t v) { return p.n < v; });
+  return it != planes_.end() && it->n == n ? it->cells : nullptr;
 }
 
 const uint8_t* Scrollback::line(uint64_t n) const {
@@ -33,9 +48,15 @@ const uint8_t* Scrollback::line(uint64_t n) const {
   return store_.data() + slot * kLineBytes;
 }
 
-void Scrollback::push(const uint8_t* cells) {
+void Scrollback::push(const uint8_t* cells, const PlaneCell* plane) {
   if (capacity_ == 0) return;
   ++fed_;
+  if (plane && std::any_of(plane, plane + kScreenCols, [](const PlaneCell& c) { return c.code; })) {
+    planes_.emplace_back();
+    planes_.back().n = fed_ - 1;
+    std::copy(plane, plane + kScreenCols, planes_.back().cells);
+  }
+
   if (count_ < capacity_) {
     store_.insert(store_.end(), cells, cells + kLineBytes);
     ++count_;
@@ -43,6 +64,7 @@ void Scrollback::push(const uint8_t* cells) {
   }
   std::memcpy(store_.data() + static_cast<size_t>(first_) * kLineBytes, cells, kLineBytes);
   first_ = (first_ + 1) % capacity_;
+  drop_old_planes();
 }
 
 Scrollback& scrollback(Context& ctx) {
@@ -52,6 +74,8 @@ Scrollback& scrollback(Context& ctx) {
   return ring;
 }
 
-void scrollback_feed_top(Context& ctx) { scrollback(ctx).push(cell_at(ctx, 1, 1)); }
+void scrollback_feed_top(Context& ctx) {
+  scrollback(ctx).push(cell_at(ctx, 1, 1), ctx.plat.plane_used() ? plane_at(ctx, 1, 1) : nullptr);
+}
 
 }  // namespace orn

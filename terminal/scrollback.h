@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace orn {
 
 struct Context;
@@ -27,7 +29,11 @@ class Scrollback {
   uint64_t oldest() const { return fed_ - static_cast<uint64_t>(count_); }
   // Line number n (oldest() <= n < fed()); null when not held.
   const uint8_t* line(uint64_t n) const;
-  void push(const uint8_t* cells);
+  // The code-point plane of line n (80 cells); null when it had none.
+  const PlaneCell* plane_line(uint64_t n) const;
+  // `plane` (null: none) is the line's plane, kept only when it holds a
+  // character.
+  void push(const uint8_t* cells, const PlaneCell* plane = nullptr);
   // Storage the ring has reserved.
   size_t bytes_held() const { return store_.capacity(); }
 
@@ -37,6 +43,16 @@ class Scrollback {
   int first_ = 0;  // slot of the oldest line
   int count_ = 0;
   uint64_t fed_ = 0;
+  // Only the lines that had characters in the plane, oldest first.
+  struct PlaneLine {
+    uint64_t n;
+    PlaneCell cells[kScreenCols];
+  };
+  // A queue: the live ones start at planes_head_; the dropped ones are
+  // taken out of the vector once they are half of it.
+  std::vector<PlaneLine> planes_;
+  size_t planes_head_ = 0;
+  void drop_old_planes();
 };
 
 // The terminal's ring, its capacity brought to the session's setting.

@@ -19,8 +19,10 @@ namespace {
 
 void sync_modes(Context& ctx) {
   VtParser& vt = ctx.parser.vt;
+  bool utf8 = ctx.settings.utf8 != 0;
   vt.set_vt52(ctx.settings.terminal_level == 52);
-  vt.set_c1(ctx.settings.dec_charset != 0);
+  vt.set_c1(ctx.settings.dec_charset != 0 && !utf8);
+  vt.set_utf8(utf8);
 }
 
 class TermSink final : public VtSink {
@@ -38,6 +40,12 @@ class TermSink final : public VtSink {
     stamp_due_line(ctx_);
     for (size_t done = header; done < n;) done += put_text(ctx_, run + done, n - done);
     return n;
+  }
+
+  void print_unicode(const uint32_t* chars, size_t n) override {
+    if (ctx_.parser.zmodem.armed) zmodem_give_up(ctx_);
+    stamp_due_line(ctx_);
+    for (size_t done = 0; done < n;) done += put_unicode_run(ctx_, chars + done, n - done);
   }
 
   void control(uint8_t c) override {

@@ -67,6 +67,7 @@ VtString string_for_c1(uint8_t b) {
 void VtParser::reset() {
   state_ = State::kGround;
   string_ = VtString::kNone;
+  u_need_ = 0;
 }
 
 void VtParser::begin(State s) {
@@ -100,7 +101,9 @@ void VtParser::collect(uint8_t b) {
 // place text is told from controls.
 size_t VtParser::ground_run(const uint8_t* p, size_t n) const {
   size_t i = 0;
-  if (c1_) {
+  if (utf8_) {
+    while (i < n && p[i] >= 0x20 && p[i] < 0x80) ++i;
+  } else if (c1_) {
     while (i < n && p[i] >= 0x20 && !is_c1(p[i])) ++i;
   } else {
     while (i < n && p[i] >= 0x20) ++i;
@@ -108,11 +111,119 @@ size_t VtParser::ground_run(const uint8_t* p, size_t n) const {
   return i;
 }
 
+// Starts a sequence at lead byte `b`; false for a byte that cannot lead
+// one (a continuation byte, C0, C1, F5h-FFh: overlong or beyond U+10FFFF).
+// The ranges of the second byte keep out overlong forms and surrogates.
+bool VtParser::utf8_lead(uint8_t b) {
+  struct Lead {
+    uint8_t first, last, need, low, high;
+  };
+  static constexpr Lead kLeads[] = {
+      {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x80, 0xBF},
+      {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x90, 0xBF},
+      {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
+  };
+  for (const Lead& l : kLeads) {
+    if (b < l.first || b > l.last) continue;
+    u_need_ = l.need;
+    u_low_ = l.low;
+    u_high_ = l.high;
+    u_code_ = b & (0x3F >> l.need);
+    return true;
+  }
+  return false;
+}
+
+// Text from a byte 80h and above (or a sequence left open by the run
+// before), decoded up to the first control or DEL; the printable ASCII
+// among it goes along, so mixed text is one run.  A byte that breaks a
+// sequence shows U+FFFD and is then read afresh, so no character or
+// control is lost.  Decoded C1 controls are dropped: controls come as ESC
+// sequences.
+size_t VtParser::decode_run(const uint8_t* p, size_t n, VtSink& sink) {
+  uint32_t out[kVtDecoded];
+  size_t count = 0, i = 0;
+  while (i < n) {
+    uint8_t b = p[i];
+    if (!u_need_ && count + 1 < kVtDecoded) {
+      // The common forms whole in the run: ASCII, 2 bytes, 3 bytes
+      // without the lead bytes that need a narrower second byte.
+      if (b >= 0x20 && b < 0x7F) {
+        // A long stretch of ASCII goes back to the byte runs' fast path.
+        size_t end = i + 1;
+        while (end < n && end - i < kVtAsciiStretch && p[end] >= 0x20 && p[end] < 0x7F) ++end;
+        if (end - i == kVtAsciiStretch) break;
+        while (i < end && count < kVtDecoded) out[count++] = p[i++];
+        if (count == kVtDecoded) {
+          sink.print_unicode(out, count);
+          count = 0;
+        }
+        continue;
+      }
+      if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+        uint32_t cp = (b & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu);
+        if (cp >= 0xA0) out[count++] = cp;
+        i += 2;
+        continue;
+      }
+      if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+          (p[i + 2] & 0xC0) == 0x80) {
+        out[count++] = (b & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu);
+        i += 3;
+        continue;
+      }
+    }
+    if (u_need_) {
+      if (b < u_low_ || b > u_high_) {
+        u_need_ = 0;
+        out[count++] = kReplacementChar;
+      } else {
+        ++i;
+        u_code_ = u_code_ << 6 | (b & 0x3F);
+        u_low_ = 0x80, u_high_ = 0xBF;
+        if (--u_need_ == 0 && u_code_ >= 0xA0) out[count++] = u_code_;
+      }
+    } else if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F || count + 1 >= kVtDecoded) break;
+      ++i;
+      out[count++] = b;
+    } else {
+      ++i;
+      if (!utf8_lead(b)) out[count++] = kReplacementChar;
+    }
+    if (count == kVtDecoded) {
+      sink.print_unicode(out, count);
+      count = 0;
+    }
+  }
+  if (count) sink.print_unicode(out, count);
+  return i;
+}
+
+bool VtParser::breaks_on_text(State s) {
+  switch (s) {
+    case State::kEscape:
+    case State::kEscapeIntermediate:
+    case State::kCsiEntry:
+    case State::kCsiParam:
+    case State::kCsiIntermediate:
+    case State::kCsiIgnore:
+    case State::kVt52Escape:
+      return true;
+    default:
+      return false;
+  }
+}
+
 size_t VtParser::feed(const uint8_t* data, size_t n, uint32_t now, VtSink& sink) {
   halted_ = false;
   size_t i = 0;
   while (i < n && !halted_) {
     if (state_ == State::kGround) {
+      if (utf8_ && (u_need_ || data[i] >= 0x80)) {
+        i += decode_run(data + i, n - i, sink);
+        continue;
+      }
       size_t run = ground_run(data + i, n - i);
       if (run) {
         size_t taken = sink.print(data + i, run);
@@ -141,6 +252,13 @@ size_t VtParser::feed(const uint8_t* data, size_t n, uint32_t now, VtSink& sink)
         i = j;
         continue;
       }
+    }
+    if (utf8_ && data[i] >= 0x80 && breaks_on_text(state_)) {
+      // A character inside an escape or control sequence: the sequence
+      // is given up and the character shown.
+      reset();
+      sink.abandoned();
+      continue;
     }
     byte(data[i++], sink);
   }

@@ -17,6 +17,12 @@ constexpr int kVtIntermediates = 2;
 constexpr int kVtCopy = 79;  // bytes of a sequence kept for the printer copy
 // A byte of a sequence may follow the one before it by at most this long.
 constexpr uint32_t kVtSequenceTicks = 54;
+// What a malformed UTF-8 sequence shows.
+constexpr uint32_t kReplacementChar = 0xFFFD;
+// Decoded characters handed to the sink at once.
+constexpr int kVtDecoded = 64;
+// Printable ASCII among decoded text goes along with it, up to this long.
+constexpr size_t kVtAsciiStretch = 16;
 
 struct VtParams {
   uint16_t value[kVtParams]{};  // kept modulo 2^16
@@ -48,6 +54,9 @@ class VtSink {
   // Printable bytes (not yet translated); returns how many were taken.  A
   // sink that takes fewer stops the feed there.
   virtual size_t print(const uint8_t* run, size_t n) = 0;
+  // Text decoded from UTF-8 (only while it is on): characters beyond
+  // ASCII and the printable ASCII between them, not yet translated.
+  virtual void print_unicode(const uint32_t* chars, size_t n) {}
   // C0 controls, also those met inside a sequence (which goes on).
   virtual void control(uint8_t c) = 0;
   virtual void esc_dispatch(const VtSequence& s) = 0;
@@ -67,6 +76,9 @@ class VtParser {
   // from inside a callback, and the next byte is read the new way.
   void set_vt52(bool on) { vt52_ = on; }
   void set_c1(bool on) { c1_ = on; }
+  // Text in the ground state is UTF-8: bytes 80h and above are never C1
+  // controls, and a sequence split across runs is finished by the next.
+  void set_utf8(bool on) { utf8_ = on; }
   bool vt52() const { return vt52_; }
 
   // Feeds n bytes at tick `now`; returns how many were taken (fewer only
@@ -105,6 +117,9 @@ class VtParser {
   };
 
   size_t ground_run(const uint8_t* p, size_t n) const;
+  size_t decode_run(const uint8_t* p, size_t n, VtSink& sink);
+  bool utf8_lead(uint8_t b);
+  static bool breaks_on_text(State s);
   void byte(uint8_t b, VtSink& sink);
   bool sequence_control(uint8_t b, VtSink& sink);
   void c1(uint8_t b, VtSink& sink);
@@ -121,7 +136,12 @@ class VtParser {
   VtString string_ = VtString::kNone;
   bool vt52_ = false;
   bool c1_ = true;
+  bool utf8_ = false;
   bool halted_ = false;
+  // A UTF-8 sequence begun: the code point so far, the continuation bytes
+  // still wanted and the range the next one must fall in.
+  uint32_t u_code_ = 0;
+  uint8_t u_need_ = 0, u_low_ = 0x80, u_high_ = 0xBF;
   uint8_t vt52_command_ = 0, vt52_row_ = 0;
   uint32_t deadline_ = 0;
   VtSequence seq_;

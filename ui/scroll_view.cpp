@@ -29,6 +29,13 @@ const uint8_t* line_at(Context& ctx, uint64_t n) {
   return cell_at(ctx, static_cast<int>(n - ring.fed()) + 1, 1);
 }
 
+// Its code-point plane (80 cells), or null.
+const PlaneCell* plane_line_at(Context& ctx, uint64_t n) {
+  Scrollback& ring = ctx.term.scrollback;
+  if (n < ring.fed()) return ring.plane_line(n);
+  return ctx.plat.plane_used() ? plane_at(ctx, static_cast<int>(n - ring.fed()) + 1, 1) : nullptr;
+}
+
 void keep_in_range(Context& ctx) {
   ScrollView& v = view(ctx);
   Scrollback& ring = scrollback(ctx);
@@ -129,14 +136,24 @@ void compose(Context& ctx) {
   keep_in_range(ctx);
   for (int r = 0; r < kRows; ++r) {
     uint8_t* dst = v.page + (r + 1) * Scrollback::kLineBytes;
-    std::memcpy(dst, line_at(ctx, v.top + static_cast<uint64_t>(r)), Scrollback::kLineBytes);
-    if (!v.marked || v.mark != v.top + static_cast<uint64_t>(r)) continue;
+    PlaneCell* plane = v.plane + (r + 1) * kColumns;
+    uint64_t n = v.top + static_cast<uint64_t>(r);
+    std::memcpy(dst, line_at(ctx, n), Scrollback::kLineBytes);
+    const PlaneCell* from = plane_line_at(ctx, n);
+    if (from)
+      std::copy(from, from + kColumns, plane);
+    else
+      std::fill(plane, plane + kColumns, PlaneCell{});
+    if (!v.marked || v.mark != n) continue;
     int end = std::min<int>(kColumns, v.mark_col + static_cast<int>(v.sought.size()));
-    for (int c = v.mark_col; c < end; ++c) dst[c * 2 + 1] = swapped(dst[c * 2 + 1]);
+    for (int c = v.mark_col; c < end; ++c) {
+      dst[c * 2 + 1] = swapped(dst[c * 2 + 1]);
+      plane[c].attr = swapped(plane[c].attr);
+    }
   }
   draw_row_one(ctx);
   v.drawn_fed = ctx.term.scrollback.fed();
-  ctx.plat.show_page(v.page);
+  ctx.plat.show_page(v.page, v.plane);
 }
 
 bool typed_char(KeyCode key) {

@@ -27,6 +27,7 @@ struct ScrollView {
   bool not_found = false;
   uint64_t drawn_fed = 0;
   uint8_t page[kVideoBytes]{};
+  PlaneCell plane[kScreenCells]{};
 };
 
 }  // namespace orn

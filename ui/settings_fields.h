@@ -57,7 +57,7 @@ struct FieldDialog {
   void (*on_close)(Context&, const int* values);
 };
 
-constexpr int kMaxFields = 16;
+constexpr int kMaxFields = 17;
 
 void run_field_dialog(Context& ctx, const FieldDialog& d);
 

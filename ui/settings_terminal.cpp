@@ -1,5 +1,6 @@
 // The Terminal Configuration dialog.  Most fields take effect at each
-// step; the character set when its field is left; the colours when the
+// step (UTF-8 at the next received byte and typed key); the character set
+// when its field is left; the colours when the
 // dialog closes, and only on a colour display.
 #include "core/context.h"
 #include "platform/ascii.h"
@@ -60,6 +61,12 @@ void store_charset(Context& ctx, int i) {
   static constexpr uint8_t kSets[] = {kSetAscii, kSetGraphics, kSetNational, kSetAscii};
   ctx.settings.dec_charset = i == 3 ? 0 : 1;
   designate(ctx, ctx.charsets.gl_index, kSets[i & 3]);
+}
+
+// A program line opened from now on gets the locale that goes with it.
+void store_utf8(Context& ctx, int i) {
+  ctx.settings.utf8 = i == 0;
+  ctx.plat.set_line_utf8(i == 0);
 }
 
 const SettingsField kFields[] = {
@@ -126,6 +133,8 @@ const SettingsField kFields[] = {
        return colour_index(c.settings.bold_colour ? c.settings.bold_colour : normal_colour(c));
      },
      nullptr, StoreWhen::kOnClose, nullptr, &monochrome},
+    {"UTF-8 Host .................................[       ]", kOnOff,
+     [](C c) { return c.settings.utf8 ? 0 : 1; }, &store_utf8, StoreWhen::kOnStep},
 };
 
 constexpr int kNormalField = 14, kBoldField = 15;
@@ -144,7 +153,7 @@ void close_terminal(Context& ctx, const int* values) {
 
 constexpr FieldDialog kDialog{4,
                               7,
-                              23,
+                              24,
                               69,
                               "Terminal Configuration",
                               4,

@@ -389,14 +389,17 @@ void KeyDecoder::utf8_flush(std::vector<DecodedKey>& out) {
   plain(lead & 0x7F, kModAlt, out);
 }
 
+// Beyond ASCII the key carries its character: a PC code page byte where
+// there is one (or ORN's kTextChar), and the character for a UTF-8 host.
 void KeyDecoder::unicode(uint32_t cp, std::vector<DecodedKey>& out) {
-  int c = cp < 0x80 ? static_cast<int>(cp) : unicode_to_cp437_high(cp);
-  if (c < 0) return;
-  if (c < 0x80) {
-    plain(static_cast<uint8_t>(c), 0, out);
+  if (cp < 0x80) {
+    plain(static_cast<uint8_t>(cp), 0, out);
     return;
   }
-  out.push_back(make(0, static_cast<KeyCode>(c), 0, 0, false));
+  if (cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return;
+  int c = unicode_to_cp437_high(cp);
+  out.push_back(make(0, c < 0 ? keys::kTextChar : static_cast<KeyCode>(c), 0, 0, false));
+  out.back().ev.text = cp;
 }
 
 // A gray or function key with modifiers; `event` 3 is a release.
@@ -710,9 +713,11 @@ void KeyDecoder::kitty_key(long code, uint8_t kmods, int event, long shifted_key
       return;
     }
   if (code >= 0x80 || code <= 0) {
-    if (!release && code >= 0xA0 && !(mods & (kModAlt | kModCtrl))) {
+    if (!release && code >= 0xA0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+        !(mods & (kModAlt | kModCtrl))) {
       int c = unicode_to_cp437_high(static_cast<uint32_t>(code));
-      if (c >= 0) out.push_back(make(0, static_cast<KeyCode>(c), mods, mods, false));
+      out.push_back(make(0, c < 0 ? keys::kTextChar : static_cast<KeyCode>(c), mods, mods, false));
+      out.back().ev.text = static_cast<uint32_t>(code);
     }
     return;
   }

@@ -1,7 +1,8 @@
 // A program on a new pseudo-terminal as a line: the "host" is COMMAND run
 // by /bin/sh -c with the pty as its controlling terminal, TERM=vt220, an
 // 80x24 window and the C locale (ORN_LINE_LOCALE names another), so
-// programs send the 8-bit terminal's own bytes, not UTF-8.  The pty starts
+// programs send the 8-bit terminal's own bytes, not UTF-8; for a UTF-8
+// host a UTF-8 locale instead.  The pty starts
 // as a login line would: echo, line editing, CR/LF mapping, signal keys and
 // XON/XOFF typed by the user, 8 bits wide.  Programs that need every byte
 // unchanged (file transfers) make their terminal raw, as they do on any
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/linux/fd_io.h"
 #include "platform/linux/group_ends.h"
@@ -190,7 +192,33 @@ std::string check_exec_spec(std::string_view command) {
   return command.empty() ? "exec: needs a command" : "";
 }
 
+namespace {
+
+bool names_utf8(const char* locale) {
+  std::string l = locale;
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l.find("utf-8") != std::string::npos || l.find("utf8") != std::string::npos;
+}
+
+bool set(const char* v) { return v && *v; }
+
+}  // namespace
+
+std::string line_program_locale(bool utf8, const char* line_locale, const char* lc_all,
+                                const char* lc_ctype, const char* lang) {
+  if (set(line_locale)) return line_locale;
+  if (!utf8) return "C";
+  for (const char* user : {lc_all, lc_ctype, lang})
+    if (set(user)) return names_utf8(user) ? user : "C.UTF-8";
+  return "C.UTF-8";
+}
+
 std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::string& error) {
+  return open_exec_line_with(command, LineOptions{}, error);
+}
+
+std::unique_ptr<LineEndpoint> open_exec_line_with(const std::string& command,
+                                                  const LineOptions& options, std::string& error) {
   if (std::string why = check_exec_spec(command); !why.empty()) {
     error = why;
     return nullptr;
@@ -228,6 +256,10 @@ std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::st
   ws.ws_col = 80;
   ioctl(slave, TIOCSWINSZ, &ws);
 
+  // Chosen before the fork: the child only sets it.
+  const std::string locale =
+      line_program_locale(options.utf8, std::getenv("ORN_LINE_LOCALE"), std::getenv("LC_ALL"),
+                          std::getenv("LC_CTYPE"), std::getenv("LANG"));
   pid_t pid = fork();
   if (pid < 0) {
     error = std::string("cannot start the program: ") + std::strerror(errno);
@@ -248,8 +280,7 @@ std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::st
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setenv("TERM", "vt220", 1);
-    const char* locale = std::getenv("ORN_LINE_LOCALE");
-    setenv("LC_ALL", locale && *locale ? locale : "C", 1);
+    setenv("LC_ALL", locale.c_str(), 1);
     unsetenv("COLUMNS");
     unsetenv("LINES");
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -15,9 +15,9 @@ constexpr LineKind kKinds[] = {
     {"telnet:", "telnet:HOST[:PORT]", "a telnet connection (port 23 when none is named)", false,
      &check_telnet_spec, &open_telnet_line},
     {"exec:", "exec:COMMAND", "COMMAND run on a new pseudo-terminal", true, &check_exec_spec,
-     &open_exec_line},
+     &open_exec_line, &open_exec_line_with},
     {"modem:", "modem:", "a Hayes modem dialling the numbers of ORN_MODEM_DIRECTORY", false,
-     &check_modem_spec, &open_modem_line},
+     &check_modem_spec, &open_modem_line, &open_modem_line_with},
 };
 
 }  // namespace

@@ -41,6 +41,13 @@ std::unique_ptr<LineEndpoint> telnet_over(std::unique_ptr<LineEndpoint> tcp);
 // exec:COMMAND, COMMAND on a new pseudo-terminal (line_exec.cpp).
 std::string check_exec_spec(std::string_view command);
 std::unique_ptr<LineEndpoint> open_exec_line(const std::string& command, std::string& error);
+std::unique_ptr<LineEndpoint> open_exec_line_with(const std::string& command,
+                                                  const LineOptions& options, std::string& error);
+// The locale a line's program runs in: ORN_LINE_LOCALE when set; else, for
+// a UTF-8 host, the user's locale (LC_ALL, LC_CTYPE, LANG, the first set)
+// when it is a UTF-8 one and C.UTF-8 when not; else C.  Null: unset.
+std::string line_program_locale(bool utf8, const char* line_locale, const char* lc_all,
+                                const char* lc_ctype, const char* lang);
 // Why the program an exec: COMMAND starts cannot run ("" when it can or
 // when the shell decides: a builtin, an assignment, quoting): the first
 // word looked for as the shell would, a path as it is, else in PATH.
@@ -50,5 +57,8 @@ std::string exec_program_problem(std::string_view command);
 // (modem_line.cpp); nothing may follow the colon.
 std::string check_modem_spec(std::string_view options);
 std::unique_ptr<LineEndpoint> open_modem_line(const std::string& options, std::string& error);
+std::unique_ptr<LineEndpoint> open_modem_line_with(const std::string& options,
+                                                   const LineOptions& line_options,
+                                                   std::string& error);
 
 }  // namespace orn::linuxhost

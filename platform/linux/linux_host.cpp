@@ -82,12 +82,13 @@ LinuxHost::LinuxHost(const HostOptions& opt)
 
 bool LinuxHost::start(const HostOptions& opt, std::string& error) {
   linuxhost::install_signal_handlers();
+  line_options_.utf8 = opt.utf8;
   if (!opt.no_lines) {
     std::string specs[2] = {opt.com1.empty() ? default_shell_spec() : opt.com1, opt.com2};
     for (int i = 0; i < 2; ++i) {
       if (specs[i].empty()) continue;
       std::string why;
-      auto line = open_line(specs[i], why);
+      auto line = open_line(specs[i], why, line_options_);
       if (!line) {
         error = "COM" + std::to_string(i + 1) + ": " + why;
         return false;
@@ -537,7 +538,7 @@ bool LinuxHost::set_line(int index, const std::string& spec, std::string& error)
   // Reloading the same configuration (a host's full reset rereads it)
   // must not hang up the line it is already on.
   if (uart(index) && spec == specs_[index] && !line_ended_[index]) return true;
-  auto line = open_line(spec, error);
+  auto line = open_line(spec, error, line_options_);
   specs_[index] = spec;
   line_ended_[index] = !line;
   // A line that cannot be opened leaves the port closed, never on the line
@@ -556,7 +557,7 @@ bool LinuxHost::reopen_line(int index, std::string& error) {
   // back under the same node meets its own flock): let it go first.
   replace_line(index, std::make_unique<NoLine>());
   line_ended_[index] = true;
-  auto line = open_line(specs_[index], error);
+  auto line = open_line(specs_[index], error, line_options_);
   if (!line) return false;
   replace_line(index, std::move(line));
   line_ended_[index] = false;

@@ -37,6 +37,7 @@ struct HostOptions {
   bool mono = false;      // report a monochrome adapter (MDA, mode 7)
   bool headless = false;  // no terminal at all (tests, benchmarks)
   bool no_lines = false;  // no COM ports (a replay shown on the terminal)
+  bool utf8 = false;      // lines' programs start in a UTF-8 locale
 };
 
 class LinuxHost : public PcMachine {
@@ -65,6 +66,7 @@ class LinuxHost : public PcMachine {
   bool set_line(int index, const std::string& spec, std::string& error) override;
   bool wire_line(int index, std::unique_ptr<LineEndpoint> line) override;
   bool reopen_line(int index, std::string& error) override;
+  void set_line_utf8(bool on) override { line_options_.utf8 = on; }
   bool line_comes_back(int index) const override;
   std::string line_spec(int index) const override { return specs_[index & 1]; }
 
@@ -118,7 +120,8 @@ class LinuxHost : public PcMachine {
   int64_t clock_origin_ns_ = 0;
   uint32_t tick_origin_ = 0;
   bool fixed_[2] = {false, false};
-  std::string specs_[2];  // what each port is wired to now
+  std::string specs_[2];      // what each port is wired to now
+  LineOptions line_options_;  // what lines are opened with
   std::string printer_spec_;
   linuxhost::PrinterStream printer_;
   long dropped_[2] = {0, 0};  // line bytes a stall dropped, not yet reported

@@ -30,7 +30,8 @@ constexpr size_t kLongestCommand = 60;
 
 class ModemLine : public LineEndpoint {
  public:
-  ModemLine(int epoll, int timer) : epoll_(epoll), timer_(timer) {
+  ModemLine(int epoll, int timer, const LineOptions& options)
+      : epoll_(epoll), timer_(timer), options_(options) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = timer_;
@@ -221,7 +222,8 @@ class ModemLine : public LineEndpoint {
 
   void answer() {
     std::string error;
-    if (target_.kind == ModemTarget::kExec) return connected(open_exec_line(target_.where, error));
+    if (target_.kind == ModemTarget::kExec)
+      return connected(open_exec_line_with(target_.where, options_, error));
     connect_fd_ = start_tcp_connect(target_.where, error);
     if (connect_fd_ < 0) return connected(nullptr);
     epoll_event ev{};
@@ -341,6 +343,7 @@ class ModemLine : public LineEndpoint {
   bool dtr_ = false;
   int pluses_ = 0;
   int64_t last_data_ms_ = 0;
+  LineOptions options_;  // a call to a program starts it with these
 };
 
 }  // namespace
@@ -351,6 +354,12 @@ std::string check_modem_spec(std::string_view options) {
 }
 
 std::unique_ptr<LineEndpoint> open_modem_line(const std::string& options, std::string& error) {
+  return open_modem_line_with(options, LineOptions{}, error);
+}
+
+std::unique_ptr<LineEndpoint> open_modem_line_with(const std::string& options,
+                                                   const LineOptions& line_options,
+                                                   std::string& error) {
   if (std::string why = check_modem_spec(options); !why.empty()) {
     error = why;
     return nullptr;
@@ -363,7 +372,7 @@ std::unique_ptr<LineEndpoint> open_modem_line(const std::string& options, std::s
     if (timer >= 0) close(timer);
     return nullptr;
   }
-  return std::make_unique<ModemLine>(ep, timer);
+  return std::make_unique<ModemLine>(ep, timer, line_options);
 }
 
 }  // namespace orn::linuxhost

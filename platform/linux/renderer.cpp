@@ -49,6 +49,7 @@ int nearest_ansi(uint32_t rgb) {
 Frame frame_of(const Platform& p) {
   Frame f;
   f.video = p.shown_page();
+  for (int r = 0; r < kScreenRows; ++r) f.plane[r] = p.shown_plane_row(r);
   for (int i = 0; i < 16; ++i) f.palette[i] = p.palette(i);
   f.mono = p.bios_mode() == 7;
   f.blink = p.blink();
@@ -145,19 +146,44 @@ void Renderer::render(const Frame& f, std::string& out) {
   }
   size_t before = out.size();
   for (int r = 0; r < kScreenRows; ++r) {
+    CellGlyph glyph[kScreenCols];
+    bool dirty[kScreenCols];
+    const int first = r * kScreenCols;
     for (int c = 0; c < kScreenCols; ++c) {
-      int i = (r * kScreenCols + c) * 2;
-      if (!all && f.video[i] == last_[i] && f.video[i + 1] == last_[i + 1]) continue;
+      int i = first + c;
+      glyph[c] = cell_glyph(f.video + first * 2, f.plane[r], c);
+      dirty[c] = all || glyph[c] != last_glyph_[i] || f.video[i * 2] != last_byte_[i] ||
+                 f.video[i * 2 + 1] != last_attr_[i];
+    }
+    // A wide character's halves are drawn together, so a change to either
+    // (now or in the last frame) draws both.
+    for (int c = 0; c < kScreenCols; ++c) {
+      if (!dirty[c]) continue;
+      const CellGlyph& was = last_glyph_[first + c];
+      if ((glyph[c].columns == 2 || was.columns == 2) && c + 1 < kScreenCols) dirty[c + 1] = true;
+      if ((glyph[c].columns == 0 || was.columns == 0) && c > 0 && !dirty[c - 1]) {
+        dirty[c - 1] = true;
+        c -= 2;  // look at the left half again
+      }
+    }
+    for (int c = 0; c < kScreenCols; ++c) {
+      if (!dirty[c] || glyph[c].columns == 0) continue;
       move(r, c, out);
-      sgr(cell_style(f.video[i + 1], f), out);
+      sgr(cell_style(f.video[(first + c) * 2 + 1], f), out);
       char u[4];
-      out.append(u, utf8_encode(cp437_to_unicode(f.video[i]), u));
+      out.append(u, utf8_encode(glyph[c].code, u));
+      if (glyph[c].mark) out.append(u, utf8_encode(glyph[c].mark, u));
       // At the last column the terminal's cursor stays put.
-      at_col_ = c + 1 < kScreenCols ? c + 1 : -1;
+      int next = c + glyph[c].columns;
+      at_col_ = next < kScreenCols ? next : -1;
+    }
+    for (int c = 0; c < kScreenCols; ++c) {
+      last_glyph_[first + c] = glyph[c];
+      last_byte_[first + c] = f.video[(first + c) * 2];
+      last_attr_[first + c] = f.video[(first + c) * 2 + 1];
     }
   }
   bool drew = out.size() != before;
-  std::memcpy(last_, f.video, kVideoBytes);
   std::memcpy(last_palette_, f.palette, 16);
   last_mono_ = f.mono;
   last_blink_ = f.blink;

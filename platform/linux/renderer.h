@@ -1,7 +1,9 @@
 // The PC text page drawn on an xterm-compatible terminal.
 //
-// Each frame is compared with the last one drawn, cell by cell; only the
-// cells that changed are written, with a cursor move where the run breaks
+// Each frame is compared with the last one drawn, cell by cell (what it
+// shows: the page byte or the plane's character, and the attribute); only
+// the cells that changed are written, both halves of a wide character
+// together, with a cursor move where the run breaks
 // and an SGR only where the colours change.  A change of what every cell
 // depends on (palette, blink, underline row, mode) redraws the whole page.
 // Output goes into a string, so tests read exactly what the tty would get.
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/plane.h"
 #include "platform/platform.h"
 
 namespace orn::linuxhost {
@@ -26,7 +29,8 @@ enum class ColourDepth { kAnsi16, kTrueColour };
 
 // What the adapter shows, as the platform holds it.
 struct Frame {
-  const uint8_t* video = nullptr;  // 4000 bytes
+  const uint8_t* video = nullptr;            // 4000 bytes
+  const PlaneCell* plane[kScreenRows] = {};  // each row's code-point plane, or null
   uint8_t palette[16] = {};
   bool mono = false;  // mode 7
   bool blink = true;
@@ -66,7 +70,8 @@ class Renderer {
 
   ColourDepth depth_;
   bool valid_ = false;
-  uint8_t last_[kVideoBytes]{};
+  uint8_t last_byte_[kScreenCells]{}, last_attr_[kScreenCells]{};
+  CellGlyph last_glyph_[kScreenCells]{};
   uint8_t last_palette_[16]{};
   bool last_mono_ = false, last_blink_ = false, last_ul_ = false;
   CellStyle pen_;

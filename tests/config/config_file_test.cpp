@@ -83,6 +83,10 @@ TEST(ConfigReader, KeysAndValues) {
       {"scrollback=lots\n", [](S s, P) { return s.scrollback_lines == kDefaultScrollbackLines; }},
       {"scrollback=-5\n", [](S s, P) { return s.scrollback_lines == kDefaultScrollbackLines; }},
       {"reconnect=off\n", [](S s, P) { return s.reconnect == 0; }},
+      {"utf8=on\n", [](S s, P) { return s.utf8 == 1; }},
+      {"UTF8=On\n", [](S s, P) { return s.utf8 == 1; }},
+      {"utf8=on\nutf8=off\n", [](S s, P) { return s.utf8 == 0; }},
+      {"utf8=yes\n", [](S s, P) { return s.utf8 == 0; }},
       {"reconnect=maybe\n", [](S s, P) { return s.reconnect == 1; }},
       {"timestamps=on\n", [](S s, P) { return s.timestamps == kStampScreen; }},
       {"TIMESTAMPS=Screen\n", [](S s, P) { return s.timestamps == kStampScreen; }},
@@ -179,6 +183,7 @@ TEST(ConfigWriter, WhatIsWrittenReadsBack) {
   s.allow_overwrite = 1;
   s.scrollback_lines = 500;
   s.reconnect = 0;
+  s.utf8 = 1;
   s.timestamps = kStampScreen | kStampLog;
   set_text(s.function_keys[4], "ls -l^M");
   std::string text = format_configuration(s, kCom2Base, 3, "/dev/ttyUSB0");
@@ -253,6 +258,7 @@ TEST(ConfigWriter, OddValues) {
   EXPECT_EQ(text.find("overwrite"), std::string::npos) << "only written when on";
   EXPECT_EQ(text.find("scrollback"), std::string::npos) << "only written when not the default";
   EXPECT_EQ(text.find("reconnect"), std::string::npos) << "only written when off";
+  EXPECT_EQ(text.find("utf8"), std::string::npos) << "only written when on";
   EXPECT_EQ(text.find("timestamps"), std::string::npos) << "only written when on";
   s.timestamps = kStampLog;
   text = format_configuration(s, kCom1Base, 7, "");
@@ -269,16 +275,19 @@ TEST(ConfigReader, OverwriteIsOffForAFileWithoutTheLine) {
   EXPECT_EQ(s.allow_overwrite, 0);
 }
 
-// Nor does it keep the last file's scrollback size or reconnect choice.
-TEST(ConfigReader, ScrollbackAndReconnectStartFromTheirDefaultsForEachFile) {
+// Nor does it keep the last file's scrollback size, reconnect choice or
+// UTF-8 host.
+TEST(ConfigReader, ScrollbackReconnectAndUtf8StartFromTheirDefaultsForEachFile) {
   SessionSettings s;
   reset_settings(s);
   s.scrollback_lines = 10;
   s.reconnect = 0;
+  s.utf8 = 1;
   s.timestamps = kStampScreen;
   reset_for_load(s);
   EXPECT_EQ(s.scrollback_lines, kDefaultScrollbackLines);
   EXPECT_EQ(s.reconnect, 1);
+  EXPECT_EQ(s.utf8, 0);
   EXPECT_EQ(s.timestamps, 0);
 }
 

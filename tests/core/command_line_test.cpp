@@ -256,6 +256,23 @@ TEST(CommandLine, ReplayDumpsTheScreen) {
   fs::remove(f);
 }
 
+// With --utf8 the recording is decoded: the characters and a wide one
+// taking two columns; without it the same bytes are 8-bit text.
+TEST(CommandLine, ReplayOfAUtf8Host) {
+  namespace fs = std::filesystem;
+  fs::path f = fs::temp_directory_path() / ("orn_replay_u8_" + std::to_string(::getpid()));
+  std::ofstream(f, std::ios::binary) << "caf\xC3\xA9 \xE2\x82\xAC\r\n\xE6\x97\xA5\xE6\x9C\xAC"
+                                        "ab\r\x1b[4CZ";
+  std::vector<std::string> on = lines(run("--replay " + f.string() + " --utf8 --dump-screen").out);
+  ASSERT_EQ(on.size(), 24u);
+  EXPECT_EQ(on[0], "caf\u00e9 \u20ac" + std::string(74, ' '));
+  EXPECT_EQ(on[1], "\u65e5\u672cZb" + std::string(74, ' ')) << "a wide character is printed once";
+  std::vector<std::string> off = lines(run("--replay " + f.string() + " --dump-screen").out);
+  ASSERT_EQ(off.size(), 24u);
+  EXPECT_EQ(off[0].find("\u00e9"), std::string::npos);
+  fs::remove(f);
+}
+
 // The recording is a line of its own: a string longer than the receive
 // ring is read on as the terminal takes it, not cut off when the ring is
 // full, so the X after it lands at the home position.

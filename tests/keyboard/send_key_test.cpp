@@ -409,5 +409,52 @@ TEST(SendKey, BreakAndHold) {
   EXPECT_EQ(s.sent(), "") << "the key that ends Hold is discarded";
 }
 
+// A UTF-8 host is sent a typed character's UTF-8 bytes, whatever the
+// level and set; the text the platform read with the key says which.
+TEST(SendKey, TypedCharactersToAUtf8Host) {
+  struct Case {
+    const char* name;
+    KeyCode key;
+    uint32_t text;  // what the user's terminal sent, 0: none known
+    bool utf8;
+    std::string sent;
+  } cases[] = {
+      {"e acute", 0x0082, 0xE9, true, "\xC3\xA9"},
+      {"e acute without the platform's text", 0x0082, 0, true, "\xC3\xA9"},
+      {"euro", keys::kTextChar, 0x20AC, true, "\xE2\x82\xAC"},
+      {"a wide character", keys::kTextChar, 0x65E5, true, "\xE6\x97\xA5"},
+      {"4 bytes", keys::kTextChar, 0x1F600, true, "\xF0\x9F\x98\x80"},
+      {"box drawing, not in DEC's set", 0x00C4, 0x2500, true, "\xE2\x94\x80"},
+      {"ASCII is itself", 0x1E61, 0, true, "a"},
+      {"off: e acute in DEC Multinational", 0x0082, 0xE9, false, "\xE9"},
+      {"off: euro has no byte", keys::kTextChar, 0x20AC, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Session s;
+    s.open_line();
+    s.ctx.settings.utf8 = c.utf8;
+    s.machine.key_event(KeyEvent{0, c.key, c.text});
+    s.machine.poll();
+    KeyCode k = s.ctx.plat.take_key();
+    ASSERT_EQ(k, c.key);
+    send_key(s.ctx, k);
+    EXPECT_EQ(s.sent(), c.sent);
+  }
+}
+
+TEST(SendKey, LocalEchoOfAUtf8CharacterShowsIt) {
+  test::Session s;
+  s.open_line();
+  s.ctx.settings.utf8 = 1;
+  s.ctx.kbd.local_echo = 1;
+  s.machine.key_event(KeyEvent{0, keys::kTextChar, 0x20AC});
+  s.machine.poll();
+  send_key(s.ctx, s.ctx.plat.take_key());
+  std::string ring;
+  while (s.ctx.serial.ring.count()) ring += char(comm_read_byte(s.ctx));
+  EXPECT_EQ(ring, "\xE2\x82\xAC");
+}
+
 }  // namespace
 }  // namespace orn

@@ -354,5 +354,30 @@ TEST(KeyDecoder, OverlongOrBrokenSequencesAreDropped) {
   EXPECT_EQ(out[1].ev.key, 0x1579);
 }
 
+// A typed character beyond ASCII carries itself (for a UTF-8 host) and the
+// PC code page byte that shows it, or ORN's kTextChar where there is none.
+TEST(KeyDecoder, TypedCharactersCarryTheirText) {
+  struct {
+    const char* what;
+    std::string bytes;
+    KeyCode key;
+    uint32_t text;
+  } cases[] = {
+      {"e acute", "\xc3\xa9", 0x0082, 0xE9},
+      {"euro: not in the PC code page", "\xe2\x82\xac", keys::kTextChar, 0x20AC},
+      {"a wide character", "\xe6\x97\xa5", keys::kTextChar, 0x65E5},
+      {"4 bytes", "\xf0\x9f\x98\x80", keys::kTextChar, 0x1F600},
+      {"kitty: euro as a code point", "\x1b[?0u\x1b[8364u", keys::kTextChar, 0x20AC},
+      {"ASCII has no text", "a", 0x1E61, 0},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    auto out = decode(d, c.bytes);
+    ASSERT_EQ(out.size(), 1u) << c.what;
+    EXPECT_EQ(hex(out[0].ev.key), hex(c.key)) << c.what;
+    EXPECT_EQ(out[0].ev.text, c.text) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace orn::linuxhost

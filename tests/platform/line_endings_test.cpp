@@ -69,6 +69,56 @@ TEST(ExecLine, ClosingKillsAProgramThatIgnoresHangupAfterItsShellHasGone) {
   ::kill(pid, SIGKILL);
 }
 
+// The locale an exec: line's program is given: C unless the host speaks
+// UTF-8, then the user's when it is a UTF-8 one; ORN_LINE_LOCALE wins.
+TEST(ExecLine, ItsProgramsLocale) {
+  struct {
+    const char* what;
+    bool utf8;
+    const char *line, *all, *ctype, *lang;
+    std::string locale;
+  } cases[] = {
+      {"off: C", false, nullptr, nullptr, nullptr, "en_US.UTF-8", "C"},
+      {"off: ORN_LINE_LOCALE", false, "de_DE", nullptr, nullptr, nullptr, "de_DE"},
+      {"on: LANG", true, nullptr, nullptr, nullptr, "en_GB.UTF-8", "en_GB.UTF-8"},
+      {"on: utf8 spelt short", true, nullptr, nullptr, nullptr, "fr_FR.utf8", "fr_FR.utf8"},
+      {"on: LC_ALL before LANG", true, nullptr, "sv_SE.UTF-8", nullptr, "C", "sv_SE.UTF-8"},
+      {"on: LC_CTYPE before LANG", true, nullptr, "", "ja_JP.UTF-8", "C", "ja_JP.UTF-8"},
+      {"on: a locale that is not UTF-8", true, nullptr, nullptr, nullptr, "de_DE.ISO-8859-1",
+       "C.UTF-8"},
+      {"on: nothing set", true, nullptr, nullptr, nullptr, nullptr, "C.UTF-8"},
+      {"on: ORN_LINE_LOCALE still wins", true, "POSIX", nullptr, nullptr, "en_US.UTF-8", "POSIX"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(line_program_locale(c.utf8, c.line, c.all, c.ctype, c.lang), c.locale) << c.what;
+}
+
+TEST(ExecLine, AUtf8HostsProgramRunsInAUtf8Locale) {
+  ScratchDir dir;
+  for (bool utf8 : {false, true}) {
+    std::string file = (dir.path / (utf8 ? "on" : "off")).string();
+    std::string error;
+    auto line =
+        open_exec_line_with("printf %s \"$LC_ALL\" > " + file + ".tmp; mv " + file + ".tmp " + file,
+                            LineOptions{utf8}, error);
+    ASSERT_TRUE(line) << error;
+    std::string locale;
+    ASSERT_TRUE(within(30, [&] {
+      std::ifstream f(file);
+      return static_cast<bool>(std::getline(f, locale));
+    }));
+    const char* own = std::getenv("ORN_LINE_LOCALE");
+    if (own && *own)
+      EXPECT_EQ(locale, own);
+    else if (utf8)
+      EXPECT_NE(locale.find("UTF-8") == std::string::npos ? locale.find("utf8") : 0,
+                std::string::npos)
+          << locale;
+    else
+      EXPECT_EQ(locale, "C");
+  }
+}
+
 // A listening socket on a free port whose one connection is never read.
 struct DeafPeer {
   int listener = -1, conn = -1, port = 0;

@@ -102,6 +102,44 @@ TEST(Renderer, AShownPageCoversTheVideoPageUntilTakenAway) {
   EXPECT_EQ(render(r, frame_of(m)), "\x1b[4;3HL\x1b[11HN\x1b[6;6H\x1b[?25h");
 }
 
+// Cells the terminal wrote beyond code page 437: the plane's character is
+// drawn while the page holds its stand-in, a wide character once for both
+// halves, and a change to either half draws both.
+TEST(Renderer, CharactersOfThePlane) {
+  Page p;
+  PlaneCell plane[kScreenCells]{};
+  for (int r = 0; r < kScreenRows; ++r) p.frame.plane[r] = plane + r * kScreenCols;
+  Renderer r(ColourDepth::kAnsi16);
+  render(r, p.frame);
+  auto put = [&](int row, int col, uint32_t code, uint16_t mark = 0) {
+    p.put(row, col, '?', 0x07);
+    plane[row * kScreenCols + col] = PlaneCell{code, mark, '?', 0x07};
+  };
+  put(2, 0, 0x20AC);
+  EXPECT_EQ(render(r, p.frame), "\x1b[3H\xE2\x82\xAC\x1b[1H");
+  p.put(2, 0, '?', 0x70);  // drawn over in another colour: the stand-in
+  EXPECT_EQ(render(r, p.frame), "\x1b[3H\x1b[0;30;47m?\x1b[1H");
+  p.put(2, 0, '?', 0x07);  // given back
+  EXPECT_EQ(render(r, p.frame), "\x1b[3H\x1b[0;37;40m\xE2\x82\xAC\x1b[1H");
+
+  put(4, 10, 0x65E5 | kPlaneWide);
+  put(4, 11, kPlaneRight);
+  put(4, 12, 'x');
+  EXPECT_EQ(render(r, p.frame), "\x1b[5;11H\xE6\x97\xA5x\x1b[1H")
+      << "the right half prints nothing; the cursor moved by two";
+  p.put(4, 11, 0xC4, 0x07);  // a frame over the right half only
+  EXPECT_EQ(render(r, p.frame), "\x1b[5;11H?\xE2\x94\x80\x1b[1H");
+  p.put(4, 11, '?', 0x07);
+  EXPECT_EQ(render(r, p.frame), "\x1b[5;11H\xE6\x97\xA5\x1b[1H");
+  p.put(4, 10, 'a', 0x07);  // the left half written over
+  EXPECT_EQ(render(r, p.frame), "\x1b[5;11Ha?\x1b[1H");
+
+  put(6, 0, 'e', 0x301);
+  p.put(6, 0, 'e', 0x07);
+  plane[6 * kScreenCols].byte = 'e';
+  EXPECT_EQ(render(r, p.frame), "\x1b[7He\xCC\x81\x1b[1H");
+}
+
 struct StyleCase {
   const char* what;
   uint8_t attr;

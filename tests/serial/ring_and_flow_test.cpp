@@ -24,6 +24,7 @@ struct FilterCase {
   uint8_t level;
   bool raw;
   std::string in, out;
+  bool utf8 = false;  // a UTF-8 host keeps bit 7 at every level
 };
 
 TEST(ReceiveFilter, NulAndBit7ByLevel) {
@@ -32,14 +33,18 @@ TEST(ReceiveFilter, NulAndBit7ByLevel) {
       {100, false, std::string("a\0b\xE9", 4), "abi"},
       {52, false, std::string("\xC1\0", 2), "A"},
       {100, true, std::string("a\0\xE9", 3), std::string("a\0\xE9", 3)},
+      {100, false, std::string("\xC3\xA9\0", 3), "\xC3\xA9", true},
+      {52, false, std::string("\xC3\xA9", 2), "\xC3\xA9", true},
   };
   for (const FilterCase& c : cases) {
     LineSession s;
     s.ctx.settings.terminal_level = c.level;
     s.ctx.serial.rx_raw = c.raw;
+    s.ctx.settings.utf8 = c.utf8;
     s.open_line();
     s.receive(c.in);
-    EXPECT_EQ(drain(s.ctx), c.out) << "level " << int(c.level) << " raw " << c.raw;
+    EXPECT_EQ(drain(s.ctx), c.out)
+        << "level " << int(c.level) << " raw " << c.raw << " utf8 " << c.utf8;
   }
 }
 

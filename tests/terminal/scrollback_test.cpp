@@ -150,5 +150,30 @@ TEST(Scrollback, AResetOfTheTerminalKeepsWhatScrolledOff) {
   EXPECT_EQ(fed_line(t, 0), "line 7");
 }
 
+// A line's code-point plane goes with it, only when it held a character,
+// and goes when the line does, however many lines pass.
+TEST(Scrollback, KeepsEachLinesPlaneWhileItKeepsTheLine) {
+  Scrollback ring;
+  ring.set_capacity(100);
+  uint8_t cells[Scrollback::kLineBytes] = {};
+  PlaneCell plane[kScreenCols] = {};
+  for (uint32_t n = 0; n < 1000; ++n) {
+    plane[5].code = n % 3 ? 0x20AC + n : 0;  // every third line has none
+    ring.push(cells, plane);
+  }
+  for (uint64_t n = 0; n < ring.fed(); ++n) {
+    const PlaneCell* p = ring.plane_line(n);
+    if (n < ring.oldest() || n % 3 == 0) {
+      EXPECT_EQ(p, nullptr) << n;
+    } else {
+      ASSERT_NE(p, nullptr) << n;
+      EXPECT_EQ(p[5].code, 0x20AC + n) << n;
+    }
+  }
+  ring.set_capacity(10);
+  EXPECT_EQ(ring.plane_line(ring.oldest() - 1), nullptr);
+  EXPECT_NE(ring.plane_line(ring.fed() - 2), nullptr) << "line 998 had one";
+}
+
 }  // namespace
 }  // namespace orn::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace orn {
@@ -41,6 +42,19 @@ class Log final : public VtSink {
   void string_data(const uint8_t* d, size_t n) override { join('d', d, n); }
   void string_end(VtString k) override { text += ">" + kind(k) + " "; }
   void abandoned() override { text += "A "; }
+  // ASCII among decoded text reads as printed text, however it was handed.
+  void print_unicode(const uint32_t* c, size_t n) override {
+    for (size_t i = 0; i < n; ++i) {
+      if (c[i] < 0x80) {
+        uint8_t b = static_cast<uint8_t>(c[i]);
+        join('P', &b, 1);
+        continue;
+      }
+      char u[12];
+      std::snprintf(u, sizeof u, "U%04X ", static_cast<unsigned>(c[i]));
+      text += u;
+    }
+  }
 
  private:
   static std::string hex(uint8_t c) {
@@ -300,6 +314,90 @@ TEST(VtParser, TheCopyKeepsTheSequenceWithoutItsControls) {
   const std::string huge = E + "P" + std::string(500, 'a') + E + "\\";
   p.feed(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), 0, log);
   EXPECT_EQ(p.copy_length(), kVtCopy) << "bounded";
+}
+
+// UTF-8 in the ground state: U+XXXX is a decoded character handed to the
+// sink.  Each case is also fed a byte at a time, so a sequence split
+// across runs must decode the same.
+Fed feed_utf8(const std::string& bytes, bool byte_at_a_time) {
+  VtParser p;
+  p.set_c1(false);
+  p.set_utf8(true);
+  Log log;
+  const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t taken = 0;
+  if (byte_at_a_time) {
+    for (size_t i = 0; i < bytes.size(); ++i) taken += p.feed(d + i, 1, 0, log);
+  } else {
+    taken = p.feed(d, bytes.size(), 0, log);
+  }
+  std::string e = log.text;
+  if (!e.empty()) e.pop_back();
+  return {e, taken, p.pending()};
+}
+
+TEST(VtParser, Utf8DecodedInTheGroundState) {
+  const Case cases[] = {
+      {"ASCII stays a run", "caf\xC3\xA9!", "P\"caf\" U00E9 P\"!\""},
+      {"2, 3 and 4 bytes", "\xCE\xBB\xE2\x82\xAC\xF0\x9F\x98\x80", "U03BB U20AC U1F600"},
+      {"the extremes", "\xC2\xA0\xEF\xBF\xBF\xF4\x8F\xBF\xBF", "U00A0 UFFFF U10FFFF"},
+      {"a stray continuation byte",
+       "a\x80"
+       "b",
+       "P\"a\" UFFFD P\"b\""},
+      {"a lead byte before a letter keeps the letter",
+       "\xC3"
+       "b",
+       "UFFFD P\"b\""},
+      {"a lead byte before a control keeps the control", "\xE2\x82\r", "UFFFD C0d"},
+      {"a lead byte before ESC: the ESC acts", "\xC3\x1b[2J", "UFFFD S(2 )J"},
+      {"two leads", "\xC3\xC3\xA9", "UFFFD U00E9"},
+      {"overlong 2 bytes", "\xC0\xAF", "UFFFD UFFFD"},
+      {"overlong 3 bytes", "\xE0\x80\xAF", "UFFFD UFFFD UFFFD"},
+      {"overlong 4 bytes", "\xF0\x80\x80\xAF", "UFFFD UFFFD UFFFD UFFFD"},
+      {"a surrogate", "\xED\xA0\x80", "UFFFD UFFFD UFFFD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "UFFFD UFFFD UFFFD UFFFD"},
+      {"F5h and above never lead", "\xF5\xFF", "UFFFD UFFFD"},
+      {"a C1 byte is no control",
+       "\x9B"
+       "2J",
+       "UFFFD P\"2J\""},
+      {"an encoded C1 control is dropped",
+       "a\xC2\x9B"
+       "b",
+       "P\"ab\""},
+      {"a C1 byte inside a character is a continuation", "\xE2\x9B\x82", "U26C2"},
+      {"a C1 byte inside an escape sequence", E + "[1\x9Bm", "A UFFFD P\"m\""},
+      {"a character gives up an escape sequence", E + "[1\xC3\xA9x", "A U00E9 P\"x\""},
+      {"ESC inside a character", "\xE2\x82" + E + "[m", "UFFFD S(0 )m"},
+      {"a title keeps its UTF-8",
+       E + "]0;\xC3\xA9\x07"
+           "a",
+       "<OSC d\"0;\xC3\xA9\" >OSC P\"a\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(feed_utf8(c.in, false).events, c.events);
+    EXPECT_EQ(feed_utf8(c.in, true).events, c.events) << "byte at a time";
+  }
+}
+
+TEST(VtParser, Utf8OffLeavesEightBitControls) {
+  // Without UTF-8 a 9Bh is CSI and the high bytes are one run, as always.
+  EXPECT_EQ(feed("\x9b"
+                 "2J\xC3\xA9")
+                .events,
+            "S(2 )J P\"\xC3\xA9\"");
+  EXPECT_EQ(feed("\xC3\xA9", false, false).events, "P\"\xC3\xA9\"");
+}
+
+TEST(VtParser, Utf8SequenceOpenAtTheEndOfARunIsNoPendingSequence) {
+  // Only an escape sequence has a deadline; a character waits for its
+  // bytes however long they take.
+  Fed f = feed_utf8("\xE2\x82", false);
+  EXPECT_EQ(f.events, "");
+  EXPECT_EQ(f.taken, 2u);
+  EXPECT_FALSE(f.pending);
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ TEST(TerminalDialog, EachFieldStepsItsSetting) {
       {9, 0, true, [](C c) { return c.settings.cursor_start_line == 11; }, "shape, mono"},
       {10, 0, false, [](C c) { return c.settings.terminal_level == 52; }, "VT200 wraps to VT52"},
       {11, 0, false, [](C c) { return c.charsets.g_sets[0] == kSetGraphics; }, "GRAPHIC"},
-      {-1, 0, false, [](C c) { return c.settings.bold_colour == 2; }, "Up wraps to Bold"},
-      {-1, 1, true, [](C c) { return c.settings.bold_colour == 0; }, "mono: no colour"},
+      {-1, 0, false, [](C c) { return c.settings.utf8 == 1; }, "Up wraps to UTF-8"},
+      {-2, 0, false, [](C c) { return c.settings.bold_colour == 2; }, "Up twice: Bold"},
+      {-2, 1, true, [](C c) { return c.settings.bold_colour == 0; }, "mono: no colour"},
   };
   for (const TerminalCase& c : cases) {
     test::Session s(1, c.printers, c.mono);
