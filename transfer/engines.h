@@ -3,19 +3,21 @@
 // completed, 0 otherwise; the session tells what became of each file.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 namespace orn {
 
 class TransferSession;
+struct TransferJob;
 
 // Modes 1 (text) and 3 (binary) send every file matching `pattern`;
 // 2 (text) and 4 (binary) receive what the peer sends (`pattern` unused).
 int kermit_transfer(TransferSession& s, int mode, const char* pattern);
-// `file` is open for binary reading or writing; the caller closes it.
-int xmodem_send(TransferSession& s, std::FILE* file, int block_size);
-int xmodem_receive(TransferSession& s, std::FILE* file, int use_crc);
+// XMODEM's one file: the job's `file` (the caller closes it), else the
+// one its name means, opened, closed, and on a failed receive removed
+// when nothing came (transfer/transfer_protocols.h).
+int xmodem_send(TransferSession& s, const TransferJob& job);
+int xmodem_receive(TransferSession& s, const TransferJob& job);
 int ymodem_send(TransferSession& s, const char* pattern, int block_size);
 int ymodem_receive(TransferSession& s);
 int zmodem_send(TransferSession& s, const char* pattern);

@@ -3,7 +3,10 @@
 // quiet for 2 s, so the sender is heard out before it is asked again, and
 // errors in a row are limited.  A repeat of the last block (its ACK was
 // lost) is acknowledged again and not written twice; a lone EOT is asked
-// again, so that a damaged header byte cannot end the file early.
+// again, so that a damaged header byte cannot end the file early.  The
+// file is the job's, or the name's directory and last part through the
+// received-file policy (a file already there keeps its contents); one
+// that failed is kept as far as it came, unless nothing came.
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -14,6 +17,8 @@
 #include "serial/comm.h"
 #include "transfer/engines.h"
 #include "transfer/panel.h"
+#include "transfer/received_file.h"
+#include "transfer/transfer_protocols.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
@@ -93,9 +98,7 @@ int Receiver::run() {
   return stop_for(s, m, count, s.ended() ? s.ended() : kQuit);
 }
 
-}  // namespace
-
-int xmodem_receive(TransferSession& session, std::FILE* file, int use_crc) {
+int receive_file(TransferSession& session, std::FILE* file, int use_crc) {
   Context& ctx = session.ctx;
   ctx.transfer.xmodem_use_crc = use_crc != 0;
   Receiver r{{.s = session, .m = ctx.transfer.xmodem, .crc = use_crc != 0}, file};
@@ -104,6 +107,27 @@ int xmodem_receive(TransferSession& session, std::FILE* file, int use_crc) {
   clear_recovered(ctx, r.m);
   session.stored();
   return 1;
+}
+
+}  // namespace
+
+int xmodem_receive(TransferSession& s, const TransferJob& j) {
+  if (j.file) return receive_file(s, j.file, j.use_crc ? 1 : 0);
+  size_t cut = j.name.find_last_of("/\\");
+  std::string dir = cut == std::string::npos ? "" : j.name.substr(0, cut == 0 ? 1 : cut);
+  std::string last = cut == std::string::npos ? j.name : j.name.substr(cut + 1);
+  ReceivedFile got = open_received(s, dir, last);
+  if (!got.file) {
+    // The sender waits for our start: it is told.
+    stop_peer(s, false);
+    s.failed(got.error);
+    return 0;
+  }
+  panel_file_name(s.ctx, got.name.c_str());
+  int r = receive_file(s, got.file, j.use_crc ? 1 : 0);
+  std::fclose(got.file);
+  if (r != 1) remove_if_empty(got.path);
+  return r;
 }
 
 }  // namespace orn
