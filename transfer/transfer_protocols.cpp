@@ -9,21 +9,25 @@ namespace orn {
 
 namespace {
 
-int kermit_send(TransferSession& s, const TransferJob& j) {
-  return kermit_transfer(s, j.text ? 1 : 3, j.name.c_str());
+Coding coding(const TransferJob& j) { return j.text ? Coding::kText : Coding::kBinary; }
+
+TransferResult kermit_send_job(TransferSession& s, const TransferJob& j) {
+  return kermit_send(s, j.name.c_str(), coding(j));
 }
-int kermit_receive(TransferSession& s, const TransferJob& j) {
-  return kermit_transfer(s, j.text ? 2 : 4, nullptr);
+TransferResult kermit_receive_job(TransferSession& s, const TransferJob& j) {
+  return kermit_receive(s, coding(j));
 }
-int ymodem_send_job(TransferSession& s, const TransferJob& j) {
+TransferResult ymodem_send_job(TransferSession& s, const TransferJob& j) {
   return ymodem_send(s, j.name.c_str(), j.block_size);
 }
-int ymodem_receive_job(TransferSession& s, const TransferJob&) { return ymodem_receive(s); }
-int zmodem_send_job(TransferSession& s, const TransferJob& j) {
+TransferResult ymodem_receive_job(TransferSession& s, const TransferJob&) {
+  return ymodem_receive(s);
+}
+TransferResult zmodem_send_job(TransferSession& s, const TransferJob& j) {
   return zmodem_send(s, j.name.c_str());
 }
-int zmodem_receive_job(TransferSession& s, const TransferJob& j) {
-  return zmodem_receive(s, j.text ? 1 : 0);
+TransferResult zmodem_receive_job(TransferSession& s, const TransferJob& j) {
+  return zmodem_receive(s, coding(j));
 }
 
 constexpr const char* kEscHint = "Press <Esc> to Cancel";
@@ -42,8 +46,8 @@ constexpr TransferProtocol kProtocols[] = {
      .raw_send = false,
      .raw_receive = true,
      .eight_n_one = false,
-     .send = &kermit_send,
-     .receive = &kermit_receive,
+     .send = &kermit_send_job,
+     .receive = &kermit_receive_job,
      .find = &file_list_first,
      .refuse = &kermit_refuse,
      .cancel_hint = kEscHint},

@@ -98,21 +98,21 @@ int Receiver::run() {
   return stop_for(s, m, count, s.ended() ? s.ended() : kQuit);
 }
 
-int receive_file(TransferSession& session, std::FILE* file, int use_crc) {
+bool receive_file(TransferSession& session, std::FILE* file, bool use_crc) {
   Context& ctx = session.ctx;
-  ctx.transfer.xmodem_use_crc = use_crc != 0;
-  Receiver r{{.s = session, .m = ctx.transfer.xmodem, .crc = use_crc != 0}, file};
+  ctx.transfer.xmodem_use_crc = use_crc;
+  Receiver r{{.s = session, .m = ctx.transfer.xmodem, .crc = use_crc}, file};
   r.m.shown = false;
-  if (r.run() != 1) return 0;
+  if (r.run() != 1) return false;
   clear_recovered(ctx, r.m);
   session.stored();
-  return 1;
+  return true;
 }
 
 }  // namespace
 
-int xmodem_receive(TransferSession& s, const TransferJob& j) {
-  if (j.file) return receive_file(s, j.file, j.use_crc ? 1 : 0);
+TransferResult xmodem_receive(TransferSession& s, const TransferJob& j) {
+  if (j.file) return completed_if(receive_file(s, j.file, j.use_crc));
   size_t cut = j.name.find_last_of("/\\");
   std::string dir = cut == std::string::npos ? "" : j.name.substr(0, cut == 0 ? 1 : cut);
   std::string last = cut == std::string::npos ? j.name : j.name.substr(cut + 1);
@@ -121,13 +121,13 @@ int xmodem_receive(TransferSession& s, const TransferJob& j) {
     // The sender waits for our start: it is told.
     stop_peer(s, false);
     s.failed(got.error);
-    return 0;
+    return TransferResult::kFailed;
   }
   panel_file_name(s.ctx, got.name.c_str());
-  int r = receive_file(s, got.file, j.use_crc ? 1 : 0);
+  bool stored = receive_file(s, got.file, j.use_crc);
   std::fclose(got.file);
-  if (r != 1) remove_if_empty(got.path);
-  return r;
+  if (!stored) remove_if_empty(got.path);
+  return completed_if(stored);
 }
 
 }  // namespace orn

@@ -164,8 +164,8 @@ int send_file(TransferSession& session, std::FILE* file, int block_size) {
 
 }  // namespace
 
-int xmodem_send(TransferSession& s, const TransferJob& j) {
-  if (j.file) return send_file(s, j.file, j.block_size);
+TransferResult xmodem_send(TransferSession& s, const TransferJob& j) {
+  if (j.file) return completed_if(send_file(s, j.file, j.block_size) == 1);
   FileList list;
   std::string why;
   if (!file_list_named(s.ctx, list, j.name.c_str())) {
@@ -174,13 +174,13 @@ int xmodem_send(TransferSession& s, const TransferJob& j) {
     panel_file_name(s.ctx, j.name.c_str());
     int r = send_file(s, f, j.block_size);
     std::fclose(f);
-    return r;
+    return completed_if(r == 1);
   } else {
     why = unable_to_open(j.name, why);
   }
   stop_peer(s, false);
   s.failed(why);
-  return 0;
+  return TransferResult::kFailed;
 }
 
 }  // namespace orn

@@ -187,13 +187,13 @@ int Batch::run() {
 
 }  // namespace
 
-int ymodem_receive(TransferSession& session) {
+TransferResult ymodem_receive(TransferSession& session) {
   Batch r(session, session.ctx.transfer.ymodem);
   r.m.shown = false;
   int result = r.run();
   // A failed file is kept as far as it came.
   r.close_file();
-  return result;
+  return completed_if(result == 1);
 }
 
 }  // namespace orn
