@@ -15,8 +15,8 @@ class TransferSession;
 TransferResult kermit_send(TransferSession& s, const char* pattern, Coding coding);
 TransferResult kermit_receive(TransferSession& s, Coding coding);
 // XMODEM's one file: the job's `file` (the caller closes it), else the
-// one its name means, opened, closed, and on a failed receive removed
-// when nothing came (transfer/transfer_protocols.h).
+// one its name means, opened and closed here, and removed after a failed
+// receive when nothing came.
 TransferResult xmodem_send(TransferSession& s, const TransferJob& job);
 TransferResult xmodem_receive(TransferSession& s, const TransferJob& job);
 TransferResult ymodem_send(TransferSession& s, const char* pattern, int block_size);
