@@ -56,8 +56,11 @@ double orn_with_ckermit(const std::string& data, bool orn_sends) {
   orn::test::write_file(from, data);
   auto t0 = std::chrono::steady_clock::now();
   PeerProcess peer(a, orn_sends ? kReceiver : kSender, peer_dir.path);
-  int ok = orn_sends ? orn::run_transfer(rig.ctx(), orn::kProtoKermit, true, {.name = from}).result
-                     : orn::run_transfer(rig.ctx(), orn::kProtoKermit, false, {}).result;
+  int ok = orn_sends
+               ? orn::run_transfer(rig.ctx(), orn::kProtoKermit, true, {.name = from}).result ==
+                     orn::TransferResult::kCompleted
+               : orn::run_transfer(rig.ctx(), orn::kProtoKermit, false, {}).result ==
+                     orn::TransferResult::kCompleted;
   int status = peer.wait(600);
   double s = seconds_since(t0);
   std::string got = orn::test::read_file(

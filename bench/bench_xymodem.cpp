@@ -57,14 +57,17 @@ int orn_engine(orn::Context& ctx, const Protocol& p, bool orn_sends) {
   if (p.batch)
     return orn_sends ? orn::run_transfer(ctx, orn::kProtoYmodem, true,
                                          {.name = "data.bin", .block_size = 1024})
-                           .result
-                     : orn::run_transfer(ctx, orn::kProtoYmodem, false, {}).result;
+                               .result == orn::TransferResult::kCompleted
+                     : orn::run_transfer(ctx, orn::kProtoYmodem, false, {}).result ==
+                           orn::TransferResult::kCompleted;
   std::FILE* f = std::fopen("data.bin", orn_sends ? "rb" : "wb");
   if (!f) return 0;
   int r =
       orn_sends
-          ? orn::run_transfer(ctx, orn::kProtoXmodem, true, {.block_size = 1024, .file = f}).result
-          : orn::run_transfer(ctx, orn::kProtoXmodem, false, {.use_crc = true, .file = f}).result;
+          ? orn::run_transfer(ctx, orn::kProtoXmodem, true, {.block_size = 1024, .file = f})
+                    .result == orn::TransferResult::kCompleted
+          : orn::run_transfer(ctx, orn::kProtoXmodem, false, {.use_crc = true, .file = f}).result ==
+                orn::TransferResult::kCompleted;
   std::fclose(f);
   return r;
 }

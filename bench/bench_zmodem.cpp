@@ -78,10 +78,11 @@ double orn_with_lrzsz(const Set& set, bool orn_sends) {
   auto t0 = std::chrono::steady_clock::now();
   PeerProcess peer(a, orn_sends ? "rz -q" : "sz -q" + set.list(), peer_dir.path);
   std::string pattern = set.names.size() == 1 ? set.names[0] : "*.dat";
-  int ok =
-      orn_sends
-          ? orn::run_transfer(rig.ctx(), orn::kProtoZmodem, true, {.name = pattern.c_str()}).result
-          : orn::run_transfer(rig.ctx(), orn::kProtoZmodem, false, {}).result;
+  int ok = orn_sends
+               ? orn::run_transfer(rig.ctx(), orn::kProtoZmodem, true, {.name = pattern.c_str()})
+                         .result == orn::TransferResult::kCompleted
+               : orn::run_transfer(rig.ctx(), orn::kProtoZmodem, false, {}).result ==
+                     orn::TransferResult::kCompleted;
   int status = peer.wait(600);
   double s = seconds_since(t0);
   if (::chdir(old) != 0) return -1;

@@ -1,25 +1,28 @@
 // The transfer engines as the protocol table calls them, each inside a
-// session that has set the line up.  Each returns 1 when the transfer
-// completed, 0 otherwise; the session tells what became of each file.
+// session that has set the line up.  Each says whether its part
+// completed; the session tells what became of each file.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "transfer/transfer_protocols.h"
 
 namespace orn {
 
 class TransferSession;
 
-// Modes 1 (text) and 3 (binary) send every file matching `pattern`;
-// 2 (text) and 4 (binary) receive what the peer sends (`pattern` unused).
-int kermit_transfer(TransferSession& s, int mode, const char* pattern);
-// `file` is open for binary reading or writing; the caller closes it.
-int xmodem_send(TransferSession& s, std::FILE* file, int block_size);
-int xmodem_receive(TransferSession& s, std::FILE* file, int use_crc);
-int ymodem_send(TransferSession& s, const char* pattern, int block_size);
-int ymodem_receive(TransferSession& s);
-int zmodem_send(TransferSession& s, const char* pattern);
-int zmodem_receive(TransferSession& s, int text);
+// A send of every file matching `pattern`; a receive of what the peer sends.
+TransferResult kermit_send(TransferSession& s, const char* pattern, Coding coding);
+TransferResult kermit_receive(TransferSession& s, Coding coding);
+// XMODEM's one file: the job's `file` (the caller closes it), else the
+// one its name means, opened and closed here, and removed after a failed
+// receive when nothing came.
+TransferResult xmodem_send(TransferSession& s, const TransferJob& job);
+TransferResult xmodem_receive(TransferSession& s, const TransferJob& job);
+TransferResult ymodem_send(TransferSession& s, const char* pattern, int block_size);
+TransferResult ymodem_receive(TransferSession& s);
+TransferResult zmodem_send(TransferSession& s, const char* pattern);
+TransferResult zmodem_receive(TransferSession& s, Coding coding);
 
 // A send with nothing to send: the receiver already waiting is told in
 // the protocol's own end (a Kermit E packet with `why`, two CANs, the

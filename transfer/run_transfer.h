@@ -12,7 +12,7 @@ namespace orn {
 struct Context;
 
 struct TransferOutcome {
-  int result = 0;     // the engine's 1 (completed) or 0
+  TransferResult result = TransferResult::kFailed;  // the engine's
   bool done = false;  // completed and every file stored whole: "Done."
   int ended = 0;      // xfer::kCancelled, kLineClosed or kQuit, or 0
   int stored = 0, lost = 0;

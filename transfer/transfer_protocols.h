@@ -7,6 +7,7 @@
 // number beside the others in core/commands.h, and its engine.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -18,6 +19,15 @@ namespace orn {
 class TransferSession;
 struct Context;
 struct FileList;
+
+// What an engine's part came to; what was stored is told by the session.
+enum class TransferResult : uint8_t { kFailed, kCompleted };
+constexpr TransferResult completed_if(bool ok) {
+  return ok ? TransferResult::kCompleted : TransferResult::kFailed;
+}
+// How a file's bytes go to and from the disk: as they are, or as text
+// (line ends and the end of file converted).
+enum class Coding : uint8_t { kBinary, kText };
 
 // What the user asked for.  A sender sends `name` (a pattern where the
 // protocol is a batch one); an XMODEM receiver stores into `name`.  A
@@ -50,10 +60,8 @@ struct TransferProtocol {
   TransferQuestions send_asks, receive_asks;
   bool raw_send, raw_receive;  // bytes stored unfiltered meanwhile
   bool eight_n_one;            // the line goes to 8N1 meanwhile
-  // 1 when the engine's part completed, 0 otherwise; what was stored is
-  // told by the session.
-  int (*send)(TransferSession&, const TransferJob&);
-  int (*receive)(TransferSession&, const TransferJob&);
+  TransferResult (*send)(TransferSession&, const TransferJob&);
+  TransferResult (*receive)(TransferSession&, const TransferJob&);
   // What a send's name means: a pattern's first match, or XMODEM's one
   // file as typed (transfer/file_list.h).
   bool (*find)(Context&, FileList&, const char*);

@@ -13,6 +13,7 @@
 #include "serial/line_scope.h"
 #include "serial/rx_ring.h"
 #include "transfer/peer_text.h"
+#include "transfer/transfer_protocols.h"
 
 namespace orn {
 
@@ -98,8 +99,8 @@ class TransferSession {
   // the user did not cancel.  A line that closes after the engine had all
   // it needed (a receiver that exits before its last ACK is read) does not
   // undo that: the engine alone knows whether it had.
-  bool done(int engine_result) const {
-    return engine_result == 1 && lost_ == 0 && ended_ != xfer::kCancelled;
+  bool done(TransferResult engine_result) const {
+    return engine_result == TransferResult::kCompleted && lost_ == 0 && ended_ != xfer::kCancelled;
   }
 
  private:

@@ -289,43 +289,43 @@ TEST(TransferDialog, XmodemReceiveReplacesAFileOnlyWhenToldTo) {
 // verdict and message field tell how its engine ended.
 TransferJob g_job;
 
-int engine_says_retry_then_completes(TransferSession& s, const TransferJob& j) {
+TransferResult engine_says_retry_then_completes(TransferSession& s, const TransferJob& j) {
   g_job = j;
   panel_message_text(s.ctx, s.ctx.transfer.xmodem, 0, "Retry 3");
   s.stored();
-  return 1;
+  return TransferResult::kCompleted;
 }
-int engine_gives_up(TransferSession& s, const TransferJob&) {
+TransferResult engine_gives_up(TransferSession& s, const TransferJob&) {
   panel_message_text(s.ctx, s.ctx.transfer.xmodem, 0, "No startup NAK");
-  return 0;
+  return TransferResult::kFailed;
 }
-int engine_renames(TransferSession& s, const TransferJob&) {
+TransferResult engine_renames(TransferSession& s, const TransferJob&) {
   s.renamed("DATA0.BIN");
   s.stored();
-  return 1;
+  return TransferResult::kCompleted;
 }
-int engine_fails_a_file(TransferSession& s, const TransferJob&) {
+TransferResult engine_fails_a_file(TransferSession& s, const TransferJob&) {
   s.stored();
   s.failed("Unable to create B.BIN");
-  return 1;
+  return TransferResult::kCompleted;
 }
 // Reads until the session ends it (the test's key or closed line).
-int engine_reads_until_ended(TransferSession& s, const TransferJob&) {
+TransferResult engine_reads_until_ended(TransferSession& s, const TransferJob&) {
   panel_message_text(s.ctx, s.ctx.transfer.xmodem, 0, "Retry 1");
   for (int i = 0; i < 100; ++i)
-    if (xfer::ends_transfer(s.read(18))) return 0;
-  return 0;
+    if (xfer::ends_transfer(s.read(18))) return TransferResult::kFailed;
+  return TransferResult::kFailed;
 }
 
 // Had all it needed (every file acknowledged) when the line closed.
-int engine_completes_as_the_line_closes(TransferSession& s, const TransferJob&) {
+TransferResult engine_completes_as_the_line_closes(TransferSession& s, const TransferJob&) {
   s.stored();
   while (!xfer::ends_transfer(s.read(18))) {
   }
-  return 1;
+  return TransferResult::kCompleted;
 }
 
-TransferProtocol stub_row(int (*engine)(TransferSession&, const TransferJob&)) {
+TransferProtocol stub_row(TransferResult (*engine)(TransferSession&, const TransferJob&)) {
   return {.id = 99,
           .name = "Stub",
           .send_title = "STUB Send",
@@ -387,7 +387,7 @@ TEST(TransferDialog, ATwoHundredCharacterNameIsTakenWhole) {
 TEST(TransferDialog, VerdictAndMessageTellHowTheRunEnded) {
   struct Case {
     const char* name;
-    int (*engine)(TransferSession&, const TransferJob&);
+    TransferResult (*engine)(TransferSession&, const TransferJob&);
     bool cancel, close;  // Ctrl-X pressed, the line closed, while it reads
     const char* result;
     const char* message;

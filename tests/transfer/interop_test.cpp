@@ -102,10 +102,10 @@ TEST(XmodemInterop, WithLrzszBothWays) {
       ASSERT_NE(f, nullptr);
       ok = orn_sends ? run_transfer(link.ctx(), kProtoXmodem, true,
                                     {.block_size = c.block_size, .file = f})
-                           .result
+                               .result == TransferResult::kCompleted
                      : run_transfer(link.ctx(), kProtoXmodem, false,
                                     {.use_crc = c.use_crc != 0, .file = f})
-                           .result;
+                               .result == TransferResult::kCompleted;
       std::fclose(f);
     }
     EXPECT_EQ(ok, 1);
@@ -192,7 +192,7 @@ TEST(YmodemInterop, OrnReceivesABatchFromSb) {
     int ok;
     {
       test::Watchdog dog(kLimit);
-      ok = run_transfer(link.ctx(), kProtoYmodem, false, {}).result;
+      ok = run_transfer(link.ctx(), kProtoYmodem, false, {}).result == TransferResult::kCompleted;
     }
     EXPECT_EQ(ok, 1);
     EXPECT_STREQ(link.ctx().transfer.ymodem.text, "");
@@ -252,7 +252,9 @@ TEST(YmodemInterop, OrnSendsABatchToRb) {
     int ok;
     {
       test::Watchdog dog(kLimit);
-      ok = run_transfer(link.ctx(), kProtoYmodem, true, {.name = "*", .block_size = block}).result;
+      ok =
+          run_transfer(link.ctx(), kProtoYmodem, true, {.name = "*", .block_size = block}).result ==
+          TransferResult::kCompleted;
     }
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(peer.wait(kLimit), 0) << peer.log();
@@ -305,19 +307,24 @@ void PrintTo(const FaultyCase& c, std::ostream* os) {
 
 int send_xmodem_1k(Context& ctx) {
   std::FILE* f = std::fopen("data.bin", "rb");
-  int r = run_transfer(ctx, kProtoXmodem, true, {.block_size = 1024, .file = f}).result;
+  int r = run_transfer(ctx, kProtoXmodem, true, {.block_size = 1024, .file = f}).result ==
+          TransferResult::kCompleted;
   std::fclose(f);
   return r;
 }
 int receive_xmodem_crc(Context& ctx) {
   std::FILE* f = std::fopen("data.bin", "wb");
-  int r = run_transfer(ctx, kProtoXmodem, false, {.use_crc = true, .file = f}).result;
+  int r = run_transfer(ctx, kProtoXmodem, false, {.use_crc = true, .file = f}).result ==
+          TransferResult::kCompleted;
   std::fclose(f);
   return r;
 }
-int receive_ymodem(Context& ctx) { return run_transfer(ctx, kProtoYmodem, false, {}).result; }
+int receive_ymodem(Context& ctx) {
+  return run_transfer(ctx, kProtoYmodem, false, {}).result == TransferResult::kCompleted;
+}
 int send_ymodem_1k(Context& ctx) {
-  return run_transfer(ctx, kProtoYmodem, true, {.name = "data.bin", .block_size = 1024}).result;
+  return run_transfer(ctx, kProtoYmodem, true, {.name = "data.bin", .block_size = 1024}).result ==
+         TransferResult::kCompleted;
 }
 
 const FaultyCase kFaulty[] = {

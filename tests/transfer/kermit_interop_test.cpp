@@ -142,7 +142,8 @@ void peer_to_orn(const Case& c) {
   std::string data = c.text ? text_lines("\n") : pattern_bytes(300000);
   write_file(link.peer_dir.file("data.bin"), data);
   PeerProcess peer(link.a, command(c, "data.bin", link.peer_dir), link.peer_dir.path);
-  int ok = run_transfer(link.rig.ctx(), kProtoKermit, false, {.text = c.text}).result;
+  int ok = run_transfer(link.rig.ctx(), kProtoKermit, false, {.text = c.text}).result ==
+           TransferResult::kCompleted;
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
   // The peer's attribute packet gave the length, so the panel counted
@@ -166,7 +167,9 @@ void orn_to_peer(const Case& c) {
   std::string path = link.orn_dir.file("Data.Bin");
   write_file(path, data);
   PeerProcess peer(link.a, command(c, "", link.peer_dir), link.peer_dir.path);
-  int ok = run_transfer(link.rig.ctx(), kProtoKermit, true, {.name = path, .text = c.text}).result;
+  int ok =
+      run_transfer(link.rig.ctx(), kProtoKermit, true, {.name = path, .text = c.text}).result ==
+      TransferResult::kCompleted;
   EXPECT_EQ(peer.wait(60), 0) << peer.log();
   EXPECT_EQ(ok, 1) << link.rig.ctx().transfer.kermit.text;
   check_peer_init(c, link);
@@ -268,8 +271,10 @@ TEST(KermitInterop, CorruptingRelay) {
     const char* cmd = orn_sends ? "setsid -w -c kermit -Y -q -e 1024 -i -r"
                                 : "setsid -w -c kermit -Y -q -i -s data.bin";
     PeerProcess peer(link.a, cmd, link.peer_dir.path);
-    int ok = orn_sends ? run_transfer(link.rig.ctx(), kProtoKermit, true, {.name = from}).result
-                       : run_transfer(link.rig.ctx(), kProtoKermit, false, {}).result;
+    int ok = orn_sends ? run_transfer(link.rig.ctx(), kProtoKermit, true, {.name = from}).result ==
+                             TransferResult::kCompleted
+                       : run_transfer(link.rig.ctx(), kProtoKermit, false, {}).result ==
+                             TransferResult::kCompleted;
     int peer_status = peer.wait(120);
     EXPECT_GT(link.relay->faults(), 5);
     std::string got =

@@ -133,7 +133,9 @@ struct KermitPeerSession {
     pump();
     return r;
   }
-  int transfer(int mode, const char* pattern = nullptr) { return outcome(mode, pattern).result; }
+  int transfer(int mode, const char* pattern = nullptr) {
+    return outcome(mode, pattern).result == TransferResult::kCompleted;
+  }
   std::string path(const std::string& name) const { return dir + "/" + name; }
   std::vector<char> types() const {
     std::vector<char> t;

@@ -43,7 +43,7 @@ struct Receive : KermitPeerSession {
     peer.start(*this);
     return outcome(mode);
   }
-  int run(int mode = 4) { return run_all(mode).result; }
+  int run(int mode = 4) { return run_all(mode).result == TransferResult::kCompleted; }
   std::vector<const SeenPacket*> of_type(char t) const {
     std::vector<const SeenPacket*> v;
     for (const SeenPacket& p : seen)
@@ -114,7 +114,7 @@ TEST(KermitReceive, TheShellsPromptAfterTheLastPacketIsLeftForTheTerminal) {
     std::string a = plain(p);
     return a.size() > 3 && a[3] == 'B' ? a + prompt : a;
   };
-  ASSERT_EQ(k.outcome().result, 1);
+  ASSERT_EQ(k.outcome().result, TransferResult::kCompleted);
   std::string left;
   while (!k.s.ctx.serial.ring.empty()) left += static_cast<char>(k.s.ctx.serial.ring.pop());
   EXPECT_EQ(left, prompt);
@@ -207,7 +207,7 @@ TEST(KermitReceive, ExistingFilesAreRenamedNeverOverwritten) {
   p.insert(p.end(), second.begin() + 1, second.end());
   k.peer.packets = p;
   TransferOutcome out = k.run_all();
-  ASSERT_EQ(out.result, 1);
+  ASSERT_EQ(out.result, TransferResult::kCompleted);
   EXPECT_TRUE(out.done);
   EXPECT_EQ(out.stored, 2);
   EXPECT_EQ(read_file(k.path("foo.txt")), "old");
@@ -224,7 +224,7 @@ TEST(KermitReceive, AFileThatCannotBeCreatedIsRefusedWithTheReason) {
   k.peer.packets = batch("foo.txt", "new");
   k.peer.start(k);
   TransferOutcome out = k.outcome();
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.note, "No such folder: foo.txt not created");
   auto errors = k.of_type('E');
@@ -258,7 +258,7 @@ TEST(KermitReceive, EmptyFilesAndAttributePacketsArriveAsSent) {
     Receive k;
     k.peer.packets = c.packets;
     TransferOutcome out = k.run_all();
-    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.result, TransferResult::kCompleted);
     EXPECT_TRUE(out.done);
     EXPECT_EQ(out.stored, 1);
     ASSERT_TRUE(file_exists(k.path("e.dat")));
@@ -273,7 +273,7 @@ TEST(KermitReceive, AFileTheSenderDiscardsIsNotKept) {
   Receive k;
   k.peer.packets = {{'S', peer_init()}, {'F', "d.dat"}, {'D', "part"}, {'Z', "D"}, {'B', ""}};
   TransferOutcome out = k.run_all();
-  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(out.result, TransferResult::kCompleted);
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.stored, 0);
   EXPECT_EQ(out.lost, 1);
@@ -287,7 +287,7 @@ TEST(KermitReceive, FileRefusedWhenEveryRenamingNumberIsTaken) {
   for (int n = 1; n <= 99; ++n) write_file(numbered(n), "old");
   k.peer.packets = batch("foo.txt", "new");
   TransferOutcome out = k.run_all();
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_EQ(out.lost, 1);
   EXPECT_EQ(out.note, "foo.txt exists");
   auto errors = k.of_type('E');
@@ -351,7 +351,7 @@ TEST(KermitReceive, EscAndCtrlXCancelWithAnErrorPacketAndADrain) {
       k.s.machine.line_in(kermit_packet('F', 1, "late"), start + t);
     k.s.machine.line_in(kermit_packet('F', 1, "late"), start + 100);
     TransferOutcome out = k.outcome();
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_EQ(out.ended, xfer::kCancelled);
     // It answers the first late packet, when the sender is reading, and the
     // one sent again; not those on their way, or the E's would reach the
@@ -442,7 +442,7 @@ TEST(KermitReceive, ClosedLineEndsAtOnceWithoutAnswering) {
   uint32_t start = k.s.machine.tick_count();
   k.s.machine.line_close(start + 30);
   TransferOutcome out = k.outcome();
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_EQ(out.ended, xfer::kLineClosed);
   EXPECT_LT(k.s.machine.tick_count() - start, 30u + 18);
   EXPECT_TRUE(k.of_type('N').empty());
@@ -708,7 +708,7 @@ TEST(KermitReceive, AFailedReceiveKeepsWhatArrivedAndSaysWhy) {
   Receive k;
   k.peer.packets = {{'S', peer_init()}, {'F', "part.bin"}, {'D', "hello"}};
   TransferOutcome out = k.run_all();
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.note, "Too many retries");
   EXPECT_EQ(read_file(k.path("part.bin")), "hello");

@@ -168,7 +168,7 @@ TEST(KermitSend, GivesUpAfterElevenTriesAndSaysWhy) {
   write_file(k.path("f"), "abc");
   uint32_t start = k.s.machine.tick_count();
   TransferOutcome out = k.outcome(3, "f");
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   auto inits = k.of_type('S');
   ASSERT_EQ(inits.size(), 11u);
   EXPECT_EQ(inits[1]->at - inits[0]->at, 182u);
@@ -198,7 +198,7 @@ TEST(KermitSend, NothingToSendSaysWhyInAnErrorPacket) {
     write_file(k.path("a.txt"), "x");
     k.peer.start(k);
     TransferOutcome out = k.outcome(3, c.pattern);
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_EQ(out.note, c.message);
     auto errors = k.of_type('E');
     ASSERT_EQ(errors.size(), 1u);
@@ -213,7 +213,7 @@ TEST(KermitSend, AnEmptyFileGoesAsAHeaderAndItsEnd) {
   write_file(k.path("FULL"), "abc");
   k.peer.start(k);
   TransferOutcome out = k.outcome(3, "*");
-  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(out.result, TransferResult::kCompleted);
   EXPECT_TRUE(out.done);
   EXPECT_EQ(out.stored, 2);
   std::vector<char> order = k.types();
@@ -278,7 +278,7 @@ TEST(KermitSend, EscAndCtrlXCancelWithAnErrorPacket) {
     k.s.machine.key(key, k.s.machine.tick_count() + 30);
     k.peer.start(k);
     TransferOutcome out = k.outcome(3, "f");
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_EQ(out.ended, xfer::kCancelled);
     auto errors = k.of_type('E');
     ASSERT_EQ(errors.size(), 1u);
@@ -346,7 +346,7 @@ TEST(KermitSend, ClosedLineEndsAtOnce) {
   k.s.machine.line_close(start + 20);
   k.peer.start(k);
   TransferOutcome out = k.outcome(3, "f");
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_EQ(out.ended, xfer::kLineClosed);
   EXPECT_LT(k.s.machine.tick_count() - start, 20u + 18);
   EXPECT_TRUE(k.of_type('E').empty());
@@ -467,7 +467,7 @@ TEST(KermitSend, AttributesTellTheFileAndARefusalSkipsIt) {
     return a;
   };
   TransferOutcome out = k.outcome(3, "*");
-  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(out.result, TransferResult::kCompleted);
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.note, "Refused by the receiver");
   std::vector<char> order = k.types();
@@ -553,7 +553,7 @@ TEST(KermitSend, StreamsOnAProgramLineWhenTheReceiverDoes) {
     return p.type == 'F' ? a + kermit_packet('E', 2, "Disk full") : a;
   };
   TransferOutcome out = k.outcome(3, "f");
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_TRUE(k.of_type('Z').empty());
   EXPECT_EQ(k.of_type('D').size(), 1u);
   EXPECT_STREQ(k.s.ctx.transfer.kermit.text, "Disk full");

@@ -50,7 +50,8 @@ struct Call {
     TransferJob job{.name = sending ? path : ""};
     std::FILE* file = nullptr;
     if (protocol == kProtoXmodem) file = job.file = std::fopen(path.c_str(), sending ? "rb" : "wb");
-    int result = run_transfer(rig.ctx(), protocol, sending, job).result;
+    int result =
+        run_transfer(rig.ctx(), protocol, sending, job).result == TransferResult::kCompleted;
     if (file) std::fclose(file);
     if (old[0]) EXPECT_EQ(::chdir(old), 0);
     return result;

@@ -33,15 +33,16 @@ const std::string kCancel(8, '\x18');
 int send_file(TransferSession& s, const std::string& data, int block_size) {
   test::write_file("out.bin", data);
   std::FILE* f = std::fopen("out.bin", "rb");
-  int r = run_transfer(s.ctx, kProtoXmodem, true, {.block_size = block_size, .file = f}).result;
+  int r = run_transfer(s.ctx, kProtoXmodem, true, {.block_size = block_size, .file = f}).result ==
+          TransferResult::kCompleted;
   std::fclose(f);
   return r;
 }
 
 int receive_file(TransferSession& s, bool crc, const char* mode = "wb", bool quiet = false) {
   std::FILE* f = std::fopen("in.bin", mode);
-  int r =
-      run_transfer(s.ctx, kProtoXmodem, false, {.use_crc = crc, .file = f, .quiet = quiet}).result;
+  int r = run_transfer(s.ctx, kProtoXmodem, false, {.use_crc = crc, .file = f, .quiet = quiet})
+              .result == TransferResult::kCompleted;
   std::fclose(f);
   return r;
 }
@@ -151,7 +152,7 @@ TEST(XmodemSend, EveryRetryHasALimit) {
       std::fclose(f);
       return o;
     }();
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_FALSE(out.done);
     EXPECT_EQ(peer.blocks.size(), c.blocks);
     EXPECT_EQ(peer.eots, static_cast<int>(c.eots));
@@ -334,7 +335,7 @@ TEST(XmodemReceive, ASenderSilentForElevenAsksIsGivenUp) {
     std::fclose(f);
     return o;
   }();
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_EQ(s.sent(), std::string(12, 'C') + kCancel);
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Maximum number or errors exceeded!");
 }

@@ -87,7 +87,7 @@ TEST(XYmodemEnds, EscAndCtrlXCancelAndDropThePeersStream) {
       // The peer's stream goes on a little after the key.
       s.machine.line_in(std::string(600, 'z'), at + 2);
       TransferOutcome out = run(s, d);
-      EXPECT_EQ(out.result, 0);
+      EXPECT_EQ(out.result, TransferResult::kFailed);
       EXPECT_FALSE(out.done);
       EXPECT_EQ(out.ended, xfer::kCancelled);
       std::string sent = s.sent();
@@ -124,7 +124,7 @@ TEST(XYmodemEnds, AClosedLineEndsAtOnce) {
     uint32_t at = s.machine.tick_count() + 3 * 18;
     s.machine.line_close(at);
     TransferOutcome out = run(s, d);
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_EQ(out.ended, xfer::kLineClosed);
     EXPECT_LE(s.machine.tick_count() - at, 18u);
     EXPECT_STREQ(message(s, d), "Line Closed");
@@ -159,7 +159,7 @@ TEST(XYmodemEnds, AFileTheDiskCannotHoldFailsAndTheSenderIsCancelled) {
     disk.fill();
     SendingPeer peer(s, c.frames);
     TransferOutcome out = run_transfer(s.ctx, c.protocol, false, c.job);
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_FALSE(out.done);
     std::string sent = s.sent();
     EXPECT_EQ(sent.substr(sent.size() - 2), "\x18\x18") << testing::PrintToString(sent);

@@ -89,7 +89,8 @@ TEST(YmodemReceive, BlockZeroNamesLengthsAndTimes) {
     SendingPeer peer(s, {header(c.sent, c.info), frame(1, data.substr(0, 1024)),
                          frame(2, data.substr(1024)), eot(), end_of_batch()});
     long before = static_cast<long>(std::time(nullptr));
-    EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 1) << s.ctx.transfer.ymodem.text;
+    EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, TransferResult::kCompleted)
+        << s.ctx.transfer.ymodem.text;
     EXPECT_EQ(listing(s.dir.path), std::vector<std::string>{c.local});
     EXPECT_TRUE(test::read_file(s.dir.file(c.local)) == data.substr(0, c.length));
     if (c.mtime >= 0)
@@ -107,7 +108,7 @@ TEST(YmodemReceive, ANameWithNothingLeftIsRefused) {
     TransferSession s;
     SendingPeer peer(s, {header(name, "3 0"), frame(1, std::string(128, 'x')), eot()});
     TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_TRUE(listing(s.dir.path).empty());
     EXPECT_EQ(s.sent(), std::string("C") + kCancel);
     EXPECT_STREQ(s.ctx.transfer.ymodem.text, "No usable file name");
@@ -166,7 +167,7 @@ TEST(YmodemReceive, AFileThatCannotBeCreatedCancelsTheBatch) {
   SendingPeer peer(s,
                    {header("a.bin", "3 0"), frame(1, padded("abc", 128)), eot(), end_of_batch()});
   TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, TransferResult::kFailed);
   EXPECT_FALSE(out.done);
   EXPECT_EQ(out.note, "a.bin exists");
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "a.bin exists");
@@ -242,7 +243,7 @@ TEST(YmodemReceive, AShortBlockZeroIsReadAtItsOwnLength) {
 TEST(YmodemReceive, ElevenTimeoutsEndTheTransfer) {
   TransferSession s;
   SendingPeer peer(s, {});
-  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, TransferResult::kFailed);
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "Maximum number or errors exceeded!");
   EXPECT_EQ(s.sent(), std::string(12, 'C') + kCancel);
 }
@@ -252,7 +253,7 @@ TEST(YmodemReceive, CanPartWayKeepsThePartReceived) {
   const std::string data = test::pattern_bytes(3000);
   SendingPeer peer(s, {header("part.bin", "3000 0"), frame(1, data.substr(0, 1024)),
                        frame(2, data.substr(1024, 1024)), kCanCan});
-  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, TransferResult::kFailed);
   EXPECT_TRUE(test::read_file(s.dir.file("part.bin")) == data.substr(0, 2048));
   EXPECT_STREQ(s.ctx.transfer.ymodem.text, "CAN block 3");
 }
@@ -262,7 +263,7 @@ TEST(YmodemReceive, CtrlXCancelsAndKeepsThePart) {
   SendingPeer peer(s, {header("k.bin", "3000 0"), frame(1, std::string(1024, 'k'))});
   s.later(3 * 18);
   s.press({keys::kCtrlX});
-  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, 0);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, false, {}).result, TransferResult::kFailed);
   std::string sent = s.sent();
   EXPECT_EQ(sent.substr(sent.size() - 2), kCanCan);
   EXPECT_EQ(test::read_file(s.dir.file("k.bin")), std::string(1024, 'k'));
@@ -293,7 +294,7 @@ TEST(YmodemSend, BlockZeroSizesAndPadding) {
     EXPECT_EQ(
         run_transfer(s.ctx, kProtoYmodem, true, {.name = "DIR\\*.TXT", .block_size = c.block_size})
             .result,
-        1);
+        TransferResult::kCompleted);
     ASSERT_EQ(peer.blocks.size(), c.sizes.size() + 2);
     std::string h = peer.blocks[0].data;
     EXPECT_EQ(peer.blocks[0].number, 0);
@@ -320,7 +321,8 @@ TEST(YmodemSend, ALongNameGoesInALargeBlockZero) {
   test::write_file(s.dir.file(name), "x");
   ReceivingPeer peer(s, 'C', true);
   peer.batch = true;
-  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, true, {.name = "n*", .block_size = 128}).result, 1);
+  EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, true, {.name = "n*", .block_size = 128}).result,
+            TransferResult::kCompleted);
   ASSERT_GE(peer.blocks.size(), 1u);
   EXPECT_EQ(peer.blocks[0].data.size(), 1024u);
   EXPECT_EQ(peer.blocks[0].data.substr(0, 151), name + '\0');
@@ -333,7 +335,7 @@ TEST(YmodemSend, EveryMatchGoesAndTheBatchEnds) {
   ReceivingPeer peer(s, 'C', true);
   peer.batch = true;
   EXPECT_EQ(run_transfer(s.ctx, kProtoYmodem, true, {.name = "*.dat", .block_size = 1024}).result,
-            1);
+            TransferResult::kCompleted);
   std::vector<std::string> names;
   for (const auto& b : peer.blocks)
     if (b.number == 0) names.push_back(b.data.substr(0, b.data.find('\0')));
@@ -418,7 +420,8 @@ TEST(YmodemSend, Failures) {
     peer.batch = true;
     c.setup(peer);
     EXPECT_EQ(
-        run_transfer(s.ctx, kProtoYmodem, true, {.name = c.pattern, .block_size = 1024}).result, 0);
+        run_transfer(s.ctx, kProtoYmodem, true, {.name = c.pattern, .block_size = 1024}).result,
+        TransferResult::kFailed);
     EXPECT_STREQ(s.ctx.transfer.ymodem.text, c.message);
   }
 }

@@ -71,12 +71,15 @@ class ZmodemInterop : public ::testing::Test {
     return r;
   }
   int receive(bool text = false) {
-    return in_orn_dir(
-        [&] { return run_transfer(rig.ctx(), kProtoZmodem, false, {.text = text}).result; });
+    return in_orn_dir([&] {
+      return run_transfer(rig.ctx(), kProtoZmodem, false, {.text = text}).result ==
+             TransferResult::kCompleted;
+    });
   }
   int send(const std::string& pattern) {
     return in_orn_dir([&] {
-      return run_transfer(rig.ctx(), kProtoZmodem, true, {.name = pattern.c_str()}).result;
+      return run_transfer(rig.ctx(), kProtoZmodem, true, {.name = pattern.c_str()}).result ==
+             TransferResult::kCompleted;
     });
   }
   void expect_same(const TempDir& to, const std::vector<File>& fs) {
@@ -109,7 +112,8 @@ TEST_F(ZmodemInterop, SzToOrnCrc32AndCrc16) {
     char old[4096];
     ASSERT_TRUE(::getcwd(old, sizeof old));
     ASSERT_EQ(::chdir(to.path.c_str()), 0);
-    int result = run_transfer(host.ctx(), kProtoZmodem, false, {}).result;
+    int result =
+        run_transfer(host.ctx(), kProtoZmodem, false, {}).result == TransferResult::kCompleted;
     ASSERT_EQ(::chdir(old), 0);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(sz.wait(60), 0) << sz.log();

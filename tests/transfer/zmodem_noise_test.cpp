@@ -84,7 +84,7 @@ Outcome orn_receives(const NoiseCase& c, const std::string& data) {
   run.done = out.done;
   run.got = test::read_file(to.file("noise.bin"));
   if (!out.done) {
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
   }
   return run;
 }

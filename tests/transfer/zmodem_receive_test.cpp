@@ -40,7 +40,8 @@ struct Receive : ZmodemTest {
     return w;
   }
   int run(bool text = false) {
-    return run_transfer(s.ctx, kProtoZmodem, false, {.text = text}).result;
+    return run_transfer(s.ctx, kProtoZmodem, false, {.text = text}).result ==
+           TransferResult::kCompleted;
   }
 };
 
@@ -116,7 +117,7 @@ TEST_F(Receive, ALinkUnderTheNameIsNeverWrittenThrough) {
                      : one_file("keep.txt", "new data", ZMCLOB);
       finish(w, now() + 1);
       TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
-      EXPECT_EQ(out.result, 1);
+      EXPECT_EQ(out.result, TransferResult::kCompleted);
       bool saw_skip = false;
       for (const Frame& f : headers_of(s.sent())) saw_skip |= f.type == ZSKIP;
       EXPECT_EQ(saw_skip, allow == 1);
@@ -356,7 +357,7 @@ TEST_F(Receive, KeysCancelAndAClosedLineEndsTheReceive) {
       s.machine.line_close(at);
     }
     TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_FALSE(out.done);
     // A cancel drains until the sender is quiet; a close ends it at once.
     EXPECT_LE(now() - at, c.key ? 3u * 18 : 18u);
@@ -441,7 +442,7 @@ TEST_F(Receive, RefusedCommandRunsNothing) {
     s.machine.line_in(end.bytes, now() + 40);
     s.machine.line_in("OO", now() + 60);
     TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, false, {});
-    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.result, TransferResult::kCompleted);
     comm_flush_input(s.ctx);
     while (kbd_key_ready(s.ctx)) kbd_get_key(s.ctx);
     bool refused_unasked =

@@ -27,7 +27,8 @@ struct Send : ZmodemTest {
   }
   void end() { answer_hex(ZFIN); }
   int run(const char* pattern) {
-    return run_transfer(s.ctx, kProtoZmodem, true, {.name = pattern}).result;
+    return run_transfer(s.ctx, kProtoZmodem, true, {.name = pattern}).result ==
+           TransferResult::kCompleted;
   }
   std::vector<Frame> subpackets() {
     std::vector<Frame> out;
@@ -243,7 +244,7 @@ TEST_F(Send, KeysCancelAndAClosedLineEndsTheStream) {
       s.machine.line_close(at);
     }
     TransferOutcome out = run_transfer(s.ctx, kProtoZmodem, true, {.name = "big.bin"});
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, TransferResult::kFailed);
     EXPECT_FALSE(out.done);
     EXPECT_STREQ(s.ctx.transfer.zmodem.text, c.message);
     std::string sent = s.sent();

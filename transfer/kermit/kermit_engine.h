@@ -1,7 +1,7 @@
 // The Kermit engine's state for one transfer and its link operations:
 // sending a packet, waiting for one, the error report.  The send and
 // receive state machines (kermit_send.cpp, kermit_receive.cpp) run over
-// these; all of it is set up again at each kermit_transfer call.
+// these; all of it is set up again at each kermit_send or kermit_receive call.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// kermit_transfer: one transfer per call, every value set up afresh.
+// kermit_send and kermit_receive: one transfer per call, every value set
+// up afresh.
 #include <memory>
 
 #include "core/context.h"
@@ -102,10 +103,10 @@ char run_states(Engine& e, char state, char (*step)(Engine&, char)) {
 
 namespace {
 
-std::unique_ptr<kermit::Engine> make_engine(TransferSession& session, int mode) {
+std::unique_ptr<kermit::Engine> make_engine(TransferSession& session, Coding coding) {
   Context& ctx = session.ctx;
   auto e = std::make_unique<kermit::Engine>(session);
-  e->text = mode == 1 || mode == 2;
+  e->text = coding == Coding::kText;
   e->parity = ctx.settings.parity_code != 0;
   e->framing.mask = e->parity ? 0x7F : 0xFF;
   e->coding.text = e->text;
@@ -115,23 +116,31 @@ std::unique_ptr<kermit::Engine> make_engine(TransferSession& session, int mode) 
   return e;
 }
 
-}  // namespace
-
-int kermit_transfer(TransferSession& session, int mode, const char* pattern) {
-  auto e = make_engine(session, mode);
-  bool sending = mode == 1 || mode == 3;
-  char end = sending ? kermit::run_sender(*e, pattern) : kermit::run_receiver(*e);
+// A send walks `pattern`; a receive (`pattern` null) takes what comes.
+TransferResult run(TransferSession& session, Coding coding, const char* pattern) {
+  auto e = make_engine(session, coding);
+  char end = pattern ? kermit::run_sender(*e, pattern) : kermit::run_receiver(*e);
   // A failure drains as a cancel does: the peer had the E with the reason.
   if (end != kermit::kComplete && e->failed && !session.ended())
     kermit::drain_peer(*e, session.note());
   // After the last packet the peer's shell may speak: its text, taken
   // with the packet, is the terminal's.
   if (end == kermit::kComplete) session.give_back(e->in + e->in_pos, e->in_len - e->in_pos);
-  return end == kermit::kComplete ? 1 : 0;
+  return completed_if(end == kermit::kComplete);
+}
+
+}  // namespace
+
+TransferResult kermit_send(TransferSession& session, const char* pattern, Coding coding) {
+  return run(session, coding, pattern ? pattern : "");
+}
+
+TransferResult kermit_receive(TransferSession& session, Coding coding) {
+  return run(session, coding, nullptr);
 }
 
 void kermit_refuse(TransferSession& session, const std::string& why) {
-  auto e = make_engine(session, 3);
+  auto e = make_engine(session, Coding::kBinary);
   kermit::send_error_packet(*e, why);
   kermit::drain_peer(*e, why);
 }

@@ -180,4 +180,53 @@ void clear_recovered(Context& ctx, TransferMessage& m) {
   m.shown = false;
 }
 
+void BlockReceiver::message(const char* format, int a, int b) {
+  panel_message(s.ctx, m, count, format, a, b);
+  ++errors;
+}
+
+BlockRead BlockReceiver::error(const char* format, int a, int b) {
+  message(format, a, b);
+  return purge_and_reply(s, ascii::kNak) ? BlockRead::kRetry : BlockRead::kEnded;
+}
+
+BlockRead BlockReceiver::read_block(size_t size, int shown, bool repeat_ok) {
+  int num = wait_byte(s, 2);
+  if (ends_transfer(num)) return BlockRead::kEnded;
+  if (num == kTimeout) return error("Timeout block %d during blocknum", shown);
+  int comp = wait_byte(s, 2);
+  if (ends_transfer(comp)) return BlockRead::kEnded;
+  if (comp == kTimeout) return error("Timeout block %d during ~blocknum", shown);
+  uint8_t previous = static_cast<uint8_t>(expected - 1);
+  bool repeat = repeat_ok && num == previous && comp == 255 - previous;
+  if (!repeat && num != expected) return error("Expected blocknum %u, got %u", expected, num);
+  if (comp != 255 - num) return error("Expected ~blocknum %u, got %u", 255 - expected, comp);
+  BlockRead got = read_data(size);
+  if (got != BlockRead::kGood) return got;
+  return repeat ? BlockRead::kRepeat : BlockRead::kGood;
+}
+
+BlockRead BlockReceiver::read_data(size_t size) {
+  long got = read_bytes(s, data, size, 2);
+  if (got < 0) return BlockRead::kEnded;
+  if (static_cast<size_t>(got) < size) return error("Timeout data recv, char #%d", got);
+  uint8_t trailer[2];
+  if (crc) {
+    long hi = read_bytes(s, trailer, 1, 2);
+    if (hi < 0) return BlockRead::kEnded;
+    if (hi == 0) return error("Timeout crc hibyte");
+  }
+  long lo = read_bytes(s, trailer + (crc ? 1 : 0), 1, 2);
+  if (lo < 0) return BlockRead::kEnded;
+  if (lo == 0) return error(crc ? "Timeout crc lobyte" : "Timeout checksum");
+  if (crc) {
+    int want = crc16(data, size), have = trailer[0] << 8 | trailer[1];
+    if (want != have) return error("Expected crc %u, got %u", want, have);
+  } else {
+    int want = checksum8(data, size), have = trailer[0];
+    if (want != have) return error("Expected checksum %u, got %u", want, have);
+  }
+  return BlockRead::kGood;
+}
+
 }  // namespace orn::xfer

@@ -78,5 +78,35 @@ int give_up(TransferSession& s, TransferMessage& m, long block, const std::strin
 // A file came through whole: errors recovered on the way are not news.
 void clear_recovered(Context& ctx, TransferMessage& m);
 
+// What the read of one block came to: a new block in `data`, the last one
+// again (its ACK was lost), a fault the sender has been asked again for
+// (NAK), or the transfer's end.
+enum class BlockRead { kGood, kRepeat, kRetry, kEnded };
+
+// A receiver's reading of blocks, the same for XMODEM and YMODEM: each
+// keeps its file and rules around it.  Every fault is told in the message
+// field, counted in `errors`, and answered with a NAK once the sender has
+// been quiet for 2 s.
+struct BlockReceiver {
+  TransferSession& s;
+  TransferMessage& m;
+  bool crc = true;       // CRC-16, else the checksum
+  long count = 0;        // blocks taken: the panel's count
+  uint8_t expected = 1;  // the next block's number
+  int errors = 0;        // in a row
+  uint8_t data[1024] = {};
+
+  void message(const char* format, int a = 0, int b = 0);
+  BlockRead error(const char* format, int a = 0, int b = 0);
+  // The rest of a block whose first byte announced `size` data bytes: its
+  // number and complement, the data and the check.  Messages name the
+  // block `shown`; `repeat_ok` says whether a block was taken before, so
+  // that it may come again.
+  BlockRead read_block(size_t size, int shown, bool repeat_ok);
+
+ private:
+  BlockRead read_data(size_t size);
+};
+
 }  // namespace xfer
 }  // namespace orn

@@ -5,7 +5,9 @@
 // prints before it asks is passed over.  Bytes that were waiting before a
 // block went out are dropped first: they cannot be its answer (a doubled
 // ACK would otherwise acknowledge the next block).  Every block and the
-// EOT are tried a limited number of times.
+// EOT are tried a limited number of times.  The file is the job's, or
+// the one its name means (* and ? are its own characters, not a
+// pattern); a receiver waiting for a file that does not open is told.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -13,9 +15,12 @@
 #include "core/context.h"
 #include "platform/ascii.h"
 #include "platform/file_status.h"
+#include "platform/host_files.h"
 #include "platform/ticks.h"
 #include "transfer/engines.h"
+#include "transfer/file_list.h"
 #include "transfer/panel.h"
+#include "transfer/transfer_protocols.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_state.h"
 #include "transfer/xmodem/block_wire.h"
@@ -122,9 +127,7 @@ int start(TransferSession& s, TransferMessage& m) {
   return 1;
 }
 
-}  // namespace
-
-int xmodem_send(TransferSession& session, std::FILE* file, int block_size) {
+int send_file(TransferSession& session, std::FILE* file, int block_size) {
   Context& ctx = session.ctx;
   TransferMessage& m = ctx.transfer.xmodem;
   m.shown = false;
@@ -157,6 +160,27 @@ int xmodem_send(TransferSession& session, std::FILE* file, int block_size) {
   clear_recovered(ctx, m);
   session.stored();
   return 1;
+}
+
+}  // namespace
+
+TransferResult xmodem_send(TransferSession& s, const TransferJob& j) {
+  if (j.file) return completed_if(send_file(s, j.file, j.block_size) == 1);
+  FileList list;
+  std::string why;
+  if (!file_list_named(s.ctx, list, j.name.c_str())) {
+    why = nothing_to_send(list, "");
+  } else if (std::FILE* f = open_regular_file(s.ctx.plat.dos_path(list.path), true, &why)) {
+    panel_file_name(s.ctx, j.name.c_str());
+    int r = send_file(s, f, j.block_size);
+    std::fclose(f);
+    return completed_if(r == 1);
+  } else {
+    why = unable_to_open(j.name, why);
+  }
+  stop_peer(s, false);
+  s.failed(why);
+  return TransferResult::kFailed;
 }
 
 }  // namespace orn

@@ -29,33 +29,18 @@ namespace {
 using namespace ascii;
 using namespace xfer;
 
-enum class Step { kGood, kRepeat, kRetry, kEnded };
-
-struct Batch {
-  Batch(TransferSession& session, TransferMessage& msg) : s(session), ctx(session.ctx), m(msg) {}
-  TransferSession& s;
+struct Batch : BlockReceiver {
+  Batch(TransferSession& session, TransferMessage& msg)
+      : BlockReceiver{.s = session, .m = msg}, ctx(session.ctx) {}
   Context& ctx;
-  TransferMessage& m;
   // Per file.
   std::FILE* file = nullptr;
   std::string path;
   ymodem::Header header;
-  long count = 0;
-  uint8_t expected = 0;
   long bytes = 0;
-  int errors = 0;
   bool have_header = false;
   bool renamed = false;
-  uint8_t data[1024] = {};
 
-  void message(const char* format, int a = 0, int b = 0) {
-    panel_message(ctx, m, count, format, a, b);
-    ++errors;
-  }
-  Step error(const char* format, int a = 0, int b = 0) {
-    message(format, a, b);
-    return purge_and_reply(s, kNak) ? Step::kRetry : Step::kEnded;
-  }
   void reply(uint8_t b) {
     comm_send_byte(ctx, b);
     ctx.plat.poll();
@@ -73,8 +58,6 @@ struct Batch {
     if (file) std::fclose(file);
     file = nullptr;
   }
-  Step receive_block(size_t size);
-  Step check(size_t size);
   int take_header(size_t size);
   bool take_data(size_t size);
   bool finish_file(std::string& why);
@@ -82,38 +65,6 @@ struct Batch {
   std::string stored_name() const { return path.substr(path.rfind('/') + 1); }
   int run();
 };
-
-Step Batch::receive_block(size_t size) {
-  int num = wait_byte(s, 2);
-  if (ends_transfer(num)) return Step::kEnded;
-  if (num == kTimeout) return error("Timeout block %u during blocknum", expected);
-  int comp = wait_byte(s, 2);
-  if (ends_transfer(comp)) return Step::kEnded;
-  if (comp == kTimeout) return error("Timeout block %u during ~blocknum", expected);
-  uint8_t previous = static_cast<uint8_t>(expected - 1);
-  bool repeat = (count > 0 || have_header) && num == previous && comp == 255 - previous;
-  if (!repeat && num != expected) return error("Expected blocknum %u, got %u", expected, num);
-  if (comp != 255 - num) return error("Expected ~blocknum %u, got %u", 255 - expected, comp);
-  Step st = check(size);
-  if (st != Step::kGood) return st;
-  return repeat ? Step::kRepeat : Step::kGood;
-}
-
-Step Batch::check(size_t size) {
-  long got = read_bytes(s, data, size, 2);
-  if (got < 0) return Step::kEnded;
-  if (static_cast<size_t>(got) < size) return error("Timeout data recv, char #%d", got);
-  uint8_t trailer[2];
-  long hi = read_bytes(s, trailer, 1, 2);
-  if (hi < 0) return Step::kEnded;
-  if (hi == 0) return error("Timeout crc hibyte");
-  long lo = read_bytes(s, trailer + 1, 1, 2);
-  if (lo < 0) return Step::kEnded;
-  if (lo == 0) return error("Timeout crc lobyte");
-  int want = crc16(data, size), have = trailer[0] << 8 | trailer[1];
-  if (want != have) return error("Expected crc %u, got %u", want, have);
-  return Step::kGood;
-}
 
 // 1: the batch is over; 0: a file could not be created (the batch is
 // cancelled); -1: go on.
@@ -211,14 +162,14 @@ int Batch::run() {
       return 0;
     }
     if (b != kSoh && b != kStx) {
-      if (error("Bad SOH block %u: 0x%X", expected, b) == Step::kEnded) break;
+      if (error("Bad SOH block %u: 0x%X", expected, b) == BlockRead::kEnded) break;
       continue;
     }
     size_t size = b == kStx ? 1024 : 128;
-    Step st = receive_block(size);
-    if (st == Step::kEnded) break;
-    if (st == Step::kRetry) continue;
-    if (st == Step::kRepeat) {
+    BlockRead st = read_block(size, expected, count > 0 || have_header);
+    if (st == BlockRead::kEnded) break;
+    if (st == BlockRead::kRetry) continue;
+    if (st == BlockRead::kRepeat) {
       comm_send_byte(ctx, kAck);
       if (count == 0) comm_send_byte(ctx, kCrcRequest);
       ctx.plat.poll();
@@ -236,13 +187,13 @@ int Batch::run() {
 
 }  // namespace
 
-int ymodem_receive(TransferSession& session) {
+TransferResult ymodem_receive(TransferSession& session) {
   Batch r(session, session.ctx.transfer.ymodem);
   r.m.shown = false;
   int result = r.run();
   // A failed file is kept as far as it came.
   r.close_file();
-  return result;
+  return completed_if(result == 1);
 }
 
 }  // namespace orn

@@ -185,9 +185,7 @@ int end_batch(Sender& s) {
   return 1;
 }
 
-}  // namespace
-
-int ymodem_send(TransferSession& session, const char* pattern, int block_size) {
+int send_batch(TransferSession& session, const char* pattern, int block_size) {
   Context& ctx = session.ctx;
   Sender s{session, ctx.transfer.ymodem, block_size == 128 ? 128u : 1024u};
   s.m.shown = false;
@@ -206,6 +204,12 @@ int ymodem_send(TransferSession& session, const char* pattern, int block_size) {
     if (!send_file(s, list.path)) return 0;
     more = file_list_next(ctx, list);
   }
+}
+
+}  // namespace
+
+TransferResult ymodem_send(TransferSession& session, const char* pattern, int block_size) {
+  return completed_if(send_batch(session, pattern, block_size) == 1);
 }
 
 }  // namespace orn

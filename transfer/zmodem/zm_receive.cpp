@@ -347,9 +347,9 @@ int rzfile(Receiver& r) {
 
 }  // namespace
 
-int zmodem_receive(TransferSession& session, int text) {
+TransferResult zmodem_receive(TransferSession& session, Coding coding) {
   Context& ctx = session.ctx;
-  Receiver r(session, text != 0);
+  Receiver r(session, coding == Coding::kText);
   r.z.rx_timeout = 100;
   r.z.garbage_window = 1400;
   r.z.line_speed = line_speed(ctx);
@@ -366,7 +366,7 @@ int zmodem_receive(TransferSession& session, int text) {
   if (c == ZCOMPL) zm_give_back(r.z);
   zm_finish(r.z, c != ZCOMPL);
   if (!session.ended()) session.later_command = r.later_command;
-  return c == ZCOMPL && !session.ended() ? 1 : 0;
+  return completed_if(c == ZCOMPL && !session.ended());
 }
 
 }  // namespace orn

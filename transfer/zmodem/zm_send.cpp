@@ -502,7 +502,7 @@ bool count_files(Sender& s, FileList& list, const char* pattern) {
 
 }  // namespace
 
-int zmodem_send(TransferSession& session, const char* pattern) {
+TransferResult zmodem_send(TransferSession& session, const char* pattern) {
   Context& ctx = session.ctx;
   Sender s(session);
   s.z.rx_timeout = 600;
@@ -515,12 +515,12 @@ int zmodem_send(TransferSession& session, const char* pattern) {
     session.failed(why);
     zm_stop_peer(s.z);
     panel_message_text(ctx, ctx.transfer.zmodem, 0, why.c_str());
-    return 0;
+    return TransferResult::kFailed;
   }
   zshhdr_pos(s.z, ZRQINIT, 0);
-  int result = send_files(s, pattern) == ERROR ? 0 : 1;
-  zm_finish(s.z, result == 0);
-  return result;
+  const bool failed = send_files(s, pattern) == ERROR;
+  zm_finish(s.z, failed);
+  return completed_if(!failed);
 }
 
 void zmodem_refuse(TransferSession& session, const std::string&) {
