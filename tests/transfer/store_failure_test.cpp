@@ -116,5 +116,39 @@ TEST(StoreFailure, AFileRemovedBeforeItsEndIsNoSuccess) {
   EXPECT_EQ(out.note, "File gone: gone.bin not stored");
 }
 
+// A sender at its EOT (as sb) reads no CAN: it sends the EOT again for any
+// answer but ACK and gives up after ten.  Each is answered, so it leaves
+// and its shell's prompt reaches the terminal.
+TEST(StoreFailure, ASenderAtItsEotIsAnsweredUntilItLeaves) {
+  TransferSession s;
+  const std::string data = pattern_bytes(1024, 5);
+  std::string h = "gone.bin";
+  h += '\0';
+  h += "1024 0";
+  const std::string eot(1, kEot), prompt = "\r\n$ ";
+  SendingPeer peer(
+      s, {frame(0, padded(h, 128)), frame(1, data), eot, eot, frame(0, std::string(128, '\0'))});
+  auto look = s.machine.on_wait;
+  size_t seen = 0;
+  int tries = 0;
+  s.machine.on_wait = [&] {
+    if (peer.sends == 3) ::unlink("gone.bin");
+    look();
+    if (peer.sends < 4) return;
+    std::string out = s.machine.line_out();
+    bool answered = out.find(kCan, seen) != std::string::npos;
+    seen = out.size();
+    if (!answered) return;
+    if (++tries < 10)
+      s.machine.line_in(eot);
+    else if (tries == 10)
+      s.machine.line_in(prompt);
+  };
+  TransferOutcome out = run_transfer(s.ctx, kProtoYmodem, false, {});
+  EXPECT_FALSE(out.done);
+  EXPECT_EQ(tries, 10);
+  EXPECT_EQ(left_for_terminal(s.ctx), prompt);
+}
+
 }  // namespace
 }  // namespace orn::test

@@ -345,7 +345,9 @@ TEST(XmodemReceive, WriteErrorCancelsAndSaysWhy) {
   test::write_file("in.bin", "");
   SendingPeer peer(s, data_frames(std::string(128, 'z'), 128));
   EXPECT_EQ(receive_file(s, true, "rb"), 0);
-  EXPECT_EQ(s.sent(), std::string("C\x06") + kCancel);
+  // The sender's EOT, sent for the ACK, crosses the cancel and is answered
+  // with it again: a sender at its EOT reads no CAN.
+  EXPECT_EQ(s.sent(), std::string("C\x06") + kCancel + kCancel);
   EXPECT_STREQ(s.ctx.transfer.xmodem.text, "Bad file descriptor: file not stored");
 }
 

@@ -322,6 +322,8 @@ TEST_F(Receive, TheShellsPromptAfterTheEndIsLeftForTheTerminal) {
       {"after the over and out", "OO" + prompt, prompt},
       {"after noise and the over and out", "\r\n\x11OO" + prompt, prompt},
       {"the over and out lost", "\x11" + prompt, prompt.substr(2)},
+      // bash's prompt starts with its bracketed paste switch
+      {"the over and out lost before an escape", "\x1b[?2004h$ ", "\x1b[?2004h$ "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -26,6 +26,9 @@ constexpr int kCancelRepeats = 3;
 // times out and asks again within a few seconds: the drain waits for that.
 constexpr uint32_t kCancelQuiet = 4 * 18, kCancelLimit = 20 * 18;
 constexpr uint32_t kCancelGap = 9;  // half a second
+// A sender at its EOT reads no CAN: it sends the EOT again for any
+// answer but ACK, and gives up after about ten.
+constexpr int kEotAnswers = 12;
 
 bool is_start(int b) { return b == kCrcRequest || b == ascii::kNak; }
 
@@ -147,9 +150,11 @@ void stop_peer(TransferSession& s, bool mid_transfer) {
     send_cancel(s.ctx, kCancelRun);
   }
   // A receiver that asks again on its own (a lone 'C' or NAK) missed it.
-  int again = 0;
+  int again = 0, eots = 0;
   auto answer = [&](const uint8_t* d, size_t n) {
-    if (n == 1 && is_start(d[0]) && again++ < kCancelRepeats) send_cancel(s.ctx, kCancelRun);
+    if (n != 1) return;
+    if (is_start(d[0]) && again++ < kCancelRepeats) send_cancel(s.ctx, kCancelRun);
+    if (d[0] == ascii::kEot && eots++ < kEotAnswers) send_cancel(s.ctx, kCancelRun);
   };
   // Blocks have no end a reader can find from their middle: only a short
   // text at the end, as a shell's prompt, is the terminal's.

@@ -93,7 +93,8 @@ void ackbibi(Receiver& r) {
         if (peek_end(z, kSecondOTicks) == 'O') zm_read_byte(z, 1);
         return;
       }
-      if ((c & 0x7F) >= 0x20 && (c & 0x7F) != 0x7F) return;
+      // A printable or an escape starts a shell's text (its prompt).
+      if (c == ascii::kEsc || ((c & 0x7F) >= 0x20 && (c & 0x7F) != 0x7F)) return;
       zm_read_byte(z, 1);
     }
     if (!asked_again) return;
