@@ -89,6 +89,10 @@ class LineEndpoint {
   // What is at the far end goes on after ORN ends (a device, a modem);
   // a program ORN started or a connection it made does not.
   virtual bool outlives_program() const { return true; }
+  // Every byte arrives whole: what ORN started or connected to itself (a
+  // device may be the end of a cable that loses bytes).  A modem line
+  // answers for its call.
+  virtual bool loses_nothing() const { return !outlives_program(); }
   // Modem status can change without data (a real device): the host looks
   // at CTS now and then while the program wants modem-status interrupts.
   virtual bool modem_lines_change() const { return false; }

@@ -6,7 +6,7 @@
 // (platform/linux/line_table.cpp).  One place still names prefixes of
 // its own: the modem's directory (platform/linux/modem_directory.cpp),
 // where a kind the modem may call needs its form.  Whether a line loses
-// bytes is its endpoint's answer (`LineEndpoint::outlives_program`, asked
+// bytes is its endpoint's answer (`LineEndpoint::loses_nothing`, asked
 // through `comm_line_lossless`), never a prefix.
 #pragma once
 

@@ -23,7 +23,7 @@ class PcMachine : public Platform {
   // What ORN started or connected to itself ends with ORN; what outlives it
   // is a device or a modem.
   bool line_loses_nothing(int index) const override {
-    return com_[index & 1] && !com_[index & 1]->line().outlives_program();
+    return com_[index & 1] && com_[index & 1]->line().loses_nothing();
   }
   int com_count() const override { return (com_[0] ? 1 : 0) + (com_[1] ? 1 : 0); }
   size_t line_backlog(int index) override;

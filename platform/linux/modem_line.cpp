@@ -50,6 +50,8 @@ class ModemLine : public LineEndpoint {
   // command mode.
   WriteQueue* write_queue() override { return call_ ? call_->write_queue() : nullptr; }
   bool dcd() const override { return call_ != nullptr; }
+  // A call is a program or a connection ORN made: as whole as its line.
+  bool loses_nothing() const override { return call_ && call_->loses_nothing(); }
   std::string set_format(const LineFormat& f) override {
     bps_ = f.bits_per_second;
     return {};

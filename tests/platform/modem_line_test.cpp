@@ -189,11 +189,13 @@ TEST(ModemLine, CallOverTcpWithEscapeAndHangup) {
   m.send("ATS6=0S12=10Q0V0\r");  // no ringing; a guard time of 0.2 s
   ASSERT_TRUE(m.expect("0\r"));
   EXPECT_FALSE(m.line->dcd());
+  EXPECT_FALSE(m.line->loses_nothing()) << "no call: what comes is the modem's";
   m.send("ATDT127.0.0.1:" + std::to_string(host.port) + "\r");
   ASSERT_TRUE(m.expect("10\r"));  // CONNECT 2400, the line's speed
   int peer = host.take();
   ASSERT_GE(peer, 0);
   EXPECT_TRUE(m.line->dcd());
+  EXPECT_TRUE(m.line->loses_nothing()) << "a TCP call is as whole as TCP";
 
   m.send("hello+");
   EXPECT_EQ(read_from(peer, 6), "hello+");
@@ -215,6 +217,7 @@ TEST(ModemLine, CallOverTcpWithEscapeAndHangup) {
   m.send("ATH\r");
   ASSERT_TRUE(m.expect("0\r"));
   EXPECT_FALSE(m.line->dcd());
+  EXPECT_FALSE(m.line->loses_nothing());
   close(peer);
 }
 
