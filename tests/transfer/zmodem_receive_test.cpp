@@ -266,7 +266,8 @@ TEST_F(Receive, WrongPositionGetsAttentionAndOwnPosition) {
 // The receiver answers each ZFIN the sender sends, and nothing else: a
 // sender that has gone leaves a shell, which would take a ZFIN for a
 // command.  It waits for "OO" a few seconds, as long as the sender stays
-// after its ZFIN is answered, and not at all once the line has closed.
+// after its ZFIN is answered, and not at all once the line has closed: a
+// close then (a program line that ends with its sender) loses nothing.
 TEST_F(Receive, ZfinAnsweredOnlyWhileTheSenderAsks) {
   struct Case {
     const char* what;
@@ -279,7 +280,7 @@ TEST_F(Receive, ZfinAnsweredOnlyWhileTheSenderAsks) {
       {"over and out after noise", "\r\n\x11OO", false, 1, 1, 2 * 18},
       {"asked again", Wire{}.hex(ZFIN).bytes + "OO", false, 1, 2, 3 * 18},
       {"sender silent", "", false, 1, 1, 5 * 18},
-      {"line closes", "", true, 0, 1, 3 * 18},
+      {"line closes", "", true, 1, 1, 3 * 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

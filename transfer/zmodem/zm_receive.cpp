@@ -367,7 +367,10 @@ TransferResult zmodem_receive(TransferSession& session, Coding coding) {
   if (c == ZCOMPL) zm_give_back(r.z);
   zm_finish(r.z, c != ZCOMPL);
   if (!session.ended()) session.later_command = r.later_command;
-  return completed_if(c == ZCOMPL && !session.ended());
+  // Past the sender's ZFIN every file is stored: a sender that leaves its
+  // line at once (a program line that ends with it) took nothing with it.
+  const bool gone_after_end = session.ended() == xfer::kLineClosed;
+  return completed_if(c == ZCOMPL && (!session.ended() || gone_after_end));
 }
 
 }  // namespace orn
