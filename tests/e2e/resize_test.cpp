@@ -17,14 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    char tmpl[] = "/tmp/orn_e2e_resize_XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~ScratchDir() { fs::remove_all(path); }
-};
+using test::ScratchDir;
 
 std::string first_line(const std::string& page) { return page.substr(0, page.find('\n')); }
 

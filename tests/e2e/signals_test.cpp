@@ -20,14 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    char tmpl[] = "/tmp/orn_e2e_sig_XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~ScratchDir() { fs::remove_all(path); }
-};
+using test::ScratchDir;
 
 bool wait_for_query(test::Tmux& t, const std::string& format, const std::string& value,
                     int seconds = 30) {

@@ -66,6 +66,16 @@ inline bool answer_once(Tmux& t, const std::string& question, const std::string&
   return wait_gone(t, question, seconds);
 }
 
+// A fresh directory under /tmp, removed with all it holds.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
+    char tmpl[] = "/tmp/orn_e2e_XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path); }
+};
+
 struct Answer {
   std::string question;
   std::string keys;  // tmux send-keys arguments

@@ -97,10 +97,8 @@ struct Fed {
   bool pending;
 };
 
-Fed feed(const std::string& bytes, bool vt52 = false, bool c1 = true, bool byte_at_a_time = false) {
-  VtParser p;
-  p.set_vt52(vt52);
-  p.set_c1(c1);
+// Feeds a set-up parser whole or a byte at a time.
+Fed run(VtParser& p, const std::string& bytes, bool byte_at_a_time) {
   Log log;
   const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t taken = 0;
@@ -112,6 +110,13 @@ Fed feed(const std::string& bytes, bool vt52 = false, bool c1 = true, bool byte_
   std::string e = log.text;
   if (!e.empty()) e.pop_back();
   return {e, taken, p.pending()};
+}
+
+Fed feed(const std::string& bytes, bool vt52 = false, bool c1 = true, bool byte_at_a_time = false) {
+  VtParser p;
+  p.set_vt52(vt52);
+  p.set_c1(c1);
+  return run(p, bytes, byte_at_a_time);
 }
 
 struct Case {
@@ -323,17 +328,7 @@ Fed feed_utf8(const std::string& bytes, bool byte_at_a_time) {
   VtParser p;
   p.set_c1(false);
   p.set_utf8(true);
-  Log log;
-  const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t taken = 0;
-  if (byte_at_a_time) {
-    for (size_t i = 0; i < bytes.size(); ++i) taken += p.feed(d + i, 1, 0, log);
-  } else {
-    taken = p.feed(d, bytes.size(), 0, log);
-  }
-  std::string e = log.text;
-  if (!e.empty()) e.pop_back();
-  return {e, taken, p.pending()};
+  return run(p, bytes, byte_at_a_time);
 }
 
 TEST(VtParser, Utf8DecodedInTheGroundState) {
