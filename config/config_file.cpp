@@ -278,7 +278,8 @@ namespace {
 std::string spec_without_format(const std::string& spec) {
   DeviceSpec device;
   if (*line_kind_of(spec).prefix || !parse_device_spec(spec, device).empty()) return spec;
-  return device.path;
+  // Without a path there is nothing to keep the line by: it stays as read.
+  return device.path.empty() ? spec : device.path;
 }
 
 }  // namespace

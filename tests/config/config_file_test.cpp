@@ -227,6 +227,9 @@ TEST(ConfigWriter, ADevicesLineKeepsOnlyItsPath) {
     EXPECT_EQ(r.speed_bps, 9600u) << c.opened;
     EXPECT_EQ(r.word_length_code, 3) << c.opened;
   }
+  // A speed without a path keeps the line as read: an empty line= would
+  // not read back at all.
+  EXPECT_NE(format_configuration(s, 0x3F8, 7, ",55").find("line=,55\n"), std::string::npos);
 }
 
 // Each speed goes into the file as itself and comes back so, those the
